@@ -153,10 +153,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     });
     connect(&series, &MainWindowSeries::seriesDeletionRequested, this, &MainWindow::presentSeriesDeletion);
     connect(m_state, &MainWindowState::settingsRequested, this, [this] { SettingsContainerView::showWindow(this); });
-    connect(m_state, &MainWindowState::aiSettingsRequested, this, [this] {
-        if (auto* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(this)))
-            page->setSelectedTab(SettingsTab::ai);
-    });
+    connect(m_state, &MainWindowState::aiSettingsRequested, this, [this] { SettingsContainerView::showWindow(this); });
     connect(&m_state->launchFlow(), &MainWindowLaunchFlow::aiSetupWizardRequested, this,
             [this, wizard = std::make_shared<QPointer<AISetupWizardView>>()] {
                 // Asked for from another window (the settings window), the author is taken back
@@ -206,11 +203,6 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         welcome->open();
     });
     connect(m_state, &MainWindowState::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);
-    // The window's focus mode is its editor screen's too: the veil, and no zoom strip or bars.
-    connect(m_state, &MainWindowState::focusModeChanged, this, [this](bool on) {
-        if (LibraryDocumentEditor* editor = documentEditor())
-            editor->screen()->setFocusMode(on);
-    });
     // The header's export menu and the compact bar's export open the export sheet on the open
     // document (the compact one on EPUB).
     // Both hand the sheet a copy that holds what the author typed a moment ago.
@@ -243,11 +235,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     const auto saveWindowState = [this] {
         WindowPreferences::mainWindowGeometry.setValue(Settings::standard(),
                                                        WindowPlacement::savedGeometry(this).toText());
-        if (m_shell && m_state && m_state->showingSidebar() && !m_state->isCompact())
-            WindowPreferences::mainWindowSplitterState.setValue(Settings::standard(), m_shell->splitter()->saveState());
     };
     connect(m_windowStateTimer, &QTimer::timeout, this, saveWindowState);
-    connect(m_shell->splitter(), &QSplitter::splitterMoved, this, &MainWindow::scheduleWindowStateSave);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this, saveWindowState] {
         if (m_windowStateTimer->isActive()) {
             m_windowStateTimer->stop();
@@ -270,9 +259,8 @@ void MainWindow::restoreWindowState()
         // so the welcome pages open centred on it rather than where a window manager puts it later.
         WindowPlacement::centre(this, nullptr);
     }
-    const QByteArray splitter = WindowPreferences::mainWindowSplitterState.value(settings);
-    if (!splitter.isEmpty() && m_shell)
-        m_shell->splitter()->restoreState(splitter);
+    // The columns start at the widths their preferences give; a width dragged is this
+    // session's only.
 }
 
 void MainWindow::scheduleWindowStateSave()
@@ -300,12 +288,23 @@ void MainWindow::showEvent(QShowEvent* event)
     // from the dock): the start-up tasks, then onboarding when it is due.
     if (!m_state || event->spontaneous())
         return;
+    // Back on screen while focus mode is still on: Escape ends it again from any window.
+    updateFocusModeEscapeMonitor(m_state->isFocusMode());
     const bool first = !std::exchange(m_appeared, true);
     QTimer::singleShot(0, this, [this, first] {
         m_state->launchFlow().handleObservedContentAppear();
         if (first)
             emit launchPresented();
     });
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    // Closed (not merely minimised): the other windows' Escape is theirs again; focus mode
+    // itself stays as it was.
+    if (!event->spontaneous())
+        updateFocusModeEscapeMonitor(false);
 }
 
 void MainWindow::presentNewDocumentSheet()
@@ -358,11 +357,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // Focus mode's Escape watches the key presses of every window of the application: a plain
     // Escape anywhere ends focus mode and goes no further. A modifier (the keypad's included)
     // leaves the key alone.
-    if (m_escapeMonitorInstalled && event->type() == QEvent::KeyPress && m_state) {
+    const QEvent::Type type = event->type();
+    if (m_escapeMonitorInstalled && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && m_state) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers blocking = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
                                                | Qt::MetaModifier | Qt::KeypadModifier;
         if (key->key() == Qt::Key_Escape && !(key->modifiers() & blocking) && !m_state->newDocumentRequest()) {
+            // A window's own Escape shortcut (the settings window closes on it) would take the
+            // key before it is pressed: claimed here, it comes on as a key press, which ends
+            // focus mode and goes no further.
+            if (type == QEvent::ShortcutOverride) {
+                key->accept();
+                return true;
+            }
             m_state->exitFocusMode();
             return true;
         }

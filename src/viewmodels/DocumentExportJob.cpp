@@ -107,6 +107,15 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
                 exporter->cancel();
         };
     }
+    // One export at a time: the status row, its progress and its cancel belong to the one
+    // running, so another one asked for meanwhile is refused, not started beside it.
+    if (status && status->status()
+        && (status->status()->phase == ExportStatusCenter::Status::Phase::exporting
+            || status->status()->phase == ExportStatusCenter::Status::Phase::canceling)) {
+        if (library)
+            library->showErrorMessage(tr("Another export is still running. Export again once it has finished."));
+        co_return false;
+    }
     if (status)
         status->beginExport(label, audio ? ExportStatusCenter::ExportKind::audioNarration : ExportStatusCenter::ExportKind::generic,
                             audio, cancelAction);

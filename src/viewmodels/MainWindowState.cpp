@@ -659,18 +659,30 @@ QCoro::Task<void> MainWindowState::createNewDocument(std::optional<QString> seri
 
 void MainWindowState::toggleSidebar()
 {
+    m_layoutAnimation = true;
     setShowingSidebar(!showingSidebar());
+}
+
+void MainWindowState::expandSidebar()
+{
+    if (showingSidebar())
+        return;
+    m_layoutAnimation = true;
+    setShowingSidebar(true);
 }
 
 void MainWindowState::toggleFocusMode()
 {
+    m_layoutAnimation = true;
     setFocusMode(!m_isFocusMode);
 }
 
 void MainWindowState::exitFocusMode()
 {
-    if (m_isFocusMode)
-        setFocusMode(false);
+    if (!m_isFocusMode)
+        return;
+    m_layoutAnimation = true;
+    setFocusMode(false);
 }
 
 void MainWindowState::setFocusMode(bool on)

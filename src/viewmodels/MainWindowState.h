@@ -26,6 +26,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mirefell {
@@ -163,10 +164,16 @@ public:
     QCoro::Task<bool> openLibraryItemFromAssistant(LibraryAction::Kind kind, QString id);
 
     // ---- focus and sidebar -------------------------------------------------------------------
+    // The author's toggles move the columns inside a 0.25 s ease-in-out animation; the width
+    // observer and a lost document change them at once.
     void toggleSidebar();
+    void expandSidebar();
     void toggleFocusMode();
     void exitFocusMode();
     void setFocusMode(bool on);
+    // Whether the layout change now being shown was asked for with an animation; taking it
+    // clears it.
+    bool takeLayoutAnimation() { return std::exchange(m_layoutAnimation, false); }
 
 signals:
     // Any change of what the window shows (destination, flags, requests, library state); a
@@ -178,7 +185,7 @@ signals:
     void destinationChanged();
     // Sheets and windows the window's views present.
     void newDocumentRequestChanged();
-    // The settings window, on its AI tab.
+    // The settings window, asked for from the AI ("showAISettings").
     void aiSettingsRequested();
     void documentPickerRequested();
     void settingsRequested();
@@ -214,6 +221,7 @@ private:
     NavigationDestination m_destination = NavigationDestination::of(NavigationDestination::Kind::home);
     ManuscriptWorkspaceTab m_tab = ManuscriptWorkspaceTab::write;
     bool m_isFocusMode = false;
+    bool m_layoutAnimation = false;
     bool m_isCreatingDocument = false;
     std::optional<NewDocumentRequest> m_newDocumentRequest;
     // The name confirmed in the sheet, created once the sheet has closed.

@@ -72,13 +72,13 @@ protected:
     std::unique_ptr<ApplicationWindow> shell;
 };
 
-TEST_F(AISetupWiringTest, AISettingsOpensOnTheAITabAndOtherOpeningsOnGeneral)
+// "AI Settings..." opens the settings window as every other opening does: no tab is chosen for it.
+TEST_F(AISetupWiringTest, AISettingsOpensTheSettingsWindowAsEveryOpeningDoes)
 {
     QTest::keyClick(&shell->window(), Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return settingsWindow() != nullptr; }, 3000));
     SettingsContainerView* page = settingsWindow();
-    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
-    EXPECT_TRUE(qobject_cast<AISettingsView*>(page->tabs()->currentWidget()));
+    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
     page->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -92,6 +92,7 @@ TEST_F(AISetupWiringTest, TheSetupAssistantButtonBringsTheMainWindowForwardWithT
 {
     shell->window().findChild<QAction*>(QStringLiteral("aiSettingsAction"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return settingsWindow() != nullptr; }, 3000));
+    settingsWindow()->setSelectedTab(SettingsTab::ai);
     auto* page = qobject_cast<AISettingsView*>(settingsWindow()->tabs()->currentWidget());
     ASSERT_TRUE(page);
     OnboardingManager::shared().dismissAISetupWizard(); // forced: shown even after a dismissal
@@ -120,6 +121,7 @@ TEST_F(AISetupWiringTest, ClosingTheWizardStartedFromPreferencesGoesBackToPrefer
     ASSERT_TRUE(test::pumpUntil([] { return settingsWindow() != nullptr; }, 3000));
     SettingsContainerView* preferences = settingsWindow();
     ASSERT_TRUE(test::pumpUntil([&] { return QApplication::activeWindow() == preferences; }, 3000));
+    preferences->setSelectedTab(SettingsTab::ai);
     auto* page = qobject_cast<AISettingsView*>(preferences->tabs()->currentWidget());
     ASSERT_TRUE(page);
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("setupAssistantButton")), Qt::LeftButton);

@@ -1058,8 +1058,8 @@ TEST(DocXFile, HandsOverItsBytesUnchangedAsAWordDocument)
 using namespace editor_view_tests;
 
 // "AI Settings" from the view's menu and from its panel, and "Settings" from the assistant sheet,
-// open the preferences on the AI tab, and the window takes input although the view (and the sheet)
-// are window-modal over the main window.
+// open the preferences window, and the window takes input although the view (and the sheet) are
+// window-modal over the main window.
 TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView)
 {
     const auto settingsWindow = [] {
@@ -1069,21 +1069,21 @@ TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView
         return static_cast<SettingsContainerView*>(nullptr);
     };
     // A real click through the window system, which drops input to a window a modal one blocks.
-    const auto clickGeneralTab = [](SettingsContainerView* page) {
+    const auto clickAITab = [](SettingsContainerView* page) {
         QTabBar* bar = page->tabs()->tabBar();
-        const int general = page->tabs()->indexOf(page->tabs()->widget(0));
-        const QPoint at = bar->mapTo(page, bar->tabRect(general).center());
+        const int ai = page->tabs()->indexOf(page->tabs()->widget(1));
+        const QPoint at = bar->mapTo(page, bar->tabRect(ai).center());
         QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
     };
-    // Opened on the AI tab, it takes a real click on another tab; then it is closed.
+    // Opened as any opening of it is, it takes a real click on another tab; then it is closed.
     const auto expectUsableOnTheAITab = [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
         SettingsContainerView* page = settingsWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-        EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
-        clickGeneralTab(page);
         EXPECT_EQ(page->selectedTab(), SettingsTab::general);
+        clickAITab(page);
+        EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
         page->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };

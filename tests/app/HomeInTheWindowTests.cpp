@@ -62,7 +62,6 @@ protected:
         OnboardingManager::shared().reopenAISetupWizard();
         // The narrow window these tests leave is not where the next test's window starts.
         Settings::standard().remove(WindowPreferences::mainWindowGeometry.key());
-        Settings::standard().remove(WindowPreferences::mainWindowSplitterState.key());
     }
 
     void openWindow(int width = 1300)

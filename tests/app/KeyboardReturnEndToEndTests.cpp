@@ -81,7 +81,8 @@ protected:
 
     void startAtHome(const char* editorMode)
     {
-        app.writeSettings(QStringLiteral(R"({"hasCompletedOnboarding": true, "editorMode": "%1"})")
+        // The points these tests click are measured with the sidebar 180 wide.
+        app.writeSettings(QStringLiteral(R"({"hasCompletedOnboarding": true, "editorMode": "%1", "sidebarWidth": 180.0})")
                               .arg(QString::fromLatin1(editorMode))
                               .toUtf8());
         app.start(program);

@@ -37,7 +37,8 @@ protected:
         ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
         ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
         desk.display = x.display;
-        app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
+        // The points these tests click are measured with the sidebar 180 wide.
+        app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous", "sidebarWidth": 180.0})");
         app.env.insert(QStringLiteral("DISPLAY"), x.display);
         app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
@@ -252,7 +253,8 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 // question and writes them too.
 TEST_F(MainWindowEndToEnd, WithAutosaveOffQuittingAsksAndATerminationSignalSavesWithoutAsking)
 {
-    app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous", "autoSaveEnabled": false})");
+    app.writeSettings(
+        R"({"hasCompletedOnboarding": true, "editorMode": "continuous", "autoSaveEnabled": false, "sidebarWidth": 180.0})");
     const auto draftsHolding = [&](const QByteArray& text) {
         QStringList found;
         for (const QString& path : app.dataFilesContaining(text))

@@ -301,15 +301,20 @@ TEST_F(MainWindowOpeningTest, TheAssistantsOpeningsAnswerWhatTheyOpened)
     EXPECT_EQ(library->committedManuscript(other.id)->content.string(), QStringLiteral("Moor words."));
 }
 
-// A pop-out request for a document the library does not know opens no window at all.
+// A pop-out request for a document the library does not know, or for a new book of a series
+// that does not exist, opens no window at all and makes no document.
 TEST_F(MainWindowOpeningTest, APopOutRequestForAnUnknownDocumentOpensNoWindow)
 {
     start();
     for (const QString& id : {Uuid::canonical(QUuid::createUuid()), QStringLiteral("not-a-document")})
         CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
                                      QVariantMap{{QStringLiteral("documentID"), id}});
+    const auto documentsBefore = library->documentCatalog().size();
+    CommandCenter::shared().post(CommandNames::newPopOutDocumentInSeries, QVariant(),
+                                 QVariantMap{{QStringLiteral("seriesID"), Uuid::canonical(QUuid::createUuid())}});
     test::runQueuedWork();
     EXPECT_TRUE(DocumentWindow::openWindows().isEmpty());
+    EXPECT_EQ(library->documentCatalog().size(), documentsBefore);
 }
 
 // A new book of a series in a pop-out window whose record the store refuses opens all the same,

@@ -54,6 +54,7 @@
 #include "views/home/SeriesSheets.h"
 #include "theme/Appearance.h"
 #include "theme/ThemeColor.h"
+#include "theme/StyledButton.h"
 #include "views/settings/SettingsContainerView.h"
 
 #include <QAbstractAnimation>
@@ -69,6 +70,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -428,8 +431,8 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
     ASSERT_TRUE(state().isDocumentWritingOpen());
     QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(state().isFocusMode());
-    QApplication::processEvents();
-    EXPECT_FALSE(shell().sidebar()->isVisible());
+    // The sidebar folds away inside its animation.
+    EXPECT_TRUE(test::pumpUntil([&] { return !shell().sidebar()->isVisible(); }));
     EXPECT_FALSE(shell().header()->isVisible());
     EXPECT_FALSE(shell().footer()->isVisible());
 
@@ -452,6 +455,39 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
     QTest::keyClick(&other, Qt::Key_Escape);
     EXPECT_FALSE(other.isVisible());
 
+    // The settings window closes on its own Escape; in focus mode the key is focus mode's, and
+    // the window stays.
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
+    QWidget* preferences = SettingsContainerView::showWindow(&window());
+    ASSERT_TRUE(preferences);
+    preferences->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
+    QTest::keyClick(preferences, Qt::Key_Escape);
+    EXPECT_FALSE(state().isFocusMode());
+    EXPECT_TRUE(preferences->isVisible());
+    QTest::keyClick(preferences, Qt::Key_Escape);
+    EXPECT_TRUE(test::pumpUntil([&] { return !preferences || !preferences->isVisible(); }));
+
+    // Closed, the main window leaves Escape to the other windows; shown again, Escape ends its
+    // focus mode once more.
+    window().activateWindow();
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
+    window().hide();
+    other.show();
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_TRUE(state().isFocusMode());
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    other.show();
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_FALSE(state().isFocusMode());
+    EXPECT_TRUE(other.isVisible());
+    other.close();
+
+    window().activateWindow();
     QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(state().isFocusMode());
     QTest::keyClick(text, Qt::Key_Escape);
@@ -459,6 +495,114 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
     QApplication::processEvents();
     EXPECT_TRUE(shell().header()->isVisible());
     EXPECT_TRUE(shell().footer()->isVisible());
+}
+
+// Home's cards name a destination that is set as it stands: settings shows its page in the
+// column, not the settings window. A story-bible tool set as the destination shows Home and sends
+// the window back there, opening no tool window.
+TEST_F(MainWindowShellTest, HomesDestinationsAreSetAsTheyStandAndAToolOneLeadsBackHome)
+{
+    auto* home = shell().content()->findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    QSignalSpy tools(&state(), &MainWindowState::mirefellWindowRequested);
+    QSignalSpy settingsWindow(&state(), &MainWindowState::settingsRequested);
+    emit home->navigate(NavigationDestination::of(Kind::settings));
+    EXPECT_EQ(state().selectedDestination().kind, Kind::settings);
+    EXPECT_TRUE(shell().content()->settingsPage());
+    EXPECT_EQ(settingsWindow.count(), 0);
+
+    state().selectDestination(NavigationDestination::of(Kind::home));
+    for (const Kind tool : {Kind::timeline, Kind::profiles}) {
+        emit home->navigate(NavigationDestination::of(tool));
+        QApplication::processEvents();
+        EXPECT_EQ(shell().content()->currentWidget(), home);
+        EXPECT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::home; }));
+        EXPECT_EQ(state().headerTitle(), QStringLiteral("Home"));
+    }
+    state().selectDestination(NavigationDestination::of(Kind::worldbuilding));
+    EXPECT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::home; }));
+    EXPECT_EQ(tools.count(), 0);
+}
+
+// A workspace whose draft cannot be found says so and leads to the library.
+TEST_F(MainWindowShellTest, AWorkspaceWithoutItsDraftOffersTheLibrary)
+{
+    state().selectDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(QUuid::createUuid())));
+    auto* page = shell().content()->findChild<QWidget*>(QStringLiteral("missingWorkspaceDocumentPlaceholder"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::pumpUntil([&] { return page->isVisible(); }));
+    auto* texts = page->findChild<QVBoxLayout*>(QStringLiteral("missingDraftTexts"));
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->spacing(), 8);
+    EXPECT_EQ(page->layout()->spacing(), 20);
+    // The page lies on the secondary background, clear of its contents in a corner.
+    EXPECT_EQ(page->grab().toImage().pixelColor(4, 4), AppTheme::Colors::backgroundSecondary.resolve(page));
+    auto* open = page->findChild<StyledButton*>(QStringLiteral("openLibraryButton"));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Library"));
+    EXPECT_EQ(open->symbol(), QStringLiteral("clock.arrow.circlepath"));
+    EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(open->buttonStyle()));
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::library; }));
+}
+
+// The sidebar comes at its ideal width (the stored width within 180...360) when the window
+// opens and each time it is expanded from the strip; the author's toggles move it inside the
+// standard animation, which stops once there. A dragged width is this window's only.
+TEST_F(MainWindowShellTest, TheSidebarTakesItsIdealWidthAtOpeningAndOnEveryExpand)
+{
+    QSplitter* splitter = shell().splitter();
+    const auto sidebarWidth = [&] { return splitter->sizes().value(0); };
+    const auto runningAnimations = [&] {
+        int running = 0;
+        for (auto* animation : shell().findChildren<QVariantAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running && animation->duration() == 250)
+                ++running;
+        return running;
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return sidebarWidth() == 240; })) << sidebarWidth();
+
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    QApplication::processEvents();
+    EXPECT_EQ(runningAnimations(), 1);
+    EXPECT_TRUE(test::pumpUntil([&] { return sidebarWidth() == 52 && runningAnimations() == 0; })) << sidebarWidth();
+    EXPECT_TRUE(shell().collapsedStrip()->isVisible());
+
+    // A stored width of 500 gives 360 and stays stored as it is; 100 gives 180.
+    for (const auto& [stored, ideal] : {std::pair{500.0, 360}, std::pair{100.0, 180}, std::pair{240.0, 240}}) {
+        Settings::standard().setValue(QStringLiteral("sidebarWidth"), stored);
+        SidebarIconButton* expand = shell().collapsedStrip()->button(QStringLiteral("Expand Sidebar"));
+        ASSERT_TRUE(expand);
+        QTest::mouseClick(expand, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(runningAnimations(), 1);
+        EXPECT_TRUE(test::pumpUntil([&] { return sidebarWidth() == ideal && runningAnimations() == 0; }))
+            << stored << " " << sidebarWidth();
+        EXPECT_EQ(Settings::standard().value<double>(QStringLiteral("sidebarWidth"), 0), stored);
+        // A drag holds until the next collapse.
+        splitter->setSizes({300, splitter->sizes().value(1) + sidebarWidth() - 300});
+        triggerShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+        ASSERT_TRUE(test::pumpUntil([&] { return sidebarWidth() == 52 && runningAnimations() == 0; }));
+    }
+
+    // Neither the dragged width nor a splitter state left by an earlier version comes back.
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    ASSERT_TRUE(test::pumpUntil([&] { return sidebarWidth() == 240 && runningAnimations() == 0; }));
+    splitter->setSizes({330, splitter->sizes().value(1) + sidebarWidth() - 330});
+    const QByteArray dragged = splitter->saveState();
+    window().resize(1180, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return Settings::standard().contains(QStringLiteral("mainWindowGeometry")); }));
+    test::runQueuedWork();
+    EXPECT_FALSE(Settings::standard().contains(QStringLiteral("mainWindowSplitterState")));
+    Settings::standard().setValue(QStringLiteral("mainWindowSplitterState"), dragged);
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app = std::make_unique<ApplicationWindow>(*library, *container);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    EXPECT_TRUE(test::pumpUntil([&] { return shell().splitter()->sizes().value(0) == 240; }))
+        << shell().splitter()->sizes().value(0);
+    Settings::standard().remove(QStringLiteral("mainWindowSplitterState"));
 }
 
 TEST_F(MainWindowShellTest, TheHeaderFilterAnnouncesEveryChangeAndCancelLeavesNoHiddenFilter)
@@ -945,6 +1089,14 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     EXPECT_EQ(sheet->state().selectedFormat(), DocumentExportFormat::epub);
     sheet->reject();
     ASSERT_TRUE(test::pumpUntil([&] { return !state().showingCompactExportSheet(); }, 3000));
+    // An export already running leaves the control as it is: it is there while a draft is open
+    // (the running export refuses a second one itself).
+    auto& exports = ExportStatusCenter::shared();
+    exports.beginExport(QStringLiteral("ePUB"), ExportStatusCenter::ExportKind::generic, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->exportButton()->isEnabled());
+    EXPECT_EQ(bar->exportButton()->toolTip(), QStringLiteral("Export"));
+    exports.clear();
 
     // Saved and left: the draft is offered again.
     triggerShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
@@ -1238,7 +1390,7 @@ TEST_F(MainWindowShellTest, FocusModeShowsOnlyThePageAndTheEditorsToolsAndLeavin
 
     QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(state().isFocusMode());
-    QApplication::processEvents();
+    ASSERT_TRUE(test::pumpUntil([&] { return !shell().sidebar()->isVisible(); }));
     QWidget* text = paged->textView();
     ASSERT_TRUE(text->isVisible());
     EXPECT_TRUE(screen->toolbar()->strip()->isVisible());

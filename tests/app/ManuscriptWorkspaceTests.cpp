@@ -24,6 +24,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/VersionHistoryView.h"
+#include "views/main/FooterBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/home/SeriesSheets.h"
@@ -265,15 +266,24 @@ TEST_F(ManuscriptWorkspaceTest, ABookOpensOnWriteAndTheTabsSwitchByMouseAndKeybo
     EXPECT_EQ(state().selectedManuscriptWorkspaceTab(), Tab::write);
     EXPECT_FALSE(window().documentEditor()->screen()->showsHistory());
 
-    // Focus mode: no tab bar, the editor whatever the tab.
+    // Focus mode is the text's only on the Write tab: another tab keeps its bar and its page,
+    // and the editor its tools; on Write the bar goes and the editor focuses.
+    DocumentEditorView* screen = window().documentEditor()->screen();
     clickTab(Tab::notesAndAssets);
     state().setFocusMode(true);
     QApplication::processEvents();
+    EXPECT_TRUE(workspace()->tabBar()->isVisible());
+    EXPECT_FALSE(workspace()->showsEditor());
+    EXPECT_FALSE(screen->isFocusMode());
+    clickTab(Tab::write);
     EXPECT_FALSE(workspace()->tabBar()->isVisible());
     EXPECT_TRUE(workspace()->showsEditor());
+    EXPECT_TRUE(screen->isFocusMode());
     state().setFocusMode(false);
     QApplication::processEvents();
     EXPECT_TRUE(workspace()->tabBar()->isVisible());
+    EXPECT_FALSE(screen->isFocusMode());
+    clickTab(Tab::notesAndAssets);
 
     // A narrow window: the sections are a pop-up menu labelled "Document section".
     window().resize(560, 700);
@@ -290,6 +300,33 @@ TEST_F(ManuscriptWorkspaceTest, ABookOpensOnWriteAndTheTabsSwitchByMouseAndKeybo
     openBook(QStringLiteral("Second"), QStringLiteral("Words."));
     EXPECT_EQ(state().selectedManuscriptWorkspaceTab(), Tab::write);
     EXPECT_TRUE(workspace()->showsEditor());
+}
+
+// The editor's own History button leads to the workspace's History tab, where the version
+// history is shown; the history shows on no other tab.
+TEST_F(ManuscriptWorkspaceTest, TheEditorsHistoryButtonOpensTheHistoryTab)
+{
+    openBook(QStringLiteral("Looking Back"), QStringLiteral("Words."));
+    ASSERT_TRUE(ManuscriptWorkspaceTabs::isHistoryAvailable());
+    QToolButton* button = nullptr;
+    for (auto* b : window().documentEditor()->findChildren<QToolButton*>())
+        if (b->accessibleName() == QStringLiteral("Version History") && b->isVisible())
+            button = b;
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(state().selectedManuscriptWorkspaceTab(), Tab::history);
+    EXPECT_EQ(workspace()->selectedTab(), Tab::history);
+    EXPECT_TRUE(state().isManuscriptHistoryVisible());
+    EXPECT_TRUE(test::pumpUntil([&] {
+        VersionHistoryView* history = window().documentEditor()->historyView();
+        return history && history->isVisible();
+    }));
+    EXPECT_FALSE(shell().footer()->isVisible());
+
+    clickTab(Tab::write);
+    EXPECT_FALSE(window().documentEditor()->screen()->showsHistory());
+    EXPECT_FALSE(state().isManuscriptHistoryVisible());
 }
 
 // While a revision is being restored the tab bar is shown but unusable, and no tab change

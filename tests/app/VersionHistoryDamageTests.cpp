@@ -315,7 +315,9 @@ TEST_F(VersionHistoryDamage, CopiedFilesAreListedEachAndOutOfRangeNamesAreNoVers
     for (std::uint64_t n = 1; n <= 3; ++n)
         listed += QFileInfo(file(n)).size();
     EXPECT_EQ(history->storageUsage(), listed);
-    window().documentEditor()->screen()->setShowsHistory(false);
+    // Back to writing through the workspace's Write tab.
+    window().appState()->setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab::write);
+    ASSERT_TRUE(pumpUntil([&] { return !window().documentEditor()->screen()->showsHistory(); }));
 
     const QByteArray first = test::readFile(file(1));
     window().activateWindow();

@@ -4,6 +4,7 @@
 
 #include "models/ModelSchema.h"
 #include "services/library/LibraryCatalogStore.h"
+#include "models/workspace/WorkspaceAsset.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
@@ -16,8 +17,15 @@
 #include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "services/assets/WorkspaceAssetStore.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QSignalSpy>
 
@@ -676,6 +684,43 @@ TEST_F(MainWindowStateTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
     QStringList expected{Uuid::canonical(first.id), Uuid::canonical(second.id)};
     expected.sort();
     EXPECT_EQ(books(), expected);
+}
+
+// The chat is told the window's document and series from the start, before any chat has
+// been shown (and so before the coordinator was first configured).
+TEST_F(MainWindowStateTest, TheChatFollowsTheWindowsIdsBeforeItsFirstChat)
+{
+    MainAIChatState ai(*state, *settings, commands, nullptr);
+    WritingSeries* series = makeSeries(QStringLiteral("Saga"));
+    state->selectDestination(NavigationDestination::series(series->id()));
+    EXPECT_EQ(ai.aiChat().model().currentSeriesId(), series->id());
+    EXPECT_FALSE(ai.aiChat().model().currentDocumentId());
+    state->selectDestination(NavigationDestination::of(Kind::home));
+    EXPECT_FALSE(ai.aiChat().model().currentSeriesId());
+}
+
+// Assets added after the window appeared may bring files where older versions kept them: a
+// change in their number moves them into the cloud folder.
+TEST_F(MainWindowStateTest, ANewAssetMovesItsLegacyFileIntoTheCloudFolder)
+{
+    QTemporaryDir folders;
+    const QString local = folders.filePath(QStringLiteral("local"));
+    const QString cloud = folders.filePath(QStringLiteral("cloud"));
+    WorkspaceAssetStore assets(WorkspaceAssetStore::Config{local, cloud});
+    MainWindowState window({*library, &context(), *settings, commands, assets, nullptr, &clock});
+    const QString legacy = local + QStringLiteral("/Files/Map.png");
+    const QString moved = cloud + QStringLiteral("/Documents/LorvaneAssets/Files/Map.png");
+    ASSERT_TRUE(QDir().mkpath(local + QStringLiteral("/Files")));
+    QFile file(legacy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("map");
+    file.close();
+    context().insert(std::make_unique<WorkspaceAsset>(
+        WorkspaceAssetScope::series, std::nullopt, QStringLiteral("S"), WorkspaceAssetKind::map, QStringLiteral("Map"),
+        QString(), QStringLiteral("Map.png"), QStringLiteral("public.png"), QStringLiteral("Files/Map.png"),
+        std::nullopt, 3, 0));
+    ASSERT_TRUE(context().save());
+    EXPECT_TRUE(test::pumpUntil([&] { return QFile::exists(moved) && !QFile::exists(legacy); }));
 }
 
 } // namespace main_window_state_tests

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's state between launches: its place (WindowPlacement::SavedGeometry's text),
-// its splitter, and the sidebar.
+// The main window's state between launches: its place (WindowPlacement::SavedGeometry's text)
+// and the sidebar. The widths of its columns come from their preferences, never from a drag.
 
 #include "platform/Preference.h"
 
@@ -10,7 +10,6 @@ namespace mirefell {
 
 struct WindowPreferences {
     static inline const Preference<QString> mainWindowGeometry{"mainWindowGeometry", {}};
-    static inline const Preference<QByteArray> mainWindowSplitterState{"mainWindowSplitterState", {}};
     static inline const Preference<bool> showingSidebar{"showingSidebar", true};
     static inline const Preference<double> sidebarWidth{"sidebarWidth", 240.0};
     static inline const Preference<bool> sidebarSeriesExpanded{"Lorvane.sidebar.isSeriesExpanded", true};

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <utility>
@@ -25,7 +26,17 @@ Q_LOGGING_CATEGORY(lcMainAIChatPerformance, "LargeManuscriptPerformance")
 
 namespace {
 constexpr qsizetype maximumContextUnits = 2'000'000;
+
+// Characters as the author sees them: an emoji or a letter with its accent counts once.
+qsizetype characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
+} // namespace
 
 MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, CommandCenter& commands,
                                  std::unique_ptr<AIChatCoordinator> coordinator, QObject* parent)
@@ -46,13 +57,10 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
     });
     connect(&m_window, &MainWindowState::stateChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     connect(&m_window, &MainWindowState::documentTextChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
-    // A selection belongs to the document it was made in.
-    connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] { setSelectedTextForAI(QString()); });
-    // "Finish" leads on to the panel the author asked for; "Skip Setup" leaves it closed.
-    connect(&m_window.launchFlow(), &MainWindowLaunchFlow::aiSetupWizardClosed, this, [this](bool completed) {
-        const bool wanted = std::exchange(m_showPanelAfterSetup, false);
-        if (wanted && completed)
-            setShowingAIPanel(true);
+    // A selection and the editor's context text belong to the document they came from.
+    connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] {
+        setSelectedTextForAI(QString());
+        setContextForAI(QString());
     });
 }
 
@@ -90,6 +98,9 @@ std::optional<QString> MainAIChatState::currentAIChatDocumentContext() const
 {
     if (!m_window.hasActiveDocumentContext() || !m_window.library().currentDocument())
         return std::nullopt;
+    // The editor's own context text when it offers one, as it stands.
+    if (!m_contextText.trimmed().isEmpty())
+        return m_contextText;
     const QString& text = m_window.library().currentDocument()->content.string();
     return text.left(maximumContextUnits);
 }
@@ -108,6 +119,15 @@ void MainAIChatState::setSelectedTextForAI(const QString& text)
     if (text == m_selectedText)
         return;
     m_selectedText = text;
+    syncDetachedAIChatContextIfNeeded();
+    emit aiContextChanged();
+}
+
+void MainAIChatState::setContextForAI(const QString& text)
+{
+    if (text == m_contextText)
+        return;
+    m_contextText = text;
     syncDetachedAIChatContextIfNeeded();
     emit aiContextChanged();
 }
@@ -140,11 +160,9 @@ void MainAIChatState::toggleAIPanel()
         setShowingAIPanel(false);
         return;
     }
-    if (m_window.launchFlow().presentAISetupIfNeeded()) {
-        // The author asked for the panel: it opens once the setup is finished.
-        m_showPanelAfterSetup = true;
+    // The setup comes first; the panel stays closed until the author asks for it again.
+    if (m_window.launchFlow().presentAISetupIfNeeded())
         return;
-    }
     setShowingAIPanel(true);
 }
 
@@ -195,8 +213,6 @@ void MainAIChatState::popOutAIChat()
 
 void MainAIChatState::syncDetachedAIChatContextIfNeeded()
 {
-    if (!m_configured)
-        return;
     const bool windowVisible = AIAssistantWindowContextStore::shared().isWindowVisible();
     // No document text stays with the coordinator while no chat is on screen.
     const auto text = (m_showingAIPanel || windowVisible) ? currentAIChatDocumentContext() : std::nullopt;
@@ -219,8 +235,8 @@ void MainAIChatState::syncDetachedAIChatContext(bool force)
     qCInfo(lcMainAIChatPerformance).noquote()
         << QStringLiteral("ai-context detached-sync documentId=%1 contextChars=%2 selectedChars=%3 resolveElapsed=%4s")
                .arg(documentId.value_or(QString()))
-               .arg(context ? context->size() : 0)
-               .arg(selected ? selected->size() : 0)
+               .arg(context ? characterCount(*context) : 0)
+               .arg(selected ? characterCount(*selected) : 0)
                .arg(elapsed, 0, 'f', 3);
     const auto seriesId = m_window.currentMirefellSeriesId();
     QSet<QUuid> members;

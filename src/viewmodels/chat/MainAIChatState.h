@@ -47,6 +47,10 @@ public:
     // The main editor reports its selection (emptied when the open document changes).
     void setSelectedTextForAI(const QString& text);
     const QString& selectedTextForAI() const { return m_selectedText; }
+    // The context text the main editor offers the AI (emptied when the open document changes);
+    // when it holds more than white space it stands for the document's text.
+    void setContextForAI(const QString& text);
+    const QString& contextForAI() const { return m_contextText; }
 
     // Configures the coordinator (once) and publishes it with the window's opener of library
     // items in the shared window-context store; each appearance of the window's content
@@ -85,8 +89,8 @@ private:
     std::unique_ptr<AIChatCoordinator> m_chat;
     bool m_showingAIPanel = false;
     bool m_configured = false;
-    bool m_showPanelAfterSetup = false;
     QString m_selectedText;
+    QString m_contextText;
 };
 
 } // namespace mirefell

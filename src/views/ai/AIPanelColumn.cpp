@@ -41,6 +41,11 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     title->setObjectName(QStringLiteral("aiAssistantTitle"));
     header->addWidget(title);
     header->addStretch(1);
+    // The three buttons keep 8 apart, whatever the title beside them takes.
+    auto* buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("aiPanelHeaderButtons"));
+    buttons->setSpacing(8);
+    header->addLayout(buttons);
     const auto button = [&](const char* symbol, const QString& name, const QString& tip) {
         auto* b = new QToolButton;
         b->setAutoRaise(true);
@@ -49,8 +54,9 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
         accessibleControlTarget(b);
         b->setAccessibleName(name);
         b->setProperty("symbol", QString::fromLatin1(symbol));
-        b->setToolTip(tip.isEmpty() ? name : tip);
-        header->addWidget(b);
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
+        buttons->addWidget(b);
         return b;
     };
     m_popOut = button("arrow.up.left.and.arrow.down.right", tr("Pop Out AI Assistant"),

@@ -140,6 +140,14 @@ public:
     void setInitialNavigation(std::optional<TextRange> range, std::optional<SeriesPassageCitation> citation,
                               std::function<bool()> canNavigateCitation = {}, std::function<void()> onConsume = {});
     void setAssistantActions(DocumentEditorAssistantActions actions);
+    // The host's AI context text, bound both ways. The screen keeps the binding for its host;
+    // nothing in the screen reads or writes the text itself.
+    struct TextBinding {
+        std::function<QString()> get;
+        std::function<void(const QString&)> set;
+    };
+    void setContextText(TextBinding binding) { m_contextText = std::move(binding); }
+    const TextBinding& contextText() const { return m_contextText; }
     // The assistant was shown or hidden elsewhere: the floating button follows.
     void refreshAssistantButton();
     // Re-asks canApplyDocumentContentChange and makes the editor editable or read-only.
@@ -240,6 +248,7 @@ private:
     Settings& m_settings;
     CommandCenter& m_commands;
     RichTextEditor* m_editor = nullptr;
+    TextBinding m_contextText;
     // The screen's parts and the state it keeps between them.
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -61,6 +61,10 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     m_historyButton->setAccessibleName(tr("Version History"));
     m_historyButton->setAutoRaise(true);
     connect(m_historyButton, &QToolButton::clicked, this, [this] {
+        if (m_onShowHistory) {
+            m_onShowHistory();
+            return;
+        }
         if (m_screen->showsHistory())
             hideHistory();
         else

@@ -53,6 +53,9 @@ public:
     void hideFind();
     void showHistory();
     void hideHistory();
+    // What the history button does when the host shows the version history elsewhere (a
+    // workspace's History tab); without one the button shows and hides it in place.
+    void setOnShowHistory(std::function<void()> action) { m_onShowHistory = std::move(action); }
     void save();
     // "Font & Size" for the editor font, applied through the editor's font command.
     void showFontPicker();
@@ -75,6 +78,7 @@ private:
     QLabel* m_title;
     QToolButton* m_historyButton;
     bool m_headerFolded = false;
+    std::function<void()> m_onShowHistory;
     std::optional<QUuid> m_shownID;
     std::optional<SaveStatus> m_statusOverride;
     bool m_importSaveTriggered = false;

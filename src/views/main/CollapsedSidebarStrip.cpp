@@ -50,7 +50,7 @@ CollapsedSidebarStrip::CollapsedSidebarStrip(MainWindowState& state, QWidget* pa
     const ThemeColor plain = AppTheme::Colors::textSecondary;
     const ThemeColor accent = AppTheme::Colors::accent;
 
-    add(column, this, "sidebar.left", tr("Expand Sidebar"), plain, [s] { s->setShowingSidebar(true); });
+    add(column, this, "sidebar.left", tr("Expand Sidebar"), plain, [s] { s->expandSidebar(); });
     m_newDocument = add(column, this, "plus", tr("New Document"), plain, [s] { s->requestNewDocument(std::nullopt); });
     column->addWidget(stripDivider(this), 0, Qt::AlignHCenter);
 

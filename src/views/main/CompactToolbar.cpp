@@ -134,8 +134,9 @@ void CompactToolbar::refresh()
     m_title->setText(title);
     m_title->setToolTip(title);
     const bool hasDocument = m_state.library().currentDocument().has_value();
-    m_export->setEnabled(hasDocument && !isExportInProgress(ExportStatusCenter::shared().status()));
-    m_export->setToolTip(hasDocument ? tr("Export") : tr("Open a document to export"));
+    // Offered whenever a document is open; an export already running refuses the next one
+    // with a message of its own.
+    m_export->setEnabled(hasDocument);
 }
 
 void CompactToolbar::setShowingAIPanel(bool shown)

@@ -29,6 +29,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,6 +42,26 @@
 namespace mirefell {
 
 using Kind = NavigationDestination::Kind;
+
+namespace {
+// The missing draft's page, on the secondary background in either appearance.
+class MissingDraftBackdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+    }
+};
+
+bool isToolDestination(Kind kind)
+{
+    return kind == Kind::profiles || kind == Kind::timeline || kind == Kind::relationships || kind == Kind::worldbuilding;
+}
+} // namespace
 
 MainContentView::MainContentView(MainWindowState& state, QWidget* parent) : QStackedWidget(parent), m_state(state)
 {
@@ -69,6 +90,12 @@ LibraryDocumentEditor* MainContentView::documentEditor()
         callbacks.onShowRelationships = [state] { state->openMirefellWindow(WindowScenes::relationships); };
         callbacks.onShowWorldbuilding = [state] { state->openMirefellWindow(WindowScenes::worldbuilding); };
         callbacks.onOpenSeries = [state](const QString& id) { state->handleNavigation(NavigationDestination::series(id)); };
+        // The editor's own History button leads to the workspace's History tab, where the
+        // version history lives (offered from the second major version on).
+        m_editor->setOnShowHistory([state] {
+            if (ManuscriptWorkspaceTabs::isHistoryAvailable())
+                state->setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab::history);
+        });
         m_workspace = new ManuscriptWorkspaceView(m_state.modelContext(), m_editor, std::move(callbacks), this);
         store::ModelContext* context = m_state.modelContext();
         WorkspaceAssetStore* assets = &m_state.assetStore();
@@ -112,7 +139,9 @@ void MainContentView::applyWorkspaceState()
     if (const auto& current = m_state.library().currentDocument())
         m_workspace->setDocument(*current);
     const ManuscriptWorkspaceTab before = m_workspace->selectedTab();
-    m_workspace->setFocusMode(m_state.isFocusMode());
+    // The workspace and its editor focus on the text only while the Write tab shows the draft.
+    m_workspace->setFocusMode(m_state.isDocumentFocusModeActive());
+    m_editor->screen()->setFocusMode(m_state.isDocumentFocusModeActive());
     m_workspace->setRestoringRevision(m_state.library().isRestoringRevision());
     m_workspace->setSelectedTab(m_state.selectedManuscriptWorkspaceTab());
     // History is the editor's own version history, shown while the tab is chosen.
@@ -191,8 +220,8 @@ QWidget* MainContentView::buildHomeView()
     connect(home, &HomeView::openRecentDocument, state, [state](const WritingDocument& document) {
         state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
     });
-    // Home's destinations go through the window's navigation, so an open draft is left safely.
-    connect(home, &HomeView::navigate, state, &MainWindowState::handleNavigation);
+    // Home's cards name the destination itself: it is set as it stands.
+    connect(home, &HomeView::navigate, state, &MainWindowState::selectDestination);
     // A narrow window shows Home in its compact layout.
     home->setCompactLayout(state->isCompact());
     connect(state, &MainWindowState::compactChanged, home, &HomeView::setCompactLayout);
@@ -233,7 +262,7 @@ QWidget* MainContentView::buildLibraryView()
 
 QWidget* MainContentView::buildMissingPlaceholder()
 {
-    auto* page = new QWidget(this);
+    auto* page = new MissingDraftBackdrop(this);
     page->setObjectName(QStringLiteral("missingWorkspaceDocumentPlaceholder"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
@@ -241,18 +270,24 @@ QWidget* MainContentView::buildMissingPlaceholder()
     column->addStretch(1);
     auto* icon = new SymbolView(QStringLiteral("doc.questionmark"), 64, AppTheme::Colors::textTertiary, page);
     column->addWidget(icon, 0, Qt::AlignHCenter);
+    // The title and its explanation read as one block, closer together than the rest.
+    auto* texts = new QVBoxLayout;
+    texts->setObjectName(QStringLiteral("missingDraftTexts"));
+    texts->setSpacing(8);
     auto* title = new ThemeLabel(tr("Draft Not Found"), AppTheme::Colors::textSecondary,
                                  AppTheme::Typography::displaySmall(), page);
     title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
+    texts->addWidget(title);
     auto* text = new ThemeLabel(
         tr("This workspace could not load its draft. Open the library to choose another tracked document."),
         AppTheme::Colors::textTertiary, AppTheme::Typography::body(), page);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMaximumWidth(420);
-    column->addWidget(text, 0, Qt::AlignHCenter);
-    auto* button = new QPushButton(SymbolIcon::icon(u"clock.arrow.circlepath"), tr("Open Library"), page);
+    texts->addWidget(text, 0, Qt::AlignHCenter);
+    column->addLayout(texts);
+    auto* button = new StyledButton(tr("Open Library"), PrimaryButtonStyle{}, page);
+    button->setSymbol(QStringLiteral("clock.arrow.circlepath"));
     button->setObjectName(QStringLiteral("openLibraryButton"));
     connect(button, &QPushButton::clicked, this,
             [this] { m_state.handleNavigation(NavigationDestination::of(Kind::library)); });
@@ -370,7 +405,13 @@ void MainContentView::refresh()
         return;
     default:
         // Home; the story-bible tools open in their own windows, so those destinations show
-        // home.
+        // Home and send the window back there once it is on screen: the selection never rests
+        // on a tool.
+        if (isToolDestination(destination.kind))
+            QTimer::singleShot(0, this, [this] {
+                if (isToolDestination(m_state.selectedDestination().kind))
+                    m_state.handleNavigation(NavigationDestination::of(Kind::home));
+            });
         if (!m_home) {
             m_home = buildHomeView();
             addWidget(m_home);

@@ -7,6 +7,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/export/DocumentNameSheet.h"
@@ -32,11 +33,14 @@
 #include <QApplication>
 #include <QFrame>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -85,8 +89,7 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     m_splitter->addWidget(m_mainColumn);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    const int sidebarWidth = int(std::min(360.0, std::max(180.0, state.sidebarWidth())));
-    m_splitter->setSizes({sidebarWidth, 1000});
+    m_splitter->setSizes({idealSidebarWidth(), 1000});
 
     // Sidebar picks go to the window's operations.
     connect(m_sidebar, &AppSidebar::navigate, &state, &MainWindowState::handleNavigation);
@@ -267,6 +270,8 @@ void MainShellView::installEditorAssistant()
     };
     actions.onSelectedTextChange = [chat](const QString& text) { chat->setSelectedTextForAI(text); };
     screen->setAssistantActions(std::move(actions));
+    screen->setContextText({[chat] { return chat->contextForAI(); },
+                            [chat](const QString& text) { chat->setContextForAI(text); }});
 }
 
 void MainShellView::refresh()
@@ -277,6 +282,10 @@ void MainShellView::refresh()
     if (m_state.isCompact()) {
         // One column: no sidebar, no header; the footer below an open document, whatever
         // focus mode says. The hidden header still names the window after what it shows.
+        if (m_sideAnimation)
+            m_sideAnimation->stop();
+        if (!m_sideColumn->isHidden() && !m_splitter->sizes().isEmpty())
+            m_sideWidthBeforeHiding = m_splitter->sizes().constFirst();
         m_sideColumn->setVisible(false);
         m_header->setVisible(false);
         refreshHeader();
@@ -294,26 +303,9 @@ void MainShellView::refresh()
     const bool documentFocus = m_state.isDocumentFocusModeActive();
     // A medium-width window with the AI column beside the screen has no room for the sidebar.
     const bool veryNarrow = m_state.windowWidthClass() == 0 || (showsInlineAIPanel() && m_state.windowWidthClass() == 1);
-    m_sideColumn->setVisible(!focus);
     const bool full = m_state.showingSidebar() && !veryNarrow;
-    m_sideColumn->setCurrentWidget(full ? static_cast<QWidget*>(m_sidebar) : m_strip);
-    if (full) {
-        m_sideColumn->setMinimumWidth(180);
-        m_sideColumn->setMaximumWidth(360);
-    } else {
-        m_sideColumn->setMinimumWidth(52);
-        m_sideColumn->setMaximumWidth(52);
-    }
-    // The splitter keeps the side column's last width: bring it within the new form's limits,
-    // so no strip of empty space is left beside the icon strip.
-    if (QList<int> sizes = m_splitter->sizes(); sizes.size() >= 2 && !m_sideColumn->isHidden()) {
-        const int side = std::clamp(sizes[0], m_sideColumn->minimumWidth(), m_sideColumn->maximumWidth());
-        if (side != sizes[0] && sizes[0] > 0) {
-            sizes[1] += sizes[0] - side;
-            sizes[0] = side;
-            m_splitter->setSizes(sizes);
-        }
-    }
+    const bool animate = m_state.takeLayoutAnimation() && isVisible() && !AccessibilitySettings::shared().reduceMotion();
+    placeSideColumn(!focus, full, animate);
     if (full) {
         const auto& current = m_state.library().currentDocument();
         // The rows moved by a change the frame was not told of (the book records) show too.
@@ -330,6 +322,103 @@ void MainShellView::refresh()
     m_footer->setVisible(m_state.isDocumentWritingOpen() && !documentFocus);
     refreshFooter();
     m_refreshing = false;
+}
+
+int MainShellView::idealSidebarWidth() const
+{
+    return int(std::min(360.0, std::max(180.0, m_state.sidebarWidth())));
+}
+
+void MainShellView::setSideColumnLimits(bool full)
+{
+    m_sideColumn->setMinimumWidth(full ? 180 : 52);
+    m_sideColumn->setMaximumWidth(full ? 360 : 52);
+}
+
+void MainShellView::setSideColumnWidth(int width)
+{
+    QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() < 2 || m_splitter->width() <= 0)
+        return;
+    sizes[1] = std::max(0, sizes[1] + sizes[0] - width);
+    sizes[0] = width;
+    m_splitter->setSizes(sizes);
+}
+
+void MainShellView::placeSideColumn(bool shown, bool full, bool animate)
+{
+    // A move under way towards this same form runs on; any other change takes over from it.
+    if (m_sideAnimation && m_sideAnimationTarget == std::make_pair(shown, full))
+        return;
+    const bool wasShown = !m_sideColumn->isHidden();
+    const bool wasFull = m_sideColumn->currentWidget() == m_sidebar;
+    const QList<int> sizes = m_splitter->sizes();
+    const int before = wasShown && !sizes.isEmpty() ? sizes[0] : 0;
+    if (m_sideAnimation)
+        m_sideAnimation->stop(); // deleted as it stops; the limits are set for the new form below
+    if (full && !wasFull)
+        m_sidebarWidthPending = true;
+    m_sideColumn->setCurrentWidget(full ? static_cast<QWidget*>(m_sidebar) : m_strip);
+    setSideColumnLimits(full);
+    const auto animateWidth = [this, full, shown](int from, int to, std::function<void()> done) {
+        // The limits of the form would hold the column at its least width: free while it moves
+        // (an explicit least width of 1, or the splitter keeps the contents' own).
+        m_sideColumn->setMinimumWidth(1);
+        m_sideColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        auto* animation = new QVariantAnimation(this);
+        animation->setStartValue(from);
+        animation->setEndValue(to);
+        animation->setDuration(AppTheme::Animation::standard.durationMs());
+        animation->setEasingCurve(AppTheme::Animation::standard.easingCurve());
+        connect(animation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { setSideColumnWidth(value.toInt()); });
+        connect(animation, &QVariantAnimation::finished, this, [this, full, to, done = std::move(done)] {
+            setSideColumnLimits(full);
+            setSideColumnWidth(to);
+            if (done)
+                done();
+        });
+        m_sideAnimation = animation;
+        m_sideAnimationTarget = {shown, full};
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    };
+    if (!shown) {
+        if (!wasShown)
+            return;
+        m_sideWidthBeforeHiding = before;
+        if (animate && before > 0)
+            animateWidth(before, 0, [this] {
+                if (m_state.isFocusMode() || m_state.isCompact())
+                    m_sideColumn->hide();
+            });
+        else
+            m_sideColumn->hide();
+        return;
+    }
+    const int from = wasShown ? before : 0;
+    int target = 52;
+    if (full) {
+        const int kept = wasShown && wasFull ? before : m_sideWidthBeforeHiding;
+        target = m_sidebarWidthPending || kept <= 0 ? idealSidebarWidth() : std::clamp(kept, 180, 360);
+    }
+    m_sideColumn->show();
+    if (!m_splitter->isVisible() || m_splitter->width() <= 0)
+        return; // not on screen yet: its first resize gives the column its width
+    if (full)
+        m_sidebarWidthPending = false;
+    if (animate && from != target)
+        animateWidth(from, target, {});
+    else if (from != target || !wasShown)
+        setSideColumnWidth(target);
+}
+
+void MainShellView::applyPendingSidebarWidth()
+{
+    if (!m_sidebarWidthPending || m_state.isCompact() || m_sideColumn->isHidden()
+        || m_sideColumn->currentWidget() != m_sidebar || !m_splitter->isVisible() || m_splitter->width() <= 0)
+        return;
+    m_sidebarWidthPending = false;
+    setSideColumnWidth(idealSidebarWidth());
 }
 
 void MainShellView::refreshHeader()
@@ -389,6 +478,9 @@ void MainShellView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_state.setLayoutWidth(width());
+    // Once the splitter has laid itself out at the new size.
+    if (m_sidebarWidthPending)
+        QTimer::singleShot(0, this, &MainShellView::applyPendingSidebarWidth);
 }
 
 } // namespace mirefell

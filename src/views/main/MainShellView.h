@@ -16,9 +16,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 #include <optional>
 
 class QSplitter;
+class QVariantAnimation;
 class QStackedWidget;
 class QTimer;
 
@@ -68,6 +71,13 @@ protected:
 
 private:
     void placeAIPanel();
+    // The sidebar column's form (full sidebar or icon strip) and whether it is shown; the
+    // author's toggles move it inside the standard animation.
+    void placeSideColumn(bool shown, bool full, bool animate);
+    void setSideColumnLimits(bool full);
+    void setSideColumnWidth(int width);
+    void applyPendingSidebarWidth();
+    int idealSidebarWidth() const;
     void installEditorAssistant();
     // The header's inputs, which also name the window (its header hidden or not).
     void refreshHeader();
@@ -92,6 +102,13 @@ private:
     QPointer<AIAssistantModalContent> m_aiSheet;
     QTimer* m_statisticsTimer;
     quint64 m_statisticsGeneration = 0;
+    // The full sidebar takes its ideal width when it first comes and after each expand;
+    // a drag of the divider holds only until then.
+    bool m_sidebarWidthPending = true;
+    // The side column's width before focus mode hid it, for the way back.
+    int m_sideWidthBeforeHiding = 0;
+    QPointer<QVariantAnimation> m_sideAnimation;
+    std::pair<bool, bool> m_sideAnimationTarget; // shown, full
     bool m_refreshing = false;
     bool m_refreshQueued = false;
 };

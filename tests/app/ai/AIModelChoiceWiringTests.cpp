@@ -182,7 +182,11 @@ protected:
                     settingsWindow = page;
             return settingsWindow != nullptr;
         }, 3000));
-        return settingsWindow ? qobject_cast<AISettingsView*>(settingsWindow->tabs()->currentWidget()) : nullptr;
+        if (!settingsWindow)
+            return nullptr;
+        // The window opens as every opening of it does; the AI page is its second tab.
+        settingsWindow->setSelectedTab(SettingsTab::ai);
+        return qobject_cast<AISettingsView*>(settingsWindow->tabs()->currentWidget());
     }
     // The "num_ctx" of each chat request Ollama received, the choice of a route included.
     std::vector<qint64> requestedContexts() const

@@ -174,7 +174,9 @@ TEST_F(AIPanelSetupTest, SkippingTheSetupLeavesThePanelClosed)
     EXPECT_FALSE(aiColumn()->isVisible());
 }
 
-TEST_F(AIPanelSetupTest, FinishingTheSetupOpensThePanelAskedFor)
+// The toggle that brought up the setup stops there: finished, the setup leaves the panel closed,
+// and the next toggle opens it.
+TEST_F(AIPanelSetupTest, FinishingTheSetupLeavesThePanelClosedUntilItIsAskedForAgain)
 {
     storeSettings(std::nullopt);
     openWindow();
@@ -199,8 +201,13 @@ TEST_F(AIPanelSetupTest, FinishingTheSetupOpensThePanelAskedFor)
     EXPECT_FALSE(aiState().showingAIPanel());
     QTest::mouseClick(wizard()->primaryButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     EXPECT_TRUE(OnboardingManager::shared().hasCompletedAISetup());
+    test::runQueuedWork();
+    EXPECT_FALSE(aiState().showingAIPanel());
+    EXPECT_FALSE(aiColumn()->isVisible());
+    toggleAIPanel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    EXPECT_FALSE(wizard());
 }
 
 TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoiceWhenItGoes)
@@ -215,6 +222,7 @@ TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoic
                 settingsWindow = page;
         return settingsWindow != nullptr;
     }, 3000));
+    settingsWindow->setSelectedTab(SettingsTab::ai);
     auto* page = qobject_cast<AISettingsView*>(settingsWindow->tabs()->currentWidget());
     ASSERT_TRUE(page);
     QComboBox* box = page->findChild<QComboBox*>(QStringLiteral("modelMenu"));

@@ -64,6 +64,7 @@
 #include "platform/preferences/AppearancePreferences.h"
 #include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/library/DocumentManager.h"
+#include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -99,6 +100,7 @@
 #include <QTextDocument>
 #include <QTest>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -995,6 +997,77 @@ TEST_F(AIPanelWiringTest, AITextGoesToTheMainEditorOfTheChatsDocument)
     aiState()->insertAIText(QStringLiteral("Home words"));
     EXPECT_EQ(target->toString(), "document-window-editor-OTHER");
     ActiveDocumentEditorScopeStore::shared().clear(QStringLiteral("document-window-editor-OTHER"));
+}
+
+namespace {
+QStringList* detachedSyncLines = nullptr;
+QtMessageHandler previousMessageHandler = nullptr;
+void keepDetachedSyncLines(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (detachedSyncLines && message.startsWith(QStringLiteral("ai-context detached-sync")))
+        detachedSyncLines->append(message);
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, message);
+}
+} // namespace
+
+// The editor's context text stands for the draft as soon as it holds more than white space,
+// and goes with the draft it was offered for. The separate window's log line counts characters
+// as the author sees them, not UTF-16 units.
+TEST_F(AIPanelWiringTest, TheEditorsContextTextStandsForTheDraftAndTheLogCountsCharacters)
+{
+    openBook(QStringLiteral("Tide"), QStringLiteral("The draft's own words."));
+    MainAIChatState& ai = *aiState();
+    DocumentEditorView* screen = window().documentEditor()->screen();
+    ASSERT_TRUE(screen->contextText().get && screen->contextText().set);
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("  Offered by the editor \n"), QStringLiteral("  Offered by the editor \n")},
+        {QStringLiteral(" \n\t"), QStringLiteral("The draft's own words.")},
+        {QString(), QStringLiteral("The draft's own words.")},
+    };
+    for (const auto& [offered, context] : cases) {
+        screen->contextText().set(offered);
+        EXPECT_EQ(screen->contextText().get(), offered);
+        EXPECT_EQ(ai.contextForAI(), offered);
+        EXPECT_EQ(ai.currentAIChatDocumentContext(), context) << offered.toStdString();
+    }
+
+    QStringList lines;
+    detachedSyncLines = &lines;
+    previousMessageHandler = qInstallMessageHandler(keepDetachedSyncLines);
+    // One letter with its accent and one emoji, three UTF-16 units each way round.
+    screen->contextText().set(QStringLiteral("a\U0001F600"));
+    ai.setSelectedTextForAI(QStringLiteral("e\u0301\U0001F600"));
+    ai.popOutAIChat();
+    qInstallMessageHandler(previousMessageHandler);
+    detachedSyncLines = nullptr;
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains(QStringLiteral(" contextChars=2 selectedChars=2 "))) << lines.last().toStdString();
+    if (aiChatWindow())
+        aiChatWindow()->close();
+
+    // Another draft starts without the text offered for the last one.
+    openBook(QStringLiteral("Other"), QStringLiteral("Other words."));
+    EXPECT_TRUE(ai.contextForAI().isEmpty());
+    EXPECT_EQ(ai.currentAIChatDocumentContext(), QStringLiteral("Other words."));
+}
+
+// The column's header: the three buttons 8 apart; only the pop-out one has a tooltip.
+TEST_F(AIPanelWiringTest, TheHeaderButtonsSitEightApartAndOnlyPopOutHasATooltip)
+{
+    openPanelByShortcut();
+    auto* buttons = aiColumn()->findChild<QHBoxLayout*>(QStringLiteral("aiPanelHeaderButtons"));
+    ASSERT_TRUE(buttons);
+    EXPECT_EQ(buttons->spacing(), 8);
+    ASSERT_EQ(buttons->count(), 3);
+    QStringList tips;
+    for (int i = 0; i < buttons->count(); ++i) {
+        auto* button = qobject_cast<QToolButton*>(buttons->itemAt(i)->widget());
+        ASSERT_TRUE(button);
+        tips << button->accessibleName() + u'=' + button->toolTip();
+    }
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("Pop Out AI Assistant=Pop Out to Window — Ctrl+Shift+K"),
+                                 QStringLiteral("AI Settings="), QStringLiteral("Close AI Assistant=")}));
 }
 
 // Inserting a reply confirms it on a shadowed capsule that comes down to 8 points below the

@@ -283,6 +283,18 @@ TEST(DocumentExportJobTest, ExportsTheSheetsDocumentInstallsItAndReportsFailures
     DocumentExportJob::setPdfProducer({});
     EXPECT_EQ(pdfTitle, QStringLiteral("Sheet Doc"));
     EXPECT_EQ(library.errorMessage(), QStringLiteral("Export failed: no pages"));
+
+    // One export at a time: asked for while another runs, an export is refused with a message,
+    // writes nothing, and leaves the running one's status alone.
+    center.beginExport(QStringLiteral("ePUB"), ExportStatusCenter::ExportKind::generic, false);
+    request.format = DocumentExportFormat::markdown;
+    request.destination = dir.filePath(QStringLiteral("second.md"));
+    EXPECT_FALSE(test::awaitResult(DocumentExportJob::run(request, services)));
+    EXPECT_FALSE(QFile::exists(request.destination));
+    EXPECT_EQ(library.errorMessage(), QStringLiteral("Another export is still running. Export again once it has finished."));
+    ASSERT_TRUE(center.status().has_value());
+    EXPECT_EQ(center.status()->phase, ExportStatusCenter::Status::Phase::exporting);
+    EXPECT_EQ(center.status()->label, QStringLiteral("ePUB"));
 }
 
 TEST(QuickExportMenuTest, ListsEveryFormatAndHandsOverTheChosenOne)
