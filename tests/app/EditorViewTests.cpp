@@ -644,6 +644,20 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 // The find bar moves in from the top edge and the AI column from the trailing edge, each fading
 // in over 0.25 s, and both leave the same way; the column's close button hides it the same way,
 // and a double click on the handle eases the width back to 380 over 0.2 s. At rest nothing runs.
+// Pauses a slide's running move half-way and lets the layout follow it, so what is drawn part way
+// can be read on a machine of any pace. Null when no move runs.
+QAbstractAnimation* holdHalfWay(SidePanelSlide* slide)
+{
+    auto* move = slide->findChild<QAbstractAnimation*>();
+    if (!move || move->state() != QAbstractAnimation::Running)
+        return nullptr;
+    move->pause();
+    move->setCurrentTime(move->duration() / 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    return move;
+}
+
 TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
 {
     AccessibilitySettings& accessibility = AccessibilitySettings::shared();
@@ -665,10 +679,15 @@ TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
     view->toggleFindReplacePanel();
     ASSERT_TRUE(find->isSliding());
     const int barHeight = view->find()->bar()->sizeHint().height();
-    ASSERT_TRUE(test::pumpUntil([&] { return find->shownWidth() > 0 && find->shownWidth() < barHeight; }, 2000));
+    // Held half-way, whatever the machine's pace, and laid out there.
+    QAbstractAnimation* move = holdHalfWay(find);
+    ASSERT_TRUE(move);
+    EXPECT_GT(find->shownWidth(), 0);
+    EXPECT_LT(find->shownWidth(), barHeight);
     // Part way: the bar's lower part shows under the toolbar, its top still above, and faint.
     EXPECT_LT(view->find()->bar()->mapTo(find, QPoint()).y(), 0);
     EXPECT_LT(opacity(find), 1.0);
+    move->resume();
     ASSERT_TRUE(test::pumpUntil([&] { return !find->isSliding(); }, 2000));
     EXPECT_EQ(find->height(), view->find()->bar()->height());
     EXPECT_EQ(opacity(find), 1.0);
@@ -682,11 +701,15 @@ TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
     QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(panel->isSliding());
     QWidget* column = view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"));
-    ASSERT_TRUE(test::pumpUntil([&] { return panel->shownWidth() > 0 && panel->shownWidth() < column->width(); }, 2000));
+    QAbstractAnimation* slide = holdHalfWay(panel);
+    ASSERT_TRUE(slide);
+    EXPECT_GT(panel->shownWidth(), 0);
+    EXPECT_LT(panel->shownWidth(), column->width());
     // Part way: the column's leading side shows at the view's trailing edge, faint.
     EXPECT_EQ(panel->mapTo(view, QPoint(panel->width(), 0)).x(), view->width());
     EXPECT_LT(opacity(panel), 1.0);
     EXPECT_FALSE(view->findChild<AIPanelResizeHandle*>()->isVisible());
+    slide->resume();
     ASSERT_TRUE(test::pumpUntil([&] { return !panel->isSliding(); }, 2000));
     EXPECT_EQ(column->width(), 380);
     EXPECT_TRUE(view->findChild<AIPanelResizeHandle*>()->isVisible());
