@@ -36,6 +36,7 @@
 #include "views/story/ProfilesView.h"
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
+#include "support/SlideMoves.h"
 #include "support/MenuText.h"
 #include "support/LocalHttpServer.h"
 #include "support/StoreFile.h"
@@ -644,20 +645,6 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 // The find bar moves in from the top edge and the AI column from the trailing edge, each fading
 // in over 0.25 s, and both leave the same way; the column's close button hides it the same way,
 // and a double click on the handle eases the width back to 380 over 0.2 s. At rest nothing runs.
-// Pauses a slide's running move half-way and lets the layout follow it, so what is drawn part way
-// can be read on a machine of any pace. Null when no move runs.
-QAbstractAnimation* holdHalfWay(SidePanelSlide* slide)
-{
-    auto* move = slide->findChild<QAbstractAnimation*>();
-    if (!move || move->state() != QAbstractAnimation::Running)
-        return nullptr;
-    move->pause();
-    move->setCurrentTime(move->duration() / 2);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    return move;
-}
-
 TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
 {
     AccessibilitySettings& accessibility = AccessibilitySettings::shared();
@@ -680,7 +667,7 @@ TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
     ASSERT_TRUE(find->isSliding());
     const int barHeight = view->find()->bar()->sizeHint().height();
     // Held half-way, whatever the machine's pace, and laid out there.
-    QAbstractAnimation* move = holdHalfWay(find);
+    QAbstractAnimation* move = test::holdHalfWay(find);
     ASSERT_TRUE(move);
     EXPECT_GT(find->shownWidth(), 0);
     EXPECT_LT(find->shownWidth(), barHeight);
@@ -701,7 +688,7 @@ TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
     QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(panel->isSliding());
     QWidget* column = view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"));
-    QAbstractAnimation* slide = holdHalfWay(panel);
+    QAbstractAnimation* slide = test::holdHalfWay(panel);
     ASSERT_TRUE(slide);
     EXPECT_GT(panel->shownWidth(), 0);
     EXPECT_LT(panel->shownWidth(), column->width());

@@ -18,6 +18,7 @@
 #include "services/audio/TextToSpeechService.h"
 #include "support/AppearanceShots.h"
 #include "support/OutsideReaders.h"
+#include "support/SlideMoves.h"
 #include "support/Waiting.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "views/editor/PageContainerView.h"
@@ -908,10 +909,12 @@ TEST_F(Screens, TheProofingPanelMovesInFromTheTrailingEdge)
     commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
     EXPECT_TRUE(slide->isSliding());
     EXPECT_LT(slide->shownWidth(), panel->width());
-    QApplication::processEvents();
     // Part way: the panel shows its leading side at the screen's trailing edge.
-    ASSERT_TRUE(pump([&] { return slide->shownWidth() > 0; }, 2000));
+    QAbstractAnimation* move = test::holdHalfWay(slide);
+    ASSERT_TRUE(move);
+    EXPECT_GT(slide->shownWidth(), 0);
     EXPECT_EQ(slide->mapTo(h.screen.get(), QPoint(slide->width(), 0)).x(), h.screen->width());
+    move->resume();
     ASSERT_TRUE(pump([&] { return !slide->isSliding(); }, 2000));
     EXPECT_TRUE(panel->isVisible());
     QApplication::processEvents();
