@@ -830,7 +830,10 @@ TEST_F(LibraryRestartTest, RestoringAVersionAddsTheRestoredDraftAndTheComparison
         // The oldest version, the one sentence, is picked and restored.
         const RevisionSnapshotStore::Entry oldest = before.back();
         history->select(oldest.id);
+        // Return on the row opens its detail where the history is too narrow to show both.
+        QTest::keyClick(history->findChild<QListWidget*>(), Qt::Key_Return);
         ASSERT_EQ(history->selection(), oldest.id);
+        ASSERT_TRUE(pumpUntil([&] { return history->restoreButton()->isVisible(); }));
         QTest::mouseClick(history->restoreButton(), Qt::LeftButton);
         QMessageBox* confirmation = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (confirmation = history->confirmation()) && confirmation->isVisible(); }));
