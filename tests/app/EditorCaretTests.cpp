@@ -35,6 +35,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -303,6 +304,9 @@ TEST_P(EditorCaretTest, ARestoredVersionKeepsTheCaretWithinItsText)
         return history && history->isVisible() && !history->isLoading() && history->revisions().size() >= 2;
     }, 5000));
     history->select(history->revisions().back().id);
+    // Return on the row opens its detail where the history is too narrow to show both.
+    QTest::keyClick(history->findChild<QListWidget*>(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return history->restoreButton()->isVisible(); }));
     QTest::mouseClick(history->restoreButton(), Qt::LeftButton);
     QMessageBox* confirmation = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (confirmation = history->confirmation()) && confirmation->isVisible(); }));
