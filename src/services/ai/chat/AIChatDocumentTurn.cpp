@@ -250,11 +250,6 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
             else if (const auto info = r.models().currentModelInfo(); info && info->maxOutputTokens)
                 outputLimit = std::min(outputLimit, *info->maxOutputTokens);
             const auto contextTokens = r.models().effectiveContextTokensForCurrentProvider();
-            // A draft beyond the model's context is not sent: the provider would only refuse it.
-            if (this->extraction() && r.extractionExceedsContext(prompt, *this->extractionPrompt, outputLimit)) {
-                r.recordUnsentExtraction(*this->session, this->text, this->target->model);
-                throw EndDocumentTurn{};
-            }
             qint64 budget = contextTokens ? *contextTokens * 4 : 32000;
             budget -= chatCharacterCount(prompt);
             budget -= chatCharacterCount(this->extractionPrompt.value_or(this->text));
