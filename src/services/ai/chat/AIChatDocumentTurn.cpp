@@ -78,7 +78,9 @@ std::vector<ChatMessageData> AIChatDocumentTurn::chatMessages(const QString& pro
 QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std::optional<QString> source,
                                              bool inputContainsManuscript, std::optional<QString> extractionPrompt)
 {
-    // The turn's draft and its fingerprint are those of the newest draft handed in.
+    // The turn's draft and its fingerprint are those of the newest draft handed in. A quick
+    // action hands its draft in just before the turn: taken at once, the turn would attach the
+    // previous draft (the new one is still being prepared) and keep that draft's fingerprint.
     try {
         co_await r.scope()(r.attachments().settled());
     } catch (const TaskScopeEnded&) {
