@@ -3,6 +3,7 @@
 
 #include "AIAssistantTestSupport.h"
 
+#include "viewmodels/AISetupSession.h"
 #include "viewmodels/ContextHealthRules.h"
 #include "viewmodels/StreamedReplyFilter.h"
 #include "support/Waiting.h"
@@ -92,7 +93,9 @@ TEST_F(DocumentAssistantTest, ADocumentTurnWritesBothMessagesOnlyWhenTheReplyIsW
     ASSERT_EQ(a.proposals().pendingProposals().size(), 1u);
     const AIProposal proposal = a.proposals().pendingProposals()[0];
     EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
-    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    // Accepted again, it matches the record it made.
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal),
+              ProposalAcceptResult::duplicateIdentical(QStringLiteral("Mara")));
     const auto profiles = fetchAll<EntityProfile>(*context);
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0]->documentId(), "DOC-1");
@@ -169,24 +172,52 @@ TEST_F(DocumentAssistantTest, ThePreferredOnDeviceModelFallsBackWithANoticeAndTh
     EXPECT_FALSE(a.isStreaming());
 }
 
-TEST_F(DocumentAssistantTest, RelationshipsAreJudgedTheSameWayOnTheCardAndAtAcceptance)
+// The card looks for a relationship's ends by their exact names among the open book's own
+// profiles; acceptance looks in the whole story scope, letter case aside. Canonically equal
+// spellings are the same name for both.
+TEST_F(DocumentAssistantTest, RelationshipEndsAreFoundByExactNameOnTheCardAndInTheScopeAtAcceptance)
 {
+    makeSeries();
     auto& a = assistant();
     a.setCurrentDocumentId(QStringLiteral("DOC-1"));
     auto* mara = context->create<EntityProfile>(EntityType::character, QStringLiteral("Mara"), QStringLiteral("DOC-1"));
     auto* tom = context->create<EntityProfile>(EntityType::character, QStringLiteral("Tom"), QStringLiteral("DOC-1"));
+    auto* zoe = context->create<EntityProfile>(EntityType::character, QStringLiteral("Zo\u00EB"), QStringLiteral("DOC-1"));
+    auto* oren = context->create<EntityProfile>(EntityType::character, QStringLiteral("Oren")); // the series bible's
+    oren->series = series;
     context->create<EntityRelationship>(tom, mara, RelationshipType::friend_);
+    context->create<EntityRelationship>(zoe, tom, RelationshipType::friend_);
+    context->create<EntityRelationship>(oren, tom, RelationshipType::friend_);
     ASSERT_TRUE(context->save());
 
-    // Reversed direction and another letter case: the same relationship, on the card and at
-    // acceptance alike.
-    const AIProposal same = relationshipProposal(QStringLiteral("mara"), QStringLiteral("Tom"), RelationshipType::friend_);
-    const AIProposal annotated = a.proposals().annotateProposalForReview(same);
-    EXPECT_EQ(annotated.reviewState, AIProposalReviewState::identicalExisting);
-    EXPECT_EQ(annotated.reviewExistingName, "mara \u2192 Tom");
-    EXPECT_EQ(a.proposals().acceptProposalWithCheck(same), ProposalAcceptResult::duplicate(QStringLiteral("mara \u2192 Tom")));
+    const struct {
+        const char* name;
+        QString source;
+        QString target;
+        bool onTheCard;
+        bool atAcceptance;
+    } cases[] = {
+        {"reversed direction", QStringLiteral("Mara"), QStringLiteral("Tom"), true, true},
+        {"another letter case", QStringLiteral("mara"), QStringLiteral("Tom"), false, true},
+        {"canonically equal", QStringLiteral("Zoe\u0308"), QStringLiteral("Tom"), true, true},
+        {"a profile of the series bible", QStringLiteral("Oren"), QStringLiteral("Tom"), false, true},
+    };
+    for (const auto& c : cases) {
+        const AIProposal proposal = relationshipProposal(c.source, c.target, RelationshipType::friend_);
+        const AIProposal annotated = a.proposals().annotateProposalForReview(proposal);
+        EXPECT_EQ(annotated.reviewState,
+                  c.onTheCard ? AIProposalReviewState::identicalExisting : AIProposalReviewState::new_)
+            << c.name;
+        if (c.onTheCard)
+            EXPECT_EQ(annotated.reviewExistingName, c.source + QStringLiteral(" \u2192 ") + c.target) << c.name;
+        if (c.atAcceptance)
+            EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal),
+                      ProposalAcceptResult::duplicate(c.source + QStringLiteral(" \u2192 ") + c.target))
+                << c.name;
+    }
+    EXPECT_EQ(fetchAll<EntityRelationship>(*context).size(), 3u);
 
-    // Another type links them anew; unknown ends become characters of the open book.
+    // Another type links them anew; unknown ends become plain characters of the open book.
     EXPECT_EQ(a.proposals().annotateProposalForReview(relationshipProposal(QStringLiteral("Mara"), QStringLiteral("Tom"),
                                                                RelationshipType::rival))
                   .reviewState,
@@ -195,11 +226,12 @@ TEST_F(DocumentAssistantTest, RelationshipsAreJudgedTheSameWayOnTheCardAndAtAcce
                                                              RelationshipType::mentor)),
               ProposalAcceptResult::success());
     const auto relationships = fetchAll<EntityRelationship>(*context);
-    ASSERT_EQ(relationships.size(), 2u);
-    EXPECT_DOUBLE_EQ(relationships[1]->confidence(), 0.8);
-    EXPECT_EQ(relationships[1]->sourceProfile()->name(), "Ines");
-    EXPECT_EQ(relationships[1]->sourceProfile()->documentId(), "DOC-1");
-    EXPECT_EQ(relationships[1]->targetProfile(), tom);
+    ASSERT_EQ(relationships.size(), 4u);
+    EXPECT_DOUBLE_EQ(relationships[3]->confidence(), 0.8);
+    EXPECT_EQ(relationships[3]->sourceProfile()->name(), "Ines");
+    EXPECT_EQ(relationships[3]->sourceProfile()->documentId(), "DOC-1");
+    EXPECT_EQ(relationships[3]->sourceProfile()->completenessScore(), 0);
+    EXPECT_EQ(relationships[3]->targetProfile(), tom);
 }
 
 TEST_F(DocumentAssistantTest, AFailedAcceptanceLeavesNothingBehindAndTheProposalPending)
@@ -220,9 +252,9 @@ TEST_F(DocumentAssistantTest, AFailedAcceptanceLeavesNothingBehindAndTheProposal
     EXPECT_EQ(fetchAll<EntityProfile>(*context).size(), 2u);
 }
 
-// Every kind of proposal, with every field set, accepted into a book: what the author accepted is
-// in the story bible.
-TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
+// Every kind of proposal, with every field set, accepted into a book: each record takes the fields
+// it has a place for, and nothing else of the proposal is stored.
+TEST_F(DocumentAssistantTest, AcceptedProposalsStoreTheFieldsTheirRecordsHave)
 {
     auto& a = assistant();
     a.setCurrentDocumentId(QStringLiteral("DOC-1"));
@@ -301,26 +333,30 @@ TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
     EXPECT_FALSE(named(QStringLiteral("Ilse")));
     EXPECT_FALSE(named(QStringLiteral("Saltmarsh")));
     EXPECT_EQ(fetchAll<EntityProfile>(*context).size(), 4u); // Mara, Anna Berg, Tomas, Wren
+    // A relationship's new ends are plain profiles: a name, the book, the default score.
     for (EntityProfile* made : {named(QStringLiteral("Tomas")), named(QStringLiteral("Wren"))}) {
         ASSERT_TRUE(made);
         EXPECT_EQ(made->documentId(), "DOC-1");
-        EXPECT_GT(made->completenessScore(), 0) << made->name().toStdString();
+        EXPECT_EQ(made->completenessScore(), 0) << made->name().toStdString();
     }
 
+    // The free-form details and the connections of a worldbuilding proposal are not stored.
     const auto lore = fetchAll<WorldLore>(*context);
     ASSERT_EQ(lore.size(), 1u);
     EXPECT_EQ(lore[0]->summary(), craft.description);
-    EXPECT_EQ(lore[0]->notes(), "heard by: ferrymen\nConnections: Saltmarsh");
+    EXPECT_EQ(lore[0]->notes(), std::nullopt);
 
-    // Merged into a profile that has no personality yet, the text is added; it is not repeated.
+    // Merged into a profile, a personality text, a significance or a place kind is not stored
+    // either: the profile gains an empty personality section and no tracked attribute.
     ProfileProposal more;
     more.name = QStringLiteral("Mara");
     more.personality = QStringLiteral("Quick to anger");
+    more.significance = QStringLiteral("central");
     const AIProposal merge = AIProposal::profile(more, std::nullopt);
     EXPECT_TRUE(a.proposals().updateExistingWithProposal(merge));
-    EXPECT_TRUE(a.proposals().updateExistingWithProposal(merge));
-    ASSERT_EQ(mara->attributes().size(), 1u);
-    EXPECT_EQ(mara->attributes()[0].value, "Quick to anger");
+    EXPECT_TRUE(mara->attributes().empty());
+    ASSERT_TRUE(mara->personality());
+    EXPECT_FALSE(mara->personality()->traits);
 }
 
 TEST_F(DocumentAssistantTest, MergingFillsAndAppendsButNeverShortens)
@@ -358,7 +394,92 @@ TEST_F(DocumentAssistantTest, MergingFillsAndAppendsButNeverShortens)
     EXPECT_EQ(a.proposals().acceptProposalWithCheck(world), ProposalAcceptResult::duplicate(QStringLiteral("Age of Lamps")));
     EXPECT_TRUE(a.proposals().updateExistingWithProposal(world));
     EXPECT_EQ(era->eraDescription(), "Oil light everywhere.");
-    EXPECT_EQ(a.proposals().acceptProposalWithCheck(world), ProposalAcceptResult::success()); // already merged: nothing more
+    // Merged, it is a match of the record; nothing remembers that it was merged.
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(world),
+              ProposalAcceptResult::duplicateIdentical(QStringLiteral("Age of Lamps")));
+}
+
+// Canonically equal spellings (a precomposed letter, or the letter and a combining mark) are the
+// same text for the finders and for every equality of a merge.
+TEST_F(DocumentAssistantTest, CanonicallyEqualSpellingsAreTheSameText)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    const QString precomposed = QStringLiteral("Caf\u00E9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    auto* era = context->create<HistoricalEra>(precomposed + QStringLiteral(" Era"));
+    era->documentId = QStringLiteral("DOC-1");
+    era->eraDescription = precomposed + QStringLiteral(" years.");
+    auto* event = context->create<TimelineEvent>(precomposed + QStringLiteral(" opens"));
+    event->documentId = QStringLiteral("DOC-1");
+    event->eventDescription = precomposed + QStringLiteral(" doors.");
+    event->setCauses({precomposed});
+    auto* mara = context->create<EntityProfile>(EntityType::character, QStringLiteral("Mara"), QStringLiteral("DOC-1"));
+    mara->setAliases({precomposed});
+    mara->sexGender = QStringLiteral("f\u00E9minin");
+    ASSERT_TRUE(context->save());
+
+    EXPECT_EQ(a.proposals().findDuplicateWorldbuilding(decomposed.toLower() + QStringLiteral(" era"),
+                                                       WorldbuildingElementType::era),
+              precomposed + QStringLiteral(" Era"));
+    EXPECT_EQ(a.proposals().findDuplicateTimelineEvent(decomposed + QStringLiteral(" opens")),
+              precomposed + QStringLiteral(" opens"));
+
+    WorldbuildingProposal w;
+    w.elementType = WorldbuildingElementType::era;
+    w.name = decomposed + QStringLiteral(" Era");
+    w.description = decomposed + QStringLiteral(" years.");
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(AIProposal::worldbuilding(w, std::nullopt)));
+    EXPECT_EQ(era->eraDescription(), precomposed + QStringLiteral(" years."));
+
+    TimelineEventProposal t;
+    t.title = decomposed + QStringLiteral(" opens");
+    t.description = decomposed + QStringLiteral(" doors.");
+    t.causes = QStringList{decomposed};
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(AIProposal::timelineEvent(t, std::nullopt)));
+    EXPECT_EQ(event->eventDescription(), precomposed + QStringLiteral(" doors."));
+    EXPECT_EQ(event->causes(), QStringList{precomposed});
+
+    ProfileProposal p;
+    p.name = QStringLiteral("Mara");
+    p.aliases = QStringList{decomposed};
+    p.sexGender = QStringLiteral("fe\u0301minin");
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(AIProposal::profile(p, std::nullopt)));
+    EXPECT_EQ(mara->aliases(), QStringList{precomposed});
+    EXPECT_EQ(mara->sexGender(), QStringLiteral("f\u00E9minin"));
+}
+
+// Acceptance keeps no memory of what it accepted: the same proposal again is judged against the
+// store as it now is. The counts of the queue read the queue.
+TEST_F(DocumentAssistantTest, AcceptanceJudgesTheStoreAsItIsAndTheQueueCountsItsProposals)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    WorldbuildingProposal w;
+    w.elementType = WorldbuildingElementType::era;
+    w.name = QStringLiteral("The Drowned Years");
+    w.description = QStringLiteral("When the sea rose.");
+    const AIProposal era = AIProposal::worldbuilding(w, std::nullopt);
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(era), ProposalAcceptResult::success());
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(era),
+              ProposalAcceptResult::duplicateIdentical(QStringLiteral("The Drowned Years")));
+    const auto eras = fetchAll<HistoricalEra>(*context);
+    ASSERT_EQ(eras.size(), 1u);
+    eras[0]->updatedAt = QDateTime::currentDateTimeUtc().addDays(-1);
+    ASSERT_TRUE(context->save());
+    const QDateTime before = eras[0]->updatedAt();
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(era)); // found and stamped, though it adds nothing
+    EXPECT_GT(eras[0]->updatedAt(), before);
+
+    EXPECT_FALSE(a.proposals().hasProposals());
+    a.proposals().queue({profileProposal(QStringLiteral("Ilse")), profileProposal(QStringLiteral("Wren")),
+                         relationshipProposal(QStringLiteral("Ilse"), QStringLiteral("Wren"), RelationshipType::sibling)});
+    EXPECT_TRUE(a.proposals().hasProposals());
+    EXPECT_EQ(a.proposals().proposalCount(AIProposalType::profile), 2);
+    EXPECT_EQ(a.proposals().proposalCount(AIProposalType::relationship), 1);
+    EXPECT_EQ(a.proposals().proposalCount(AIProposalType::timelineEvent), 0);
+    a.proposals().clearAllProposals();
+    EXPECT_FALSE(a.proposals().hasProposals());
 }
 
 TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
@@ -394,6 +515,29 @@ TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
 }
 
+// A limit changed on the AI settings screen (an assistant of its own over the same settings)
+// reaches the open chat at once: its artifact no longer fits, and fits again when the limit is
+// set back.
+TEST_F(DocumentAssistantTest, ALimitChangedOnTheSettingsScreenRecomputesTheOpenChatsStatus)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    a.createNewSession();
+    a.updateDocumentContextSource(QStringLiteral("Mara climbs to the lamp room."));
+    runTask(a.attachment().settled());
+    a.refreshDocumentContextArtifact();
+    ASSERT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+
+    AISetupSession screen(AISetupDependencies{context, manager.get(), nullptr});
+    ASSERT_TRUE(screen.settings());
+    screen.settings()->contextCharacterLimit = 14000;
+    ASSERT_TRUE(screen.save());
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    screen.settings()->contextCharacterLimit = 12000;
+    ASSERT_TRUE(screen.save());
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+}
+
 TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttachesIt)
 {
     auto& a = assistant();
@@ -414,10 +558,10 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     EXPECT_EQ(a.currentSession()->documentContextFingerprint(), WritingDocument::aiContextFingerprint(newer));
     ASSERT_TRUE(test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::current(false); }));
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
-    // While a long draft is prepared, the attachment is not claimed to fit it; a refresh asked
-    // for meanwhile rebuilds from that draft once it is known.
+    // While a long draft is prepared the status stays until its fingerprint is known; a
+    // refresh asked for meanwhile rebuilds from that draft once it is known.
     a.updateDocumentContextSource(older);
-    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
     a.refreshDocumentContextArtifact();
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::rebuilding());
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.documentContextStatus().kind == DocumentContextStatus::Kind::current; }));

@@ -201,6 +201,32 @@ TEST_F(ExtractionTest, AReplyCutOffBeforeItsEndKeepsTheRawTextAndOffersNothing)
     ASSERT_EQ(a.proposals().pendingProposals().size(), 1u);
 }
 
+// An extraction larger than the model's window still goes out, with or without an open book:
+// the server's refusal, not a guess made here, is what the author gets.
+TEST_F(ExtractionTest, AnExtractionBeyondTheWindowIsSentAsItStands)
+{
+    auto& a = ollamaAssistant();
+    a.settings()->ollamaContextTokens = 1024;
+    a.settings()->maxTokens = 4096; // an output limit of 8,192 tokens alone exceeds the window
+    const QString prompt = QStringLiteral("Find the people in: ") + QStringLiteral("Mara rows out. ").repeated(400);
+    server.route(QStringLiteral("/api/chat"),
+                 ScriptedResponse::events({ollamaLine(QStringLiteral("Found them.")), ollamaLine(QString(), true)}, 5,
+                                          "application/x-ndjson"));
+    for (const auto& document : {std::optional<QString>(), std::optional<QString>(QStringLiteral("DOC-1"))}) {
+        const std::string road = document ? "document chat" : "streamed";
+        a.setCurrentDocumentId(document);
+        a.createNewSession();
+        const int before = server.requestCount(QStringLiteral("/api/chat"));
+        runTask(a.sendExtractionMessage(QStringLiteral("Track characters"), prompt));
+        ASSERT_TRUE(waitIdle()) << road;
+        EXPECT_EQ(server.requestCount(QStringLiteral("/api/chat")), before + 1) << road;
+        EXPECT_EQ(lastBodyTo(QStringLiteral("/api/chat"))["messages"].back()["content"], prompt.toStdString()) << road;
+        const auto messages = a.currentSession()->sortedMessages();
+        ASSERT_EQ(messages.size(), 2u) << road;
+        EXPECT_EQ(messages[1]->content(), "Found them.") << road;
+    }
+}
+
 TEST_F(ExtractionTest, AnExtractionIsRefusedInASeriesChatAndWhileATurnRuns)
 {
     server.route(chatPath, streamedReply({QStringLiteral("slow "), QStringLiteral("reply")}, 80));

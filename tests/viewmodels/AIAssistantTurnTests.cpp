@@ -89,16 +89,18 @@ TEST_F(AssistantTest, AReplyWithProposalBlocksQueuesThemAndStoresTheCleanText)
     EXPECT_EQ(a.proposals().readyProposalCount(), 1);
     EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Here is Mara.");
 
-    // Accepted without a book or series open, the profile belongs to no book; a second
-    // acceptance of the same proposal writes nothing.
+    // Accepted without a book or series open, the profile belongs to no book; checked again,
+    // the same proposal matches the profile it made, and added anyway it is added again.
     const AIProposal proposal = a.proposals().pendingProposals()[0];
     EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
     EXPECT_TRUE(a.proposals().pendingProposals().empty());
-    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
-    EXPECT_TRUE(a.proposals().forceAcceptProposal(proposal));
     const auto profiles = fetchAll<EntityProfile>(*context);
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_FALSE(profiles[0]->documentId());
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal),
+              ProposalAcceptResult::duplicateIdentical(QStringLiteral("Mara Voss")));
+    EXPECT_TRUE(a.proposals().forceAcceptProposal(proposal));
+    EXPECT_EQ(fetchAll<EntityProfile>(*context).size(), 2u);
 }
 
 TEST_F(AssistantTest, AFailureAfterTextKeepsThePartialReplyAndOffersNothing)

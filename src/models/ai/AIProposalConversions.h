@@ -9,13 +9,11 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace mirefell {
 
 class EntityProfile;
 class TimelineEvent;
-struct TrackedAttribute;
 
 // A new timeline event from an accepted proposal, not inserted into any store: title, kind and
 // the given document id, the proposal's description, dates, flashback flag, chapter and source
@@ -33,18 +31,5 @@ std::unique_ptr<TimelineEvent> toTimelineEvent(const TimelineEventProposal& prop
 // left as a new profile has it.
 std::unique_ptr<EntityProfile> toEntityProfile(const ProfileProposal& proposal,
                                                const std::optional<QString>& documentId);
-
-// The confidence given to the attributes below when the proposal states none.
-inline constexpr double proposalAttributeConfidence = 0.8;
-
-// The tracked attributes that a merge of a profile proposal into an existing profile fills from
-// the proposal's fields without a profile field, in a fixed order; blank texts and empty lists
-// give none. Each carries the proposal's quotation.
-std::vector<TrackedAttribute> proposalAttributes(const ProfileProposal& proposal);
-
-// A worldbuilding proposal's free-form details and connections as the new record's notes, one
-// "name: value" line per detail (in name order) and a line listing the connections; none when
-// the proposal has neither.
-std::optional<QString> worldbuildingNotes(const WorldbuildingProposal& proposal);
 
 } // namespace mirefell

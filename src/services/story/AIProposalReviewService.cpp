@@ -55,12 +55,23 @@ QString keyOf(const T& r)
 
 bool emptyText(const std::optional<QString>& text) { return !text || text->isEmpty(); }
 
+// Texts compare as the author reads them: canonically equivalent spellings (a precomposed letter,
+// or the letter and its combining mark) are the same text; letter case counts.
+QString canonicalText(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+bool sameText(const QString& a, const QString& b) { return a == b || canonicalText(a) == canonicalText(b); }
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    return a && b ? sameText(*a, *b) : a.has_value() == b.has_value();
+}
+// The same, letter case aside (the default lower-case mapping, whatever the locale).
+bool sameLowered(const QString& a, const QString& b) { return sameText(a.toLower(), b.toLower()); }
+
 void appendMissing(QStringList& list, const std::optional<QStringList>& additions)
 {
     if (!additions)
         return;
     for (const QString& item : *additions)
-        if (!list.contains(item))
+        if (std::none_of(list.begin(), list.end(), [&](const QString& known) { return sameText(known, item); }))
             list << item;
 }
 
@@ -105,9 +116,9 @@ bool AIProposalReviewService::listHasNewItems(const std::optional<QStringList>& 
         return false;
     QSet<QString> lowered;
     for (const QString& item : existing)
-        lowered.insert(item.toLower());
+        lowered.insert(canonicalText(item.toLower()));
     for (const QString& item : *proposed)
-        if (!lowered.contains(item.toLower()))
+        if (!lowered.contains(canonicalText(item.toLower())))
             return true;
     return false;
 }
@@ -135,9 +146,8 @@ std::vector<T*> AIProposalReviewService::fetchInScope() const
 template <class T>
 T* AIProposalReviewService::findExistingNamed(const QString& name) const
 {
-    const QString lowered = name.toLower();
     for (T* r : fetchInScope<T>())
-        if (keyOf(*r).toLower() == lowered)
+        if (sameLowered(keyOf(*r), name))
             return r;
     return nullptr;
 }
@@ -153,9 +163,8 @@ std::vector<EntityProfile*> AIProposalReviewService::fetchProfiles(EntityType ty
 
 TimelineEvent* AIProposalReviewService::findExistingTimelineEvent(const QString& title) const
 {
-    const QString lowered = title.toLower();
     for (TimelineEvent* e : fetchInScope<TimelineEvent>())
-        if (e->title().toLower() == lowered)
+        if (sameLowered(e->title(), title))
             return e;
     return nullptr;
 }
@@ -232,10 +241,9 @@ bool AIProposalReviewService::timelineProposalHasNewContent(const TimelineEventP
 
 EntityProfile* AIProposalReviewService::findRelationshipEndpoint(const QString& name, store::ModelContext& context) const
 {
-    const QString lowered = name.toLower();
     const StoryScopeContext scope = resolveScope(context);
     for (EntityProfile* p : fetchOrThrow<EntityProfile>(context))
-        if (scope.matches(p->documentId(), seriesIdOf(*p)) && p->name().toLower() == lowered)
+        if (scope.matches(p->documentId(), seriesIdOf(*p)) && sameLowered(p->name(), name))
             return p;
     return nullptr;
 }
@@ -258,13 +266,20 @@ bool AIProposalReviewService::countRelationship(EntityProfile* source, EntityPro
 
 bool AIProposalReviewService::relationshipProposalAlreadyExists(const RelationshipProposal& proposal) const
 {
-    // The same rule as acceptance: ends found by name in the story scope, letter case aside, so
-    // a card never promises what its acceptance then contradicts.
+    // Each end is the profile of exactly that name that belongs to the open book (with none open,
+    // to no book); the story scope is not consulted, so a series-bible profile is not an end here.
     if (!m_context)
         return false;
     try {
-        EntityProfile* source = findRelationshipEndpoint(proposal.sourceEntityName, *m_context);
-        EntityProfile* target = findRelationshipEndpoint(proposal.targetEntityName, *m_context);
+        const auto profiles = fetchOrThrow<EntityProfile>(*m_context);
+        const auto endNamed = [&](const QString& name) -> EntityProfile* {
+            for (EntityProfile* p : profiles)
+                if (p->documentId() == m_documentId && sameText(p->name(), name))
+                    return p;
+            return nullptr;
+        };
+        EntityProfile* source = endNamed(proposal.sourceEntityName);
+        EntityProfile* target = endNamed(proposal.targetEntityName);
         if (!source || !target)
             return false;
         return countRelationship(source, target, proposal.relationshipType, *m_context);
@@ -374,11 +389,6 @@ ProposalAcceptResult AIProposalReviewService::acceptProposalWithCheck(const AIPr
 {
     if (!m_context)
         return ProposalAcceptResult::error();
-    // A proposal already turned into records stays accepted: a second acceptance writes nothing.
-    if (m_acceptedProposalIDs.contains(proposal.id)) {
-        removeProposal(proposal);
-        return ProposalAcceptResult::success();
-    }
     switch (proposal.type) {
     case AIProposalType::profile: {
         if (!proposal.profileProposal)
@@ -416,8 +426,18 @@ ProposalAcceptResult AIProposalReviewService::acceptProposalWithCheck(const AIPr
     case AIProposalType::relationship: {
         if (!proposal.relationshipProposal)
             return ProposalAcceptResult::error();
+        // The ends as acceptance finds them (in the story scope, letter case aside); a failed
+        // lookup is left to the insertion, which looks again.
         const auto& payload = *proposal.relationshipProposal;
-        if (relationshipProposalAlreadyExists(payload))
+        EntityProfile* source = nullptr;
+        EntityProfile* target = nullptr;
+        try {
+            source = findRelationshipEndpoint(payload.sourceEntityName, *m_context);
+            target = findRelationshipEndpoint(payload.targetEntityName, *m_context);
+        } catch (...) {
+            source = target = nullptr;
+        }
+        if (source && target && countRelationship(source, target, payload.relationshipType, *m_context))
             return ProposalAcceptResult::duplicate(payload.sourceEntityName + QStringLiteral(" \u2192 ")
                                                    + payload.targetEntityName);
         break;
@@ -434,10 +454,6 @@ bool AIProposalReviewService::forceAcceptProposal(const AIProposal& proposal)
 {
     if (!m_context)
         return false;
-    if (m_acceptedProposalIDs.contains(proposal.id)) {
-        removeProposal(proposal);
-        return true;
-    }
     return insertProposal(proposal, *m_context);
 }
 
@@ -493,13 +509,11 @@ bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::
         if (!source) {
             auto profile = std::make_unique<EntityProfile>(EntityType::character, payload.sourceEntityName, d);
             profile->series = s;
-            profile->calculateCompleteness();
             source = keep(std::move(profile));
         }
         if (!target) {
             auto profile = std::make_unique<EntityProfile>(EntityType::character, payload.targetEntityName, d);
             profile->series = s;
-            profile->calculateCompleteness();
             target = keep(std::move(profile));
         }
         auto relationship = std::make_unique<EntityRelationship>(source, target, payload.relationshipType,
@@ -520,7 +534,6 @@ bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::
             else
                 record->name = payload.name;
             descriptionOf(*record) = payload.description;
-            record->notes = worldbuildingNotes(payload);
             record->documentId = d;
             record->series = s;
             keep(std::move(record));
@@ -564,7 +577,6 @@ bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::
             context.remove(*it);
         return false;
     }
-    m_acceptedProposalIDs.insert(proposal.id);
     removeProposal(proposal);
     return true;
 }
@@ -602,6 +614,12 @@ qint64 AIProposalReviewService::reviewProposalCount() const
     return qint64(m_pendingProposals.size()) - readyProposalCount();
 }
 
+qint64 AIProposalReviewService::proposalCount(AIProposalType type) const
+{
+    return std::count_if(m_pendingProposals.begin(), m_pendingProposals.end(),
+                         [type](const AIProposal& p) { return p.type == type; });
+}
+
 qint64 AIProposalReviewService::acceptAllReadyProposals()
 {
     std::vector<AIProposal> ready;
@@ -625,7 +643,7 @@ void AIProposalReviewService::mergeDescription(std::optional<QString>& existing,
         existing = addition;
         return;
     }
-    if (*existing == *addition)
+    if (sameText(*existing, *addition))
         return;
     existing = *existing + QStringLiteral("\n\n") + *addition;
 }
@@ -634,10 +652,6 @@ bool AIProposalReviewService::updateExistingWithProposal(const AIProposal& propo
 {
     if (!m_context)
         return false;
-    if (m_acceptedProposalIDs.contains(proposal.id)) {
-        removeProposal(proposal);
-        return true;
-    }
     if (proposal.type == AIProposalType::relationship || proposal.type == AIProposalType::storyMemory) {
         if ((proposal.type == AIProposalType::relationship && !proposal.relationshipProposal)
             || (proposal.type == AIProposalType::storyMemory && !proposal.storyMemoryProposal))
@@ -667,19 +681,19 @@ bool AIProposalReviewService::updateExistingWithProposal(const AIProposal& propo
         }
         if (emptyText(profile->manualDescription()))
             profile->manualDescription = p.description;
-        else if (!emptyText(p.description) && *p.description != *profile->manualDescription())
+        else if (!emptyText(p.description) && !sameText(*p.description, *profile->manualDescription()))
             profile->manualDescription = *profile->manualDescription() + QStringLiteral("\n\n") + *p.description;
         if (p.status && profile->status() == EntityStatus::active)
             profile->setStatus(*p.status);
         if (!profile->role() && p.role)
             profile->setRole(p.role);
-        if (!emptyText(p.sexGender) && p.sexGender != profile->sexGender())
+        if (!emptyText(p.sexGender) && !sameText(p.sexGender, profile->sexGender()))
             profile->sexGender = p.sexGender;
         if (!emptyText(p.appearance)) {
             CharacterPhysical physical = profile->physical().value_or(CharacterPhysical{});
             if (emptyText(physical.appearance))
                 physical.appearance = p.appearance;
-            else if (*physical.appearance != *p.appearance)
+            else if (!sameText(*physical.appearance, *p.appearance))
                 physical.appearance = *physical.appearance + QLatin1Char('\n') + *p.appearance;
             profile->setPhysical(physical);
         }
@@ -701,24 +715,10 @@ bool AIProposalReviewService::updateExistingWithProposal(const AIProposal& propo
             CharacterBackground background = profile->background().value_or(CharacterBackground{});
             if (emptyText(background.backstory))
                 background.backstory = p.background;
-            else if (*background.backstory != *p.background)
+            else if (!sameText(*background.backstory, *p.background))
                 background.backstory = *background.backstory + QStringLiteral("\n\n") + *p.background;
             profile->setBackground(background);
         }
-        // Details the profile has no field for fill an attribute the profile does not have yet; a
-        // second, different value would read as a contradiction of the first.
-        auto attributes = profile->attributes();
-        bool added = false;
-        for (auto& attribute : proposalAttributes(p)) {
-            const bool known = std::any_of(attributes.begin(), attributes.end(),
-                                           [&](const TrackedAttribute& a) { return a.key == attribute.key; });
-            if (!known) {
-                attributes.push_back(std::move(attribute));
-                added = true;
-            }
-        }
-        if (added)
-            profile->setAttributes(attributes);
         profile->calculateCompleteness();
         profile->updatedAt = QDateTime::currentDateTimeUtc();
     } else if (proposal.type == AIProposalType::timelineEvent) {
@@ -732,7 +732,7 @@ bool AIProposalReviewService::updateExistingWithProposal(const AIProposal& propo
         record = event;
         if (emptyText(event->eventDescription()))
             event->eventDescription = p.description;
-        else if (!emptyText(p.description) && *p.description != *event->eventDescription())
+        else if (!emptyText(p.description) && !sameText(*p.description, *event->eventDescription()))
             event->eventDescription = *event->eventDescription() + QStringLiteral("\n\n") + *p.description;
         if (!event->storyDate() && p.storyDate)
             event->storyDate = p.storyDate;
@@ -778,7 +778,6 @@ bool AIProposalReviewService::updateExistingWithProposal(const AIProposal& propo
             record->copyValues(*before);
         return false;
     }
-    m_acceptedProposalIDs.insert(proposal.id);
     removeProposal(proposal);
     return true;
 }

@@ -5,7 +5,7 @@
 // (identical to, adding to or conflicting with an existing record, or new); accepting one turns
 // it into records of the open book, or of the series in a series chat, in one save that is rolled
 // back whole when it fails; merging fills and appends to the existing record, never shortening
-// it. A proposal once turned into records stays accepted: accepting it again writes nothing.
+// it. Every acceptance is judged against the store as it is at that moment.
 //
 // Main thread only. The scope (the open book, the series) is set by the chat that owns the queue.
 
@@ -61,8 +61,10 @@ public:
     void queue(const std::vector<AIProposal>& proposals);
     void dismissProposal(const AIProposal& proposal) { removeProposal(proposal); }
     void clearAllProposals();
+    bool hasProposals() const { return !m_pendingProposals.empty(); }
     qint64 readyProposalCount() const;
     qint64 reviewProposalCount() const;
+    qint64 proposalCount(AIProposalType type) const;
     // Proposal blocks of the latest finished reply that could not be read and so are not in the
     // queue; emits pendingProposalsChanged() when it changes. Clearing the queue clears it.
     qint64 unreadableProposalCount() const { return m_unreadableProposalCount; }
@@ -109,8 +111,6 @@ private:
     std::optional<QString> m_seriesId;
     std::vector<AIProposal> m_pendingProposals;
     qint64 m_unreadableProposalCount = 0;
-    // Proposals already turned into records: accepting one again does nothing.
-    QSet<QString> m_acceptedProposalIDs;
 };
 
 } // namespace story

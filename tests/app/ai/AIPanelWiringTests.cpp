@@ -1687,7 +1687,7 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     }
 }
 
-TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsNotSent)
+TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftEvenBeyondTheModelsContext)
 {
     // The local model's context: 6,000 tokens, 1,000 of them kept for the reply.
     cache->cacheModels({ai::AIModelInfo{QStringLiteral("local-model"), QStringLiteral("local-model"),
@@ -1700,21 +1700,18 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat().model().availableModels().empty(); }, 8000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).emptyState()->isVisible(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).storyTrackingSection()->isVisible(); }, 3000));
+    // A draft beyond the model's window still goes out as it stands: whether it fits is the
+    // provider's to say.
     const int before = int(streamedPrompts().size());
     QTest::mouseClick(parts(panel()).storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().activeMessageWindow().messages.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(streamedPrompts().size()) == before + 1; }, 5000));
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(streamedPrompts().size(), before); // nothing went to the provider
-    EXPECT_FALSE(chat().model().errorMessage());
+    EXPECT_TRUE(streamedPrompts().back().contains(QStringLiteral("The tide rose over the quay. The tide rose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().activeMessageWindow().messages.size() == 2; }, 5000));
     const auto& messages = chat().model().activeMessageWindow().messages;
     EXPECT_EQ(messages[0]->content(), "Track characters from this draft");
-    ASSERT_TRUE(messages[1]->incompleteResponseMessage());
-    EXPECT_TRUE(messages[1]->incompleteResponseMessage()->startsWith("This request was not sent because it exceeds"));
-    // The bubbles are laid out on later turns of the event loop, which a loaded machine delays.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto shown = parts(panel()).messageBubbles();
-        return shown.size() == 2u && shown[1]->noticeLabel()->isVisible();
-    }, 3000));
+    EXPECT_EQ(messages[1]->content(), "The **harbor** is quiet.");
+    EXPECT_FALSE(messages[1]->incompleteResponseMessage());
 
     // A draft that fits goes with the request, and the reply's blocks become suggestions.
     const QString draft = QStringLiteral("Mara steered the ferry.\n---\nIlse waited.");
@@ -1722,7 +1719,7 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).taskShortcutArea()->chips().size() == 4; }, 3000));
     replyPieces = {QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\"}[[/PROFILE_PROPOSAL]]")};
     QTest::mouseClick(parts(panel()).taskShortcutArea()->chips()[3], Qt::LeftButton); // Extract
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(streamedPrompts().size()) > before; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(streamedPrompts().size()) > before + 1; }, 5000));
     ASSERT_TRUE(waitIdle());
     const QString sent = streamedPrompts().back();
     EXPECT_TRUE(sent.startsWith("Analyze this document and extract ALL characters, events, and relationships:\n\n---\n"

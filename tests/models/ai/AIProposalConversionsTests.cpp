@@ -133,19 +133,3 @@ TEST(ProfileProposalConversion, ANonCharacterTakesOnlyItsNameAliasesDescriptionA
         EXPECT_EQ(profile->completenessScore(), 0);
     }
 }
-
-TEST(WorldbuildingProposalConversion, DetailsAndConnectionsBecomeNotes)
-{
-    WorldbuildingProposal p;
-    p.name = QStringLiteral("Tidecraft");
-    p.data = std::map<QString, AnyCodable>{
-        {QStringLiteral("source"), AnyCodable(QStringLiteral("the moon"))},
-        {QStringLiteral("cost"), AnyCodable(AnyCodable::List{AnyCodable("salt"), AnyCodable("sleep")})},
-        {QStringLiteral("practitioners"), AnyCodable(12)},
-        {QStringLiteral("blank"), AnyCodable(QString())},
-    };
-    p.connections = QStringList{QStringLiteral("Moon Temple"), QStringLiteral("Ferrymen")};
-    EXPECT_EQ(worldbuildingNotes(p), QStringLiteral("cost: salt, sleep\npractitioners: 12\nsource: the moon\n"
-                                                    "Connections: Moon Temple, Ferrymen"));
-    EXPECT_EQ(worldbuildingNotes(WorldbuildingProposal{}), std::nullopt);
-}

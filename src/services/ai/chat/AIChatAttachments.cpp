@@ -87,13 +87,10 @@ AIChatAttachments::Memo AIChatAttachments::makeMemo(const QString& text)
 {
     Memo memo;
     memo.text = text;
-    // Normalising only rewrites and removes white space, so a text made of one code unit per
-    // character stays so: one scan decides for both counts.
-    const bool simple = !GraphemeText::needsBoundaries(text);
-    memo.sourceChars = simple ? text.size() : GraphemeText::countOf(text);
+    memo.sourceChars = GraphemeText::countOf(text);
     QString normalized = normalizedText(text);
     if (!normalized.isEmpty()) {
-        memo.normalizedChars = simple ? normalized.size() : GraphemeText::countOf(normalized);
+        memo.normalizedChars = GraphemeText::countOf(normalized);
         memo.normalizedWords = GraphemeText::wordsOf(normalized);
         memo.fingerprint = attachmentFingerprint(normalized);
         memo.source = std::move(normalized);
@@ -119,9 +116,8 @@ void AIChatAttachments::updateSource(const std::optional<QString>& text)
         applySource(&*m_memo, started);
         return;
     }
-    // Until the new draft's fingerprint is known, the session's artifact is not known to fit it.
-    if (m_status.kind == DocumentContextStatus::Kind::current)
-        setStatus(DocumentContextStatus::stale());
+    // The status stays as it is until the new draft's fingerprint is known: a draft that differs
+    // only in white space has the same fingerprint, and never makes the artifact stale.
     Pending pending;
     pending.generation = m_generation;
     pending.text = *text;
@@ -181,7 +177,7 @@ void AIChatAttachments::applySource(const Memo* memo, qint64 startedNanoseconds)
         << QStringLiteral("ai-context viewmodel-update sourceChars=%1 normalizedChars=%2 hasFingerprint=%3 elapsed=%4s")
                .arg(memo ? memo->sourceChars : 0)
                .arg(memo ? memo->normalizedChars : 0)
-               .arg(fingerprint ? 1 : 0)
+               .arg(fingerprint ? QStringLiteral("true") : QStringLiteral("false"))
                .arg((m_clock.nsecsElapsed() - startedNanoseconds) / 1e9, 0, 'f', 3);
 }
 

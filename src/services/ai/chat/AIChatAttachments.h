@@ -46,9 +46,9 @@ public:
 
     // Hands in the draft the chat may attach. A long draft is normalised, fingerprinted and
     // counted on a worker; its result is applied when it returns, unless a newer draft was handed
-    // in meanwhile (the newest always wins). Until then the source and its fingerprint are those
-    // of the previous draft, and a status that claimed the previous draft was attached becomes
-    // stale. Whatever needs the draft's result now awaits settled().
+    // in meanwhile (the newest always wins). Until then the source, its fingerprint and the
+    // status are those of the previous draft. Whatever needs the draft's result now awaits
+    // settled().
     void updateSource(const std::optional<QString>& text);
     // Ends once the newest draft handed in has been applied (at once when none is pending).
     QCoro::Task<void> settled();

@@ -78,7 +78,9 @@ std::vector<ChatMessageData> AIChatDocumentTurn::chatMessages(const QString& pro
 QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std::optional<QString> source,
                                              bool inputContainsManuscript, std::optional<QString> extractionPrompt)
 {
-    // The turn's draft and its fingerprint are those of the newest draft handed in.
+    // The turn's draft and its fingerprint are those of the newest draft handed in. A quick
+    // action hands its draft in just before the turn: taken at once, the turn would attach the
+    // previous draft (the new one is still being prepared) and keep that draft's fingerprint.
     try {
         co_await r.scope()(r.attachments().settled());
     } catch (const TaskScopeEnded&) {
@@ -250,11 +252,6 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
             else if (const auto info = r.models().currentModelInfo(); info && info->maxOutputTokens)
                 outputLimit = std::min(outputLimit, *info->maxOutputTokens);
             const auto contextTokens = r.models().effectiveContextTokensForCurrentProvider();
-            // A draft beyond the model's context is not sent: the provider would only refuse it.
-            if (this->extraction() && r.extractionExceedsContext(prompt, *this->extractionPrompt, outputLimit)) {
-                r.recordUnsentExtraction(*this->session, this->text, this->target->model);
-                throw EndDocumentTurn{};
-            }
             qint64 budget = contextTokens ? *contextTokens * 4 : 32000;
             budget -= chatCharacterCount(prompt);
             budget -= chatCharacterCount(this->extractionPrompt.value_or(this->text));

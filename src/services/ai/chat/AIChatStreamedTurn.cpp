@@ -26,6 +26,9 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <limits>
+
+#include <time.h>
 
 namespace mirefell::ai {
 
@@ -161,11 +164,6 @@ void AIChatStreamedTurn::startExtraction(AIChatTurnHost& r, const QString& displ
     ChatSession* session = r.currentSession();
     r.setChatError(std::nullopt);
     const QString model = settings->currentModel().value_or(QString());
-    // A draft beyond the model's context is not sent: the provider would only refuse it.
-    if (r.extractionExceedsContext(mirefellBasePrompt(), fullPrompt, r.extractionOutputLimit(*settings))) {
-        r.recordUnsentExtraction(*session, displayText, model);
-        return;
-    }
     auto turn = begin(r, *session, displayText, model, retryDelayScale);
     std::vector<ChatMessageData> messages;
     messages.emplace_back(MessageRole::system, mirefellBasePrompt());
@@ -216,12 +214,30 @@ bool AIChatStreamedTurn::isCancellation(const std::exception_ptr& failure)
     }
 }
 
+qint64 AIChatStreamedTurn::continuousNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+QCoro::Task<void> AIChatStreamedTurn::pauseAtLeast(double seconds)
+{
+    // A precise timer, measured against the continuous clock: a timer that fires a millisecond
+    // early, or a machine that slept meanwhile, is covered by waiting out what is left.
+    const qint64 until = continuousNanoseconds() + qint64(std::max(0.0, seconds) * 1e9);
+    for (qint64 left = until - continuousNanoseconds(); left > 0; left = until - continuousNanoseconds()) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(int(std::min<qint64>((left + 999999) / 1000000, std::numeric_limits<int>::max())));
+        co_await qCoro(timer).waitForTimeout();
+    }
+}
+
 QCoro::Task<void> AIChatStreamedTurn::pause(double seconds)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::max(0, int(seconds * 1000.0)));
-    co_await r.scope()(qCoro(timer).waitForTimeout());
+    co_await r.scope()(pauseAtLeast(seconds));
 }
 
 QCoro::Task<void> AIChatStreamedTurn::run(std::shared_ptr<AIChatStreamedTurn> turn)

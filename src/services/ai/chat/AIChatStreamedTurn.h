@@ -25,13 +25,19 @@ public:
     // The chat turn: `source` is the draft it attaches, if any. False when no chat could take it.
     static bool start(AIChatTurnHost& r, const QString& text, const std::optional<QString>& source,
                       double retryDelayScale);
-    // The extraction turn: `displayText` is what the chat shows, `fullPrompt` what is sent. A
-    // prompt beyond the model's context is not sent; the chat says why.
+    // The extraction turn: `displayText` is what the chat shows, `fullPrompt` what is sent; a
+    // prompt the model cannot take comes back as the provider's own refusal.
     static void startExtraction(AIChatTurnHost& r, const QString& displayText, const QString& fullPrompt,
                                 double retryDelayScale);
 
     // The system prompt of every chat turn before its summary, grounding and attachment.
     static QString basePrompt();
+
+    // Waits at least `seconds` by the clock that keeps counting while the machine sleeps; a
+    // retry never goes out before its pause is over.
+    static QCoro::Task<void> pauseAtLeast(double seconds);
+    // That clock, in nanoseconds from an arbitrary start.
+    static qint64 continuousNanoseconds();
 
     explicit AIChatStreamedTurn(AIChatTurnHost& host) : r(host) {}
 

@@ -117,12 +117,6 @@ public:
     // False, with the reason as the chat's error, when the chosen model cannot take a turn.
     virtual bool selectedModelCanSend(AISettings& settings) = 0;
     virtual qint64 extractionOutputLimit(const AISettings& settings) const = 0;
-    // Whether an extraction request (its system prompt, its prompt and the room kept for the
-    // reply) is larger than the model's context; false while the context is unknown.
-    virtual bool extractionExceedsContext(const QString& systemPrompt, const QString& prompt,
-                                          qint64 outputLimit) const = 0;
-    // Ends an extraction that was not sent: the author's message and a reply that says why.
-    virtual void recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model) = 0;
 
 protected:
     ~AIChatTurnHost() = default;

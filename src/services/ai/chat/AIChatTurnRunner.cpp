@@ -139,7 +139,16 @@ void AIChatTurnRunner::configure(store::ModelContext* context)
     QElapsedTimer timer;
     timer.start();
     qCInfo(lcLargeManuscriptPerformance) << "ai-chat configure start";
+    if (m_context)
+        disconnect(m_context, &store::ModelContext::didSave, this, nullptr);
     m_context = context;
+    // The AI settings screen changes the same settings through an assistant of its own: what it
+    // saves (a limit, a model, the attachment switched off) decides what this chat can attach.
+    if (m_context)
+        connect(m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges& changes) {
+            if (changes.contains(AISettings::staticType().name()))
+                m_attachments.refreshStatus();
+        });
     m_sessions.setStore(m_context, m_settings);
     loadSettings();
     m_sessions.loadSessions();

@@ -181,9 +181,6 @@ private:
     void setHistoryTruncationMessage(const std::optional<QString>& value) override;
     void publishProposals(const std::vector<AIProposal>& proposals, qint64 unreadable) override;
     bool selectedModelCanSend(AISettings& settings) override;
-    bool extractionExceedsContext(const QString& systemPrompt, const QString& prompt,
-                                  qint64 outputLimit) const override;
-    void recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model) override;
 
     // state helpers
     void loadSettings();

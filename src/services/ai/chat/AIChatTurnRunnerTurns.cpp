@@ -21,12 +21,6 @@
 
 namespace mirefell::ai {
 
-namespace {
-
-qint64 characterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
-
-} // namespace
-
 qint64 AIChatTurnHost::estimatedTokens(qint64 characters)
 {
     return characters <= 0 ? 0 : characters / 4 + (characters % 4 ? 1 : 0);
@@ -179,29 +173,6 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
     if (!m_settings || !m_context)
         co_return;
     AIChatStreamedTurn::startExtraction(*this, displayText, fullPrompt, m_timings.retryDelayScale);
-}
-
-bool AIChatTurnRunner::extractionExceedsContext(const QString& systemPrompt, const QString& prompt,
-                                                qint64 outputLimit) const
-{
-    const auto contextTokens = m_models.effectiveContextTokensForCurrentProvider();
-    if (!contextTokens)
-        return false;
-    const qint64 promptTokens = estimatedTokens(characterCount(systemPrompt)) + estimatedTokens(characterCount(prompt));
-    return promptTokens + std::max<qint64>(outputLimit, 0) > *contextTokens;
-}
-
-void AIChatTurnRunner::recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model)
-{
-    ChatMessage* user = m_context->insert(ChatMessage::userMessage(displayText, nullptr));
-    session.appendMessage(user);
-    ChatMessage* reply = m_context->insert(ChatMessage::assistantMessage(QString(), nullptr));
-    reply->model = model;
-    reply->finishStreaming(QStringLiteral("request_too_large"));
-    session.appendMessage(reply);
-    session.touch();
-    saveContext();
-    m_sessions.refreshActiveMessageWindow();
 }
 
 // ---- quick actions --------------------------------------------------------------------------

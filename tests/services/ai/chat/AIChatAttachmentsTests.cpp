@@ -5,6 +5,7 @@
 #include "services/ai/AIChatPartsSupport.h"
 
 #include "services/ai/chat/AIChatAttachments.h"
+#include "services/ai/chat/AIChatText.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/chat/ChatModelChoice.h"
 
@@ -40,9 +41,24 @@ TEST_F(AttachmentTest, TheNewestDraftWinsAndTheChatsArtifactFollowsIt)
 {
     EXPECT_EQ(attachments.status().kind, Kind::unavailable);
     const QString draft = QStringLiteral("Mara keeps   the light.\n\nThe harbor sleeps.");
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.startsWith(QStringLiteral("ai-context viewmodel-update")))
+            logged << m;
+    });
     attachments.updateSource(draft);
     EXPECT_TRUE(attachments.isPreparing());
     settle();
+    attachments.updateSource(std::nullopt);
+    attachments.updateSource(draft);
+    settle();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 3);
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral(
+        "ai-context viewmodel-update sourceChars=43 normalizedChars=41 hasFingerprint=true elapsed=")))
+        << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains(QStringLiteral(" hasFingerprint=false "))) << logged[1].toStdString();
     EXPECT_EQ(attachments.status().kind, Kind::stale); // the chat holds no artifact of it yet
 
     attachments.refreshArtifact();
@@ -50,14 +66,28 @@ TEST_F(AttachmentTest, TheNewestDraftWinsAndTheChatsArtifactFollowsIt)
     EXPECT_EQ(chat->documentContextArtifact(), AIChatAttachments::normalizedText(draft));
     EXPECT_EQ(chat->documentContextFingerprint(), attachments.sourceFingerprint());
 
-    // The same draft again is known at once; another one makes the artifact stale at once.
+    // The same draft again is known at once. A draft that differs only in white space never
+    // makes the status stale, not even while it is being prepared.
     attachments.updateSource(draft);
     EXPECT_FALSE(attachments.isPreparing());
     EXPECT_EQ(attachments.status(), DocumentContextStatus::current(false));
+    std::vector<DocumentContextStatus> seen;
+    const auto watch = QObject::connect(&attachments, &AIChatAttachments::statusChanged,
+                                        [&] { seen.push_back(attachments.status()); });
+    attachments.updateSource(QStringLiteral("Mara\tkeeps the light.\r\n\r\n\r\nThe harbor\u00A0 sleeps.  "));
+    EXPECT_TRUE(attachments.isPreparing());
+    EXPECT_EQ(attachments.status(), DocumentContextStatus::current(false));
+    settle();
+    EXPECT_EQ(attachments.status(), DocumentContextStatus::current(false));
+    EXPECT_TRUE(seen.empty());
+    QObject::disconnect(watch);
+
+    // Another text keeps the status until its fingerprint is known, then makes it stale.
     attachments.updateSource(QStringLiteral("An older draft."));
-    EXPECT_EQ(attachments.status().kind, Kind::stale);
+    EXPECT_EQ(attachments.status(), DocumentContextStatus::current(false));
     attachments.updateSource(QStringLiteral("The newest draft."));
     settle();
+    EXPECT_EQ(attachments.status().kind, Kind::stale);
     EXPECT_EQ(attachments.latestSource(QStringLiteral("An older draft.")), "The newest draft.");
     EXPECT_EQ(attachments.status().kind, Kind::stale);
 
@@ -66,6 +96,34 @@ TEST_F(AttachmentTest, TheNewestDraftWinsAndTheChatsArtifactFollowsIt)
     attachments.refreshStatus();
     EXPECT_EQ(attachments.status().kind, Kind::unavailable);
     EXPECT_FALSE(attachments.resolvePayload(*chat, draft, false));
+}
+
+// Characters are user-perceived characters, whatever the script: clusters made by spacing marks
+// (Thai and Lao SARA AM), prepended characters and CR LF count once.
+TEST_F(AttachmentTest, CharactersAreCountedAsTheReaderSeesThem)
+{
+    const struct {
+        const char* name;
+        QString text;
+        qint64 characters;
+    } cases[] = {
+        {"latin", QStringLiteral("Mara"), 4},
+        {"thai sara am", QStringLiteral("\u0E01\u0E33\u0E19\u0E33"), 2},
+        {"lao sara am", QStringLiteral("\u0E81\u0EB3"), 1},
+        {"prepend", QStringLiteral("\u0600\u0661\u0662"), 2},
+        {"cr lf", QStringLiteral("a\r\nb"), 3},
+        {"combining mark", QStringLiteral("e\u0301"), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GraphemeText::countOf(c.text), c.characters) << c.name;
+
+    // The attachment counts them so, and the status compares with that count.
+    const QString thai = QStringLiteral("\u0E01\u0E33").repeated(10);
+    const auto payload = attachments.resolvePayload(*chat, thai, false);
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->sourceCharacterCount, 10);
+    EXPECT_EQ(payload->artifactCharacterCount, 10);
+    EXPECT_FALSE(payload->isCondensed());
 }
 
 TEST_F(AttachmentTest, ADraftOverTheLimitGoesAsLabelledExcerptsWithANotice)

@@ -1,9 +1,12 @@
 // The pure rules of the chat-turn runner: condensing a manuscript into labelled excerpts, the
 // context budget and counts, and bounded carry-forward summaries.
 
+#include "services/ai/chat/AIChatStreamedTurn.h"
 #include "services/ai/chat/AIChatTurnRunner.h"
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
 
 using namespace mirefell;
 using namespace mirefell::ai;
@@ -30,6 +33,18 @@ TEST(ChatTurnRules, CondensesALongManuscriptIntoLabelledExcerpts)
     EXPECT_LE(five.size(), 12000);
 }
 
+
+// The pause before a retry is never cut short: a timer that may fire a little early (as a coarse
+// one does, by up to a twentieth) would send the retry before its time.
+TEST(ChatTurnRules, ARetryPauseIsNeverShorterThanAsked)
+{
+    for (const double seconds : {0.101, 0.157, 0.203, 0.249, 0.307, 0.113, 0.181, 0.229}) {
+        const qint64 started = AIChatStreamedTurn::continuousNanoseconds();
+        QCoro::waitFor(AIChatStreamedTurn::pauseAtLeast(seconds));
+        const qint64 elapsed = AIChatStreamedTurn::continuousNanoseconds() - started;
+        EXPECT_GE(elapsed, qint64(seconds * 1e9)) << seconds;
+    }
+}
 
 TEST(ChatTurnRules, BudgetsAndCounts)
 {
