@@ -82,9 +82,9 @@ TEST_F(AttachmentTest, TheNewestDraftWinsAndTheChatsArtifactFollowsIt)
     EXPECT_TRUE(seen.empty());
     QObject::disconnect(watch);
 
-    // Another text keeps the status until its fingerprint is known, then makes it stale.
+    // Another text makes it stale once its fingerprint is known (a short one may be known before
+    // updateSource returns); the newest of two drafts handed in a row is the one attached.
     attachments.updateSource(QStringLiteral("An older draft."));
-    EXPECT_EQ(attachments.status(), DocumentContextStatus::current(false));
     attachments.updateSource(QStringLiteral("The newest draft."));
     settle();
     EXPECT_EQ(attachments.status().kind, Kind::stale);
