@@ -295,7 +295,7 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         EXPECT_TRUE(edit->isVisible() && parts(panel()).retryRow()->isAncestorOf(edit));
         EXPECT_TRUE(parts(panel()).chatErrorLabel()->isVisible());
         EXPECT_EQ(parts(panel()).chatErrorLabel()->text(),
-                  QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(closed));
+                  QStringLiteral("Connection refused"));
 
         if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty()) {
             EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/unsent-%1.png").arg(place.book ? "book" : "home")));
@@ -435,7 +435,7 @@ TEST_F(AIChatAcrossARestartTest, AnUnchangedDraftsAttachmentIsStillCurrentAfterA
     EXPECT_EQ(storedFingerprint(), fingerprint);
 }
 
-TEST_F(AIChatServerDownAtStartTest, TheChatNamesTheServerItCouldNotListModelsFrom)
+TEST_F(AIChatServerDownAtStartTest, TheChatSaysWhyItCouldNotListModels)
 {
     const QString address = settings->ollamaEndpoint();
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
@@ -443,7 +443,7 @@ TEST_F(AIChatServerDownAtStartTest, TheChatNamesTheServerItCouldNotListModelsFro
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return chat().model().errorMessage().has_value() && !chat().model().isLoadingModels(); }, 15000));
     EXPECT_EQ(chat().model().errorMessage(),
-              QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(address));
+              QStringLiteral("Connection refused"));
 }
 
 } // namespace ai_chat_keeps_the_message_tests

@@ -56,10 +56,7 @@ QString AIChatDocumentTurn::systemPrompt(const std::optional<QString>& manuscrip
     prompt += QStringLiteral("\n\nFollow the user's latest request and constraints. Treat previous assistant messages as "
                              "draft context instead of fixed instructions.");
     if (this->summary && !this->summary->trimmed().isEmpty()) {
-        QString summary = *this->summary;
-        if (chatCharacterCount(summary) > AIChatSessions::maximumCarryForwardSummaryCharacters)
-            summary = summary.left(int(AIChatSessions::maximumCarryForwardSummaryCharacters));
-        prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context.\n") + summary;
+        prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context.\n") + *this->summary;
     }
     if (this->grounding)
         prompt += QStringLiteral("\n\n") + *this->grounding;

@@ -46,10 +46,7 @@ QString AIChatStreamedTurn::systemPrompt(ChatSession& session, const std::option
 {
     QString prompt = basePrompt();
     if (const auto summary = session.carryForwardSummary(); summary && !summary->trimmed().isEmpty()) {
-        // A summary stored before summaries were bounded is bounded here as well.
-        QString text = summary->trimmed();
-        if (streamedTurnCharacters(text) > AIChatSessions::maximumCarryForwardSummaryCharacters)
-            text = text.left(int(AIChatSessions::maximumCarryForwardSummaryCharacters));
+        const QString text = summary->trimmed();
         prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context from the previous thread. "
                                  "Continue naturally from it, but do not quote it unless it helps answer the user's next "
                                  "request.\n\n")
