@@ -385,7 +385,7 @@ TEST_F(AssistantTest, AMessageAttachesTheDraftItWasHandedWith)
 }
 
 // The author's message of a quick action is the selection and its context, as shown, stored and
-// sent, whichever task was pressed.
+// sent, whichever task was pressed; the task goes with the system prompt.
 TEST_F(AssistantTest, AQuickActionSendsTheSelectionAsTheAuthorsMessage)
 {
     server.route(chatPath, streamedReply({QStringLiteral("done")}));
@@ -406,7 +406,8 @@ TEST_F(AssistantTest, AQuickActionSendsTheSelectionAsTheAuthorsMessage)
         const auto shown = a.activeMessageWindow().messages;
         ASSERT_GE(shown.size(), 2u);
         EXPECT_EQ(shown[shown.size() - 2]->content(), c.turnText);
-        EXPECT_FALSE(lastMessages()[0].second.contains(taskSystemPrompt(c.task)));
+        // The task reaches the model in the request's system prompt, never in the author's message.
+        EXPECT_TRUE(lastMessages()[0].second.endsWith(QStringLiteral("\n\n## Your Current Task:\n") + taskSystemPrompt(c.task)));
     }
 }
 

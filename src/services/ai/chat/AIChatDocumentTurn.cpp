@@ -61,6 +61,8 @@ QString AIChatDocumentTurn::systemPrompt(const std::optional<QString>& manuscrip
     if (this->grounding)
         prompt += QStringLiteral("\n\n") + *this->grounding;
     prompt += QStringLiteral("\n\n") + manuscriptSection.value_or(AIChatTurnHost::noManuscriptAttachedNote());
+    if (this->taskInstruction)
+        prompt += AIChatTurnHost::taskInstructionSection(*this->taskInstruction);
     return prompt;
 }
 
@@ -73,7 +75,8 @@ std::vector<ChatMessageData> AIChatDocumentTurn::chatMessages(const QString& pro
 }
 
 QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std::optional<QString> source,
-                                             bool inputContainsManuscript, std::optional<QString> extractionPrompt)
+                                             bool inputContainsManuscript, std::optional<QString> extractionPrompt,
+                                             std::optional<QString> taskInstruction)
 {
     // The turn's draft and its fingerprint are those of the newest draft handed in.
     try {
@@ -101,6 +104,7 @@ QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std:
     turn->source = source;
     turn->inputContainsManuscript = inputContainsManuscript;
     turn->extractionPrompt = extractionPrompt;
+    turn->taskInstruction = taskInstruction;
     turn->documentId = r.sessions().currentDocumentId();
     turn->session = r.currentSession();
     turn->sessionId = r.currentSession()->id();

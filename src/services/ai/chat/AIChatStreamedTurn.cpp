@@ -87,7 +87,7 @@ std::shared_ptr<AIChatStreamedTurn> AIChatStreamedTurn::begin(AIChatTurnHost& r,
 }
 
 bool AIChatStreamedTurn::start(AIChatTurnHost& r, const QString& text, const std::optional<QString>& source,
-                               double retryDelayScale)
+                               double retryDelayScale, const std::optional<QString>& taskInstruction)
 {
     AISettings* settings = r.settings();
     if (!r.currentSession())
@@ -99,7 +99,9 @@ bool AIChatStreamedTurn::start(AIChatTurnHost& r, const QString& text, const std
     const QString model = settings->currentModel().value_or(QString());
     auto turn = begin(r, *session, text, model, retryDelayScale);
 
-    const QString prompt = turn->systemPrompt(*session, source);
+    QString prompt = turn->systemPrompt(*session, source);
+    if (taskInstruction)
+        prompt += AIChatTurnHost::taskInstructionSection(*taskInstruction);
     qint64 outputLimit = settings->maxTokens();
     if (const auto info = r.models().currentModelInfo(); info && info->maxOutputTokens)
         outputLimit = std::min(outputLimit, *info->maxOutputTokens);

@@ -66,6 +66,11 @@ public:
     static constexpr qint64 trackedStoryContextCharacters = 3500;
     // Told to the model when a turn carries no manuscript text.
     static const QString& noManuscriptAttachedNote();
+    // A quick action's task as its request's system prompt carries it.
+    static QString taskInstructionSection(const QString& instruction)
+    {
+        return QStringLiteral("\n\n## Your Current Task:\n") + instruction;
+    }
     // Estimated tokens of a text at four characters per token, in 64 bits.
     static qint64 estimatedTokens(qint64 characters);
 

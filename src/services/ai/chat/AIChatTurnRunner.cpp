@@ -454,11 +454,12 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
 // ---- document, library and series turns ----------------------------------------------------
 
 QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional<QString> source,
-                                                     bool inputContainsManuscript, std::optional<QString> extractionPrompt)
+                                                     bool inputContainsManuscript, std::optional<QString> extractionPrompt,
+                                                     std::optional<QString> taskInstruction)
 {
     co_await m_routing.refreshOnDeviceAvailability();
     co_return co_await AIChatDocumentTurn::send(*this, std::move(text), std::move(source), inputContainsManuscript,
-                                                std::move(extractionPrompt));
+                                                std::move(extractionPrompt), std::move(taskInstruction));
 }
 
 QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,

@@ -202,7 +202,12 @@ private:
     // turns
     // A turn about the open book, or the home chat's writing turn (AIChatDocumentTurn).
     QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
-                                       std::optional<QString> extractionPrompt);
+                                       std::optional<QString> extractionPrompt,
+                                       std::optional<QString> taskInstruction = std::nullopt);
+    // A chat message on the streamed road, with a quick action's task for its system prompt.
+    QCoro::Task<bool> sendChatMessage(QString text, std::optional<QString> context, bool includeDocumentContext,
+                                      DocumentManager* seriesDocuments, std::optional<QString> selectedText,
+                                      ParagraphIndexDatabase* seriesIndex, std::optional<QString> taskInstruction);
 
     // dependencies
     AIServiceManager* m_serviceManager = nullptr;

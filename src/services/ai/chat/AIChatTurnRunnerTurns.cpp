@@ -91,6 +91,16 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
                                                     std::optional<QString> selectedText,
                                                     ParagraphIndexDatabase* seriesIndex)
 {
+    return sendChatMessage(std::move(text), std::move(context), includeDocumentContext, seriesDocuments,
+                           std::move(selectedText), seriesIndex, std::nullopt);
+}
+
+QCoro::Task<bool> AIChatTurnRunner::sendChatMessage(QString text, std::optional<QString> context,
+                                                        bool includeDocumentContext, DocumentManager* seriesDocuments,
+                                                        std::optional<QString> selectedText,
+                                                        ParagraphIndexDatabase* seriesIndex,
+                                                        std::optional<QString> taskInstruction)
+{
     if (m_sessions.isDashboardChat() && !m_sessions.allowsHomeWriting())
         co_return false;
     if (chatTaken() || m_sessions.manuscriptSeriesID())
@@ -126,10 +136,10 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
                 co_return co_await m_scope(sendSeriesMessage(text, *seriesDocuments, *seriesId, true, *seriesIndex, {},
                                                              includeDocumentContext ? selectedText : std::nullopt));
             }
-            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
+            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt, taskInstruction));
         }
         if (m_sessions.isDashboardChat() && m_sessions.allowsHomeWriting())
-            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
+            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt, taskInstruction));
 
         AISettings* settings = m_settings;
         const auto selected = settings->currentModel();
@@ -151,7 +161,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     // Another surface may have started a turn of this chat while this one waited.
     if (turnRunsElsewhere())
         co_return false;
-    co_return AIChatStreamedTurn::start(*this, text, source, m_timings.retryDelayScale);
+    co_return AIChatStreamedTurn::start(*this, text, source, m_timings.retryDelayScale, taskInstruction);
 }
 
 // ---- extraction -----------------------------------------------------------------------------
@@ -236,17 +246,19 @@ QCoro::Task<void> AIChatTurnRunner::sendQuickAction(WritingTaskPrompt task, QStr
     }
     if (!user)
         co_return;
-    // The author's message is the selection and its context, the same for every task; it goes
-    // under the turn's own system prompt.
+    // The author's message is the selection and its context, the same for every task; the task
+    // itself goes with the turn's own system prompt, so the chat never shows it.
     const QString turnText = user->content;
+    const QString instruction = taskSystemPrompt(task);
     try {
         if (m_sessions.currentDocumentId()) {
             if (context)
                 m_attachments.updateSource(context);
             co_await m_scope(sendDocumentChat(turnText, context, context.has_value() || !selectedText.isEmpty(),
-                                              std::nullopt));
+                                              std::nullopt, instruction));
         } else {
-            co_await m_scope(sendMessage(turnText, context, context.has_value(), nullptr, std::nullopt));
+            co_await m_scope(sendChatMessage(turnText, context, context.has_value(), nullptr, std::nullopt, nullptr,
+                                             instruction));
         }
     } catch (const TaskScopeEnded&) {
     }
