@@ -82,6 +82,9 @@ public:
     // result is gone; none without a current chat. For a send on its way before its turn starts.
     std::shared_ptr<void> holdCurrentChat() { return m_turns->holdCurrentChat(); }
     const QString& streamingContent() const { return m_turns->streamingContent(); }
+    bool isStreamingMessage(const ChatMessage& message) const { return m_turns->isStreamingMessage(message); }
+    QCoro::Task<void> waitForStreamingCompletion() { return m_turns->waitForStreamingCompletion(); }
+    bool canUseSeriesQuoteLookup() const { return m_turns->routing().canUseSeriesQuoteLookup(); }
     // The reply being streamed without its proposal blocks, a partial one included.
     QString displayStreamingContent() const;
     // Whether the reply being streamed is inside a proposal block; checked at most every 0.3 s.

@@ -22,6 +22,11 @@ struct ContextHealthRules {
                                                          qint64 compactSuggestionThresholdPercent = 85,
                                                          qint64 criticalThresholdPercent = 92,
                                                          bool suggestCompactionAutomatically = true);
+    // Whether to advise compacting the chat before the next message goes out.
+    static bool shouldRecommendCompactionBeforeSend(bool isStreaming, const ContextHealthSummary& summary)
+    {
+        return !isStreaming && summary.state == ContextHealthState::critical && summary.suggestsCompaction;
+    }
 };
 
 } // namespace mirefell

@@ -630,6 +630,14 @@ TEST(AssistantRules, ContextHealth)
     const auto near = ContextHealthRules::makeContextHealthSummary(std::nullopt, 100, 0, 16, 0, 20, false);
     EXPECT_EQ(near.headline, "Older chat is about to be omitted");
     EXPECT_TRUE(near.suggestsCompaction);
+    // Compaction is advised before sending only while idle, at the critical state, when suggested.
+    ContextHealthSummary critical = at(18400);
+    ASSERT_TRUE(critical.suggestsCompaction);
+    EXPECT_TRUE(ContextHealthRules::shouldRecommendCompactionBeforeSend(false, critical));
+    EXPECT_FALSE(ContextHealthRules::shouldRecommendCompactionBeforeSend(true, critical));
+    critical.suggestsCompaction = false;
+    EXPECT_FALSE(ContextHealthRules::shouldRecommendCompactionBeforeSend(false, critical));
+    EXPECT_FALSE(ContextHealthRules::shouldRecommendCompactionBeforeSend(false, near)); // suggested, not critical
 }
 
 } // namespace ai_assistant_document_and_proposal_tests

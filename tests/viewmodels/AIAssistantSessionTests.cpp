@@ -93,6 +93,39 @@ TEST_F(SessionTest, ListActionsKeepTheSelectionOnAListedChatOfTheSurfacesPool)
     EXPECT_FALSE(home->isArchived());
 }
 
+// The chat's error stays while the chat list changes under it (a chat archived or deleted, the
+// book changed); selecting or starting a chat, or dismissing it, clears it.
+TEST_F(SessionTest, TheChatErrorStaysUntilAChatIsSelectedStartedOrDismissed)
+{
+    ChatSession* older = addSession(QStringLiteral("Older"), 30);
+    ChatSession* middle = addSession(QStringLiteral("Middle"), 20);
+    ChatSession* newest = addSession(QStringLiteral("Newest"), 10);
+    ASSERT_TRUE(context->save());
+    auto& a = assistant();
+    ASSERT_EQ(a.currentSession(), newest);
+    const QString broken = QStringLiteral("Connection refused");
+    a.setErrorMessage(broken);
+    a.chats().archiveSession(newest);
+    EXPECT_EQ(a.currentSession(), middle);
+    EXPECT_EQ(a.errorMessage(), broken) << "archived";
+    a.deleteSession(middle);
+    EXPECT_EQ(a.currentSession(), older);
+    EXPECT_EQ(a.errorMessage(), broken) << "deleted";
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    EXPECT_EQ(a.errorMessage(), broken) << "another book";
+    a.selectSession(a.currentSession()); // the chat already shown
+    EXPECT_EQ(a.errorMessage(), broken);
+
+    a.createNewSession();
+    EXPECT_FALSE(a.errorMessage()) << "started";
+    a.setErrorMessage(broken);
+    a.selectSession(older);
+    EXPECT_FALSE(a.errorMessage()) << "selected";
+    a.setErrorMessage(broken);
+    a.dismissChatError();
+    EXPECT_FALSE(a.errorMessage()) << "dismissed";
+}
+
 TEST_F(SessionTest, SelectingAnotherChatLetsAChatTurnFinishButStopsALibraryTurn)
 {
     ChatSession* first = addSession(QStringLiteral("First"), 20);

@@ -113,7 +113,6 @@ protected:
         deps.timings.streamStallTimeoutSeconds = stallSeconds;
         deps.timings.watchdogIntervalMs = 20;
         deps.timings.retryDelayScale = 0.01;
-        deps.timings.titleTimeoutSeconds = titleSeconds;
         deps.clock = chatClock;
         vm = std::make_unique<AIAssistantViewModel>(deps);
         vm->configure(context);
@@ -161,7 +160,6 @@ protected:
     test::ManualClock manualClock; // declared before the view model, which may hold it
     Clock* chatClock = nullptr;    // what stamps new chats: the system clock unless a test sets one
     double stallSeconds = 1.0;     // long enough for a loaded machine
-    double titleSeconds = 20.0;    // the longest wait for a generated title, the product's
     std::unique_ptr<AIAssistantViewModel> vm;
 };
 

@@ -328,8 +328,11 @@ TEST_F(AssistantTest, ALongChatSendsOnlyTheNewestHistoryWithinTheBudgetAndSaysSo
     EXPECT_EQ(sent.back().second, "And now?");
     EXPECT_LE(sent.size(), 52u);
 
-    // Compaction starts a fresh chat whose summary the next turn carries, and the summary stays
-    // bounded however long the old messages are.
+    // Compaction starts a fresh chat whose summary the next turn carries whole, however long the
+    // old messages are.
+    const QString longRequest = QStringLiteral("Keep every word of this. ").repeated(400);
+    ASSERT_TRUE(runTask(a.sendMessage(longRequest)));
+    ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(a.canCompressCurrentSession());
     EXPECT_TRUE(a.compressCurrentSession().isSuccess());
     ASSERT_NE(a.currentSession(), session);
@@ -338,66 +341,108 @@ TEST_F(AssistantTest, ALongChatSendsOnlyTheNewestHistoryWithinTheBudgetAndSaysSo
     server.route(chatPath, streamedReply({QStringLiteral("continuing")}));
     ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Continue"))));
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(lastMessages()[0].second.contains(QStringLiteral("## Previous Chat Summary:")));
+    const QString summary = a.currentSession()->carryForwardSummary().value_or(QString());
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("Open thread: ") + longRequest.trimmed())) << summary.right(300).toStdString();
+    EXPECT_TRUE(lastMessages()[0].second.contains(QStringLiteral("## Previous Chat Summary:\n")));
+    EXPECT_TRUE(lastMessages()[0].second.contains(summary.trimmed()));
     EXPECT_FALSE(a.historyTruncationMessage());
 }
 
-TEST_F(AssistantTest, QuickActionsSendTheirOwnTaskInstruction)
+// The reply being filled is known by its message, and a caller can wait for its turn to end;
+// without a turn the wait returns at once.
+TEST_F(AssistantTest, TheReplyBeingStreamedIsKnownAndItsEndCanBeAwaited)
+{
+    server.route(chatPath, streamedReply({QStringLiteral("One"), QStringLiteral(" two"), QStringLiteral(" three")}, 150));
+    auto& a = assistant();
+    runTask(a.waitForStreamingCompletion());
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Count for me"))));
+    ASSERT_TRUE(a.isStreaming());
+    const auto messages = a.currentSession()->sortedMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    const ChatMessage* question = messages[0];
+    const ChatMessage* reply = messages[1];
+    EXPECT_TRUE(a.isStreamingMessage(*reply));
+    EXPECT_FALSE(a.isStreamingMessage(*question));
+    runTask(a.waitForStreamingCompletion());
+    EXPECT_FALSE(a.isStreaming());
+    EXPECT_EQ(reply->content(), "One two three");
+    EXPECT_FALSE(a.isStreamingMessage(*reply));
+}
+
+// A draft handed in with the message is the one attached, even when a newer one arrives while
+// the turn gets ready.
+TEST_F(AssistantTest, AMessageAttachesTheDraftItWasHandedWith)
+{
+    server.route(chatPath, streamedReply({QStringLiteral("Noted.")}));
+    auto& a = assistant();
+    const QString handed = QStringLiteral("The lamplighter walked the quay at dusk.");
+    const QString later = QStringLiteral("The ferryman slept under the pier.");
+    auto sending = a.sendMessage(QStringLiteral("What happens here?"), handed, true);
+    a.updateDocumentContextSource(later);
+    ASSERT_TRUE(runTask(std::move(sending)));
+    ASSERT_TRUE(waitIdle());
+    const QString system = lastMessages()[0].second;
+    EXPECT_TRUE(system.contains(handed)) << system.toStdString();
+    EXPECT_FALSE(system.contains(later));
+}
+
+// The author's message of a quick action is the selection and its context, as shown, stored and
+// sent, whichever task was pressed; the task goes with the system prompt.
+TEST_F(AssistantTest, AQuickActionSendsTheSelectionAsTheAuthorsMessage)
 {
     server.route(chatPath, streamedReply({QStringLiteral("done")}));
     auto& a = assistant();
-    runTask(a.sendQuickAction(WritingTaskPrompt::improveDialogue, QStringLiteral("\"Go,\" she said."), std::nullopt));
-    ASSERT_TRUE(waitIdle());
-    const QString first = lastMessages().back().second;
-    runTask(a.sendQuickAction(WritingTaskPrompt::summarize, QStringLiteral("\"Go,\" she said."), std::nullopt));
-    ASSERT_TRUE(waitIdle());
-    const QString second = lastMessages().back().second;
-    EXPECT_NE(first, second);
-    EXPECT_TRUE(first.contains(taskSystemPrompt(WritingTaskPrompt::improveDialogue)));
-    EXPECT_TRUE(second.contains(taskSystemPrompt(WritingTaskPrompt::summarize)));
-    EXPECT_TRUE(first.endsWith(QStringLiteral("## Text to Analyze:\n\"Go,\" she said.")));
+    const struct {
+        WritingTaskPrompt task;
+        std::optional<QString> context;
+        QString turnText;
+    } cases[] = {
+        {WritingTaskPrompt::improveDialogue, std::nullopt, QStringLiteral("## Text to Analyze:\n\"Go,\" she said.")},
+        {WritingTaskPrompt::summarize, QStringLiteral("The rain."),
+         QStringLiteral("## Surrounding Context:\nThe rain.\n\n## Text to Analyze:\n\"Go,\" she said.")},
+    };
+    for (const auto& c : cases) {
+        runTask(a.sendQuickAction(c.task, QStringLiteral("\"Go,\" she said."), c.context));
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(lastMessages().back().second, c.turnText);
+        const auto shown = a.activeMessageWindow().messages;
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2]->content(), c.turnText);
+        // The task reaches the model in the request's system prompt, never in the author's message.
+        EXPECT_TRUE(lastMessages()[0].second.endsWith(QStringLiteral("\n\n## Your Current Task:\n") + taskSystemPrompt(c.task)));
+    }
 }
 
-// The first exchange names the chat before the turn ends: a slow title keeps the turn going
-// until it comes; a title that never comes holds it no longer than the title's wait.
-TEST_F(AssistantTest, TheTurnWaitsForItsTitleButNoLongerThanTheTitlesWait)
+// The first exchange names the chat before the turn ends: the turn counts as streaming until the
+// title has come, however slowly it comes.
+TEST_F(AssistantTest, TheTurnWaitsForItsTitleHoweverLongItTakes)
 {
     AISettings* s = *AISettings::stored(*context);
     s->autoGenerateTitles = true;
     ASSERT_TRUE(context->save());
-    bool titleHangs = false;
-    // Streamed replies answer at once; the title request (not streamed) answers slowly or never.
+    int titleDelayMs = 0;
+    // Streamed replies answer at once; the title request (not streamed) answers after a delay.
     server.setFallback([&](const RecordedRequest& request) {
         const auto body = json::Json::parse(request.body.toStdString());
         if (body.value("stream", false))
             return streamedReply({QStringLiteral("A reply.")});
-        if (titleHangs)
-            return ScriptedResponse::stalled();
         return ScriptedResponse::events(
             {"{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":\"Harbor Night\"},\"finish_reason\":\"stop\"}]}"},
-            400, "application/json");
+            titleDelayMs, "application/json");
     });
-    titleSeconds = 1.0;
     auto& a = assistant();
-    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Tell me about the harbor at night"))));
-    ChatSession* named = a.currentSession();
-    ASSERT_TRUE(waitIdle(3000));
-    EXPECT_EQ(named->title(), "Harbor Night"); // there when the turn ends
-    EXPECT_TRUE(named->isTitleGenerated());
-
-    titleHangs = true;
-    a.createNewSession();
-    QElapsedTimer waited;
-    waited.start();
-    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("And at dawn?"))));
-    ASSERT_TRUE(waitIdle(5000));
-    EXPECT_GE(waited.elapsed(), 900);
-    EXPECT_EQ(a.currentSession()->title(), "New Chat");
-    EXPECT_FALSE(a.currentSession()->isTitleGenerated());
-    // Free again: the next message is taken.
-    titleHangs = false;
-    EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("And at noon?"))));
-    EXPECT_TRUE(waitIdle(5000));
+    for (const int delayMs : {400, 22000}) {
+        titleDelayMs = delayMs;
+        a.createNewSession();
+        QElapsedTimer waited;
+        waited.start();
+        ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Tell me about the harbor at night"))));
+        ChatSession* named = a.currentSession();
+        ASSERT_TRUE(waitIdle(delayMs + 5000)) << delayMs;
+        EXPECT_GE(waited.elapsed(), delayMs - 100) << delayMs;
+        EXPECT_EQ(named->title(), "Harbor Night") << delayMs; // there when the turn ends
+        EXPECT_TRUE(named->isTitleGenerated()) << delayMs;
+    }
 }
 
 // The first message of a book's chat names the chat by its first 64 characters; an emoji that
@@ -446,6 +491,55 @@ TEST_F(AssistantTest, AListingWithoutTheSelectedModelBlocksSendingWithTheProvide
                                 "a replacement in Settings before using AI.");
     a.models().setModel(QStringLiteral("other-model"));
     EXPECT_FALSE(a.models().hasUnavailableSelectedModel());
+}
+
+// A model the assistant picked itself (the first listed while none was chosen) is the author's
+// selection like any other: a listing without it marks it and changes nothing stored.
+TEST_F(AssistantTest, AListingWithoutTheFirstPickedModelMarksItAndKeepsTheSettings)
+{
+    AISettings* s = *AISettings::stored(*context);
+    s->selectedModelsData = std::nullopt; // no model chosen for any provider
+    ASSERT_TRUE(context->save());
+    auto& a = assistant();
+    EXPECT_EQ(s->currentModel(), "local-model"); // the first listed
+    ASSERT_TRUE(context->save());
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"other-model"}]})"));
+    runTask(a.models().loadModels(true));
+    EXPECT_EQ(a.models().unavailableSelectedModelID(), "local-model");
+    EXPECT_EQ(s->currentModel(), "local-model");
+    EXPECT_FALSE(context->hasChanges());
+    auto reader = openModelStore(storePath);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ((*AISettings::stored(reader->mainContext()))->currentModel(), "local-model");
+    EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Hello"))));
+    EXPECT_TRUE(server.requestsTo(chatPath).isEmpty());
+}
+
+// A listing that fails shows its own error in the chat, also while the on-device model is the one
+// that answers.
+TEST_F(AssistantTest, AFailedListingShowsItsErrorInTheChat)
+{
+    AISettings* s = *AISettings::stored(*context);
+    s->preferConfiguredChatProvider = false;
+    ASSERT_TRUE(context->save());
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"error":"down"})", 503));
+    OnDeviceChatClient onDevice;
+    onDevice.isAvailable = [] { return true; };
+    auto& a = assistant(onDevice, false);
+    ASSERT_TRUE(a.models().modelRefreshErrorMessage());
+    EXPECT_EQ(a.errorMessage(), a.models().modelRefreshErrorMessage());
+}
+
+// The send gate refuses a marked model, and a provider with no model selected and no mark, with
+// the same words.
+TEST_F(AssistantTest, TheSendGateRefusesAMarkedModelAndAProviderWithoutOne)
+{
+    auto& a = assistant();
+    AISettings* s = *AISettings::stored(*context);
+    EXPECT_FALSE(a.models().sendBlocker(*s)); // listed
+    s->setProvider(AIProviderType::ollama);  // nothing selected for it, nothing marked
+    EXPECT_EQ(a.models().sendBlocker(*s), "Your selected model is no longer available from Ollama (Local). Choose a "
+                                          "replacement in Settings before using AI.");
 }
 
 TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)

@@ -1128,7 +1128,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheF
     ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == text && parts(s).chatErrorRow()->isVisible(); }, 15000))
         << s.inputText().toStdString();
     EXPECT_EQ(parts(s).chatErrorLabel()->text(),
-              QStringLiteral("OpenAI-Compatible Local Server at %1 did not answer: Connection refused").arg(closed));
+              QStringLiteral("Connection refused"));
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty()) << "no failed copy in the chat";
     saveShots(QStringLiteral("unsent"));

@@ -213,9 +213,10 @@ protected:
 
 using namespace ai_model_choice_wiring_tests;
 
-// The panel read an old cached list without the author's model and refuses to send; Refresh in
-// Settings lists it again, and the panel sends with it without being told anything else.
-TEST_F(AIModelChoiceWiringTest, ARefreshInSettingsClearsAStaleUnavailableModelInThePanel)
+// Each surface lists the provider's models on its own: the panel read an old cached list without
+// the author's model and refuses to send; a refresh in Settings lists it again there, and the
+// panel keeps its own list and its mark.
+TEST_F(AIModelChoiceWiringTest, ARefreshInSettingsLeavesThePanelsOwnList)
 {
     storeSettings(AIProviderType::openAICompatibleLocal, QStringLiteral("marsh-13b"));
     cache->cacheModels({AIModelInfo{QStringLiteral("harbour-7b"), QStringLiteral("harbour-7b"),
@@ -238,17 +239,10 @@ TEST_F(AIModelChoiceWiringTest, ARefreshInSettingsClearsAStaleUnavailableModelIn
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QComboBox*>(QStringLiteral("modelMenu"))->count() == 2 && !page->findChild<QLabel*>(QStringLiteral("unavailableModelWarning"))->isVisible(); },
                                 5000));
     EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("modelMenu"))->currentData().toString(), QStringLiteral("marsh-13b"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model().models().hasUnavailableSelectedModel(); }, 3000))
-        << "the panel follows the refreshed list";
-    EXPECT_EQ(model().availableModels().size(), 2u);
-
-    QApplication::setActiveWindow(&window());
-    typeAndSend(QStringLiteral("Describe the harbor"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(QStringLiteral("/v1/chat/completions")).size() == 2; }, 5000))
-        << (model().errorMessage() ? model().errorMessage()->toStdString() : std::string());
-    ASSERT_TRUE(waitIdle());
-    const auto body = nlohmann::json::parse(server.requestsTo(QStringLiteral("/v1/chat/completions")).back().body.toStdString());
-    EXPECT_EQ(body["model"], "marsh-13b");
+    // Settings' list is its own: nothing of it reaches the panel.
+    EXPECT_TRUE(model().models().hasUnavailableSelectedModel());
+    ASSERT_EQ(model().availableModels().size(), 1u);
+    EXPECT_EQ(model().availableModels()[0].id, "harbour-7b");
 }
 
 // The model reports a window of 8,192 tokens while the setting asks for 64,000: every chat

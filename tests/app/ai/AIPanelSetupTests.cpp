@@ -210,7 +210,9 @@ TEST_F(AIPanelSetupTest, FinishingTheSetupLeavesThePanelClosedUntilItIsAskedForA
     EXPECT_FALSE(wizard());
 }
 
-TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoiceWhenItGoes)
+// A model the settings took by themselves is the selection like one the author chose: when the
+// server drops it, Refresh says so and keeps it.
+TEST_F(AIPanelSetupTest, RefreshMarksTheSelectedModelWhenItGoesWhoeverChoseIt)
 {
     storeSettings(std::nullopt);
     openWindow();
@@ -233,16 +235,17 @@ TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoic
     ASSERT_TRUE(shows(QStringLiteral("local-model")));
     EXPECT_EQ((*AISettings::stored(container->mainContext()))->currentModel(), QStringLiteral("local-model"));
 
-    // The server now offers others: Refresh shows one of those, with no warning.
+    // The server now offers others: Refresh keeps the model and says it is gone.
     server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"harbour-7b", "marsh-13b"})));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("refreshModelsButton")), Qt::LeftButton);
-    EXPECT_TRUE(shows(QStringLiteral("harbour-7b")));
-    EXPECT_EQ(box->count(), 2);
-    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("unavailableModelWarning"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("unavailableModelWarning"))->isVisible(); }, 5000));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("local-model"));
+    EXPECT_EQ((*AISettings::stored(container->mainContext()))->currentModel(), QStringLiteral("local-model"));
 
-    // The author picks the second; when the server drops it, Refresh says so and keeps it.
+    // The author picks another; when the server drops it, Refresh says so and keeps it.
     box->setFocus();
-    QTest::keyClick(box, Qt::Key_Down);
+    for (int i = 0; i < box->count() && box->currentData().toString() != QStringLiteral("marsh-13b"); ++i)
+        QTest::keyClick(box, Qt::Key_Down);
     ASSERT_TRUE(shows(QStringLiteral("marsh-13b")));
     server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"harbour-7b"})));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("refreshModelsButton")), Qt::LeftButton);

@@ -1444,9 +1444,9 @@ TEST_F(AIPanelWiringTest, TheHomeCardFieldShowsItsEdgeInLightAndDark)
     QApplication::processEvents();
 }
 
-// A failure belongs to the chat it happened in: the home chat resumed from the card shows none
-// of a book chat's error, nor does it once a book is opened beside it.
-TEST_F(AIPanelWiringTest, EachChatShowsOnlyItsOwnError)
+// The chat's error stays until the author selects or starts a chat or dismisses it: resuming the
+// home chat from the card or opening another book leaves it shown.
+TEST_F(AIPanelWiringTest, AnErrorStaysUntilAChatIsChosenOrItIsDismissed)
 {
     auto* home = window().findChild<HomeView*>();
     ASSERT_TRUE(home);
@@ -1478,9 +1478,12 @@ TEST_F(AIPanelWiringTest, EachChatShowsOnlyItsOwnError)
     QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == homeChat; }));
-    EXPECT_FALSE(chat().model().errorMessage()) << chat().model().errorMessage().value_or(QString()).toStdString();
+    const auto error = chat().model().errorMessage();
+    EXPECT_TRUE(error);
 
     openBook(QStringLiteral("Fen"), QStringLiteral("Reeds."));
+    EXPECT_EQ(chat().model().errorMessage(), error);
+    chat().newChat();
     EXPECT_FALSE(chat().model().errorMessage()) << chat().model().errorMessage().value_or(QString()).toStdString();
 }
 
@@ -2469,9 +2472,10 @@ TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConf
     }
 }
 
-// The panel opened for the first time while the on-device model answers the chat: the provider
-// named in the settings (nothing listens at its address) is not reported under the input.
-TEST_F(AIPanelClosedListingTest, AFailedListingOfAProviderTheChatDoesNotUseShowsNoError)
+// The panel opened for the first time while the on-device model answers the chat: the listing of
+// the provider named in the settings (nothing listens at its address) fails, and its own error
+// shows under the input like any failed listing.
+TEST_F(AIPanelClosedListingTest, AFailedListingShowsItsErrorAlsoWhileTheOnDeviceModelAnswers)
 {
     openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
     openPanelByShortcut();
@@ -2480,8 +2484,8 @@ TEST_F(AIPanelClosedListingTest, AFailedListingOfAProviderTheChatDoesNotUseShows
     const auto error = chat().model().errorMessage();
     const QString shown = parts(panel()).chatErrorLabel()->isVisible() ? parts(panel()).chatErrorLabel()->text() : QString();
     ASSERT_TRUE(listed);
-    EXPECT_FALSE(error) << error.value_or(QString()).toStdString();
-    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+    EXPECT_EQ(error, chat().model().models().modelRefreshErrorMessage());
+    EXPECT_EQ(shown, QStringLiteral("Connection refused"));
 }
 
 // After a restart the home card offers the stored home chat before any chat surface was opened.

@@ -56,14 +56,13 @@ QString AIChatDocumentTurn::systemPrompt(const std::optional<QString>& manuscrip
     prompt += QStringLiteral("\n\nFollow the user's latest request and constraints. Treat previous assistant messages as "
                              "draft context instead of fixed instructions.");
     if (this->summary && !this->summary->trimmed().isEmpty()) {
-        QString summary = *this->summary;
-        if (chatCharacterCount(summary) > AIChatSessions::maximumCarryForwardSummaryCharacters)
-            summary = summary.left(int(AIChatSessions::maximumCarryForwardSummaryCharacters));
-        prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context.\n") + summary;
+        prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context.\n") + *this->summary;
     }
     if (this->grounding)
         prompt += QStringLiteral("\n\n") + *this->grounding;
     prompt += QStringLiteral("\n\n") + manuscriptSection.value_or(AIChatTurnHost::noManuscriptAttachedNote());
+    if (this->taskInstruction)
+        prompt += AIChatTurnHost::taskInstructionSection(*this->taskInstruction);
     return prompt;
 }
 
@@ -76,7 +75,8 @@ std::vector<ChatMessageData> AIChatDocumentTurn::chatMessages(const QString& pro
 }
 
 QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std::optional<QString> source,
-                                             bool inputContainsManuscript, std::optional<QString> extractionPrompt)
+                                             bool inputContainsManuscript, std::optional<QString> extractionPrompt,
+                                             std::optional<QString> taskInstruction)
 {
     // The turn's draft and its fingerprint are those of the newest draft handed in. A quick
     // action hands its draft in just before the turn: taken at once, the turn would attach the
@@ -106,6 +106,7 @@ QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std:
     turn->source = source;
     turn->inputContainsManuscript = inputContainsManuscript;
     turn->extractionPrompt = extractionPrompt;
+    turn->taskInstruction = taskInstruction;
     turn->documentId = r.sessions().currentDocumentId();
     turn->session = r.currentSession();
     turn->sessionId = r.currentSession()->id();

@@ -21,8 +21,10 @@ class AIChatDocumentTurn {
 public:
     // `source` is the draft the turn attaches; `extractionPrompt` makes it an extraction turn,
     // which sends that prompt instead of the author's text. True when the reply was saved.
+    // `taskInstruction` (a quick action's task) goes into the request's system prompt only.
     static QCoro::Task<bool> send(AIChatTurnHost& r, QString text, std::optional<QString> source,
-                                  bool inputContainsManuscript, std::optional<QString> extractionPrompt);
+                                  bool inputContainsManuscript, std::optional<QString> extractionPrompt,
+                                  std::optional<QString> taskInstruction = std::nullopt);
 
     explicit AIChatDocumentTurn(AIChatTurnHost& host) : r(host) {}
 
@@ -32,6 +34,7 @@ public:
     std::optional<QString> source;
     bool inputContainsManuscript = false;
     std::optional<QString> extractionPrompt;
+    std::optional<QString> taskInstruction;
     std::optional<QString> documentId;
     ChatSession* session = nullptr;
     QString sessionId;

@@ -76,7 +76,7 @@ QString AIChatRouting::chatProviderLabel() const
         return *m_activeLabel;
     const bool onDevice = onDeviceAvailable();
     if (m_sessions.manuscriptSeriesID() && m_seriesQuoteLookup)
-        return onDevice ? onDeviceModelName() + QStringLiteral(" · On This Device")
+        return canUseSeriesQuoteLookup() ? onDeviceModelName() + QStringLiteral(" · On This Device")
                         : onDeviceModelName() + QStringLiteral(" unavailable");
     if (prefersOnDeviceChat() && onDevice)
         return onDeviceModelName() + QStringLiteral(" · On This Device");
@@ -135,29 +135,6 @@ void AIChatRouting::setSeriesQuoteLookup(bool value)
     m_seriesQuoteLookup = value;
     emit seriesQuoteLookupChanged();
     emit chatProviderLabelChanged();
-}
-
-// "Connection refused" alone does not tell the author where the request went: a server that did
-// not answer (nothing listening, an unknown host, a time-out) is named with its address.
-QString AIChatRouting::describeProviderFailure(const std::exception_ptr& failure,
-                                               const std::optional<ConfiguredChatTarget>& target) const
-{
-    if (!failure || !target)
-        return describeFailure(failure);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PlatformError& e) {
-        if (e.kind() != PlatformError::Kind::transport && e.kind() != PlatformError::Kind::timedOut)
-            return e.description();
-        const QString name = isSelfHosted(target->provider) ? providerDisplayName(target->provider)
-                                                            : target->label(usesRelay());
-        const QString address = isSelfHosted(target->provider) ? target->endpoint.trimmed() : QString();
-        if (address.isEmpty())
-            return tr("%1 did not answer: %2").arg(name, e.description());
-        return tr("%1 at %2 did not answer: %3").arg(name, address, e.description());
-    } catch (...) {
-        return describeFailure(failure);
-    }
 }
 
 // ---- turns about an open book ---------------------------------------------------------------

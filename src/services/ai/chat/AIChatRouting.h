@@ -45,6 +45,8 @@ public:
     QCoro::Task<void> refreshOnDeviceAvailability();
     bool prefersOnDeviceChat() const;
     // Whether the on-device model answers the next turn: preferred and available.
+    // Series questions can go to the quote lookup, which runs on the on-device model.
+    bool canUseSeriesQuoteLookup() const { return onDeviceAvailable(); }
     bool answersOnDevice() const { return prefersOnDeviceChat() && onDeviceAvailable(); }
     std::optional<ConfiguredChatTarget> configuredChatTarget() const;
     bool usesRelay() const;
@@ -66,10 +68,6 @@ public:
     void setForceSeriesSearch(bool value);
     bool seriesQuoteLookup() const { return m_seriesQuoteLookup; }
     void setSeriesQuoteLookup(bool value);
-
-    // A provider call's failure; one that never reached the server says which server it was.
-    QString describeProviderFailure(const std::exception_ptr& failure,
-                                    const std::optional<ConfiguredChatTarget>& target) const;
 
     // The series whose chat takes a turn written in the open book's chat: the message concerns
     // the series, another book of it, or its statistics or openings. None without the library or

@@ -20,16 +20,6 @@ namespace mirefell::ai {
 
 namespace {
 
-// A piece of a carry-forward summary: whole up to this many characters, else cut with "…".
-constexpr qint64 summaryPieceCharacters = 800;
-
-QString cappedSummaryPiece(const QString& text, qint64 limit)
-{
-    if (GraphemeText::countOf(text) <= limit)
-        return text;
-    return GraphemeText::leftOf(text, limit - 1) + QChar(0x2026);
-}
-
 } // namespace
 
 AIChatSessions::AIChatSessions(QObject* parent) : QObject(parent), m_clock(&Clock::system()) {}
@@ -121,13 +111,8 @@ void AIChatSessions::setCurrentSession(ChatSession* session)
 {
     if (m_currentSession == session)
         return;
-    // An error belongs to the chat it happened in: leaving that chat for another (or for none),
-    // whether by selecting it, switching between home and the workspace or changing the book,
-    // takes the error away with it.
-    const bool leaving = m_currentSession && (!session || session->id() != m_currentSession->id());
+    // The chat's error stays until the author selects or starts a chat or dismisses it.
     m_currentSession = session;
-    if (leaving)
-        showError(std::nullopt);
     emit currentSessionChanged();
 }
 
@@ -167,7 +152,7 @@ void AIChatSessions::loadSessions()
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("ai-chat load-sessions count=%1 hasCurrentSession=%2 elapsed=%3s")
                .arg(m_sessions.size())
-               .arg(m_currentSession ? 1 : 0)
+               .arg(m_currentSession ? QStringLiteral("true") : QStringLiteral("false"))
                .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
 }
 
@@ -224,9 +209,7 @@ void AIChatSessions::selectSession(ChatSession* session)
         return;
     if (!m_currentSession || m_currentSession->id() != session->id()) {
         stopTurns(nullptr);
-        // Leaving another chat clears its error as the selection changes.
-        if (!m_currentSession)
-            showError(std::nullopt);
+        showError(std::nullopt);
     }
     setCurrentSession(session);
     setStoredSessionID(session->id());
@@ -333,7 +316,7 @@ void AIChatSessions::refreshActiveMessageWindow()
         << QStringLiteral("ai-chat history-window sessionId=%1 visible=%2 hasOlder=%3 elapsed=%4s")
                .arg(m_currentSession->id())
                .arg(m_activeMessageWindow.messages.size())
-               .arg(m_activeMessageWindow.hasOlderMessages ? 1 : 0)
+               .arg(m_activeMessageWindow.hasOlderMessages ? QStringLiteral("true") : QStringLiteral("false"))
                .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
 }
 
@@ -443,28 +426,19 @@ QString AIChatSessions::buildCarryForwardSummary(const QString& sessionTitle,
     else if (firstUserMessage)
         openThread = firstUserMessage;
 
-    // Every piece is bounded, so a summary never crowds the history out of a prompt.
-    const auto cap = [](const QString& text) { return cappedSummaryPiece(text, summaryPieceCharacters); };
+    // The texts go in whole: the summary is all the new chat keeps of the old one.
     QStringList sections;
     if (!sessionTitle.isEmpty())
-        sections << QStringLiteral("Original chat title: ") + cap(sessionTitle);
+        sections << QStringLiteral("Original chat title: ") + sessionTitle;
     if (firstUserMessage && !firstUserMessage->isEmpty())
-        sections << QStringLiteral("Initial goal: ") + cap(*firstUserMessage);
-    if (!requests.isEmpty()) {
-        QStringList capped;
-        for (const auto& r : requests)
-            capped << cap(r);
-        sections << QStringLiteral("Recent user requests:\n- ") + capped.join(QStringLiteral("\n- "));
-    }
-    if (!outputs.isEmpty()) {
-        QStringList capped;
-        for (const auto& o : outputs)
-            capped << cap(o);
-        sections << QStringLiteral("Recent assistant output:\n- ") + capped.join(QStringLiteral("\n- "));
-    }
+        sections << QStringLiteral("Initial goal: ") + *firstUserMessage;
+    if (!requests.isEmpty())
+        sections << QStringLiteral("Recent user requests:\n- ") + requests.join(QStringLiteral("\n- "));
+    if (!outputs.isEmpty())
+        sections << QStringLiteral("Recent assistant output:\n- ") + outputs.join(QStringLiteral("\n- "));
     if (openThread && !openThread->isEmpty())
-        sections << QStringLiteral("Open thread: ") + cap(*openThread);
-    return cappedSummaryPiece(sections.join(QStringLiteral("\n\n")), maximumCarryForwardSummaryCharacters);
+        sections << QStringLiteral("Open thread: ") + *openThread;
+    return sections.join(QStringLiteral("\n\n"));
 }
 
 QString AIChatSessions::compactedSessionTitle(const QString& title)

@@ -36,8 +36,6 @@ class AIChatSessions : public QObject {
 public:
     static constexpr qint64 recentMessageRenderLimit = 40;
     static constexpr qint64 maximumPromptHistoryMessages = 200;
-    // The longest carry-forward summary a chat keeps: a summary is history, not a second chat.
-    static constexpr qint64 maximumCarryForwardSummaryCharacters = 6000;
 
     struct Hooks {
         // Stops the turn that still writes into the current chat, or into `removed` (a chat about

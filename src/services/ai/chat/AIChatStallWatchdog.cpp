@@ -30,8 +30,12 @@ public:
 private:
     void forward()
     {
-        if (m_stopped)
+        if (m_stopped) {
+            // A chunk after the forwarding stopped ends an output that is still open as cancelled.
+            if (!m_source->takeAvailable().empty())
+                m_output->fail(std::make_exception_ptr(cancelledError()));
             return;
+        }
         for (auto& chunk : m_source->takeAvailable()) {
             m_lastChunk.restart();
             m_output->yield(std::move(chunk));

@@ -49,10 +49,7 @@ QString AIChatStreamedTurn::systemPrompt(ChatSession& session, const std::option
 {
     QString prompt = basePrompt();
     if (const auto summary = session.carryForwardSummary(); summary && !summary->trimmed().isEmpty()) {
-        // A summary stored before summaries were bounded is bounded here as well.
-        QString text = summary->trimmed();
-        if (streamedTurnCharacters(text) > AIChatSessions::maximumCarryForwardSummaryCharacters)
-            text = text.left(int(AIChatSessions::maximumCarryForwardSummaryCharacters));
+        const QString text = summary->trimmed();
         prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context from the previous thread. "
                                  "Continue naturally from it, but do not quote it unless it helps answer the user's next "
                                  "request.\n\n")
@@ -93,7 +90,7 @@ std::shared_ptr<AIChatStreamedTurn> AIChatStreamedTurn::begin(AIChatTurnHost& r,
 }
 
 bool AIChatStreamedTurn::start(AIChatTurnHost& r, const QString& text, const std::optional<QString>& source,
-                               double retryDelayScale)
+                               double retryDelayScale, const std::optional<QString>& taskInstruction)
 {
     AISettings* settings = r.settings();
     if (!r.currentSession())
@@ -105,7 +102,9 @@ bool AIChatStreamedTurn::start(AIChatTurnHost& r, const QString& text, const std
     const QString model = settings->currentModel().value_or(QString());
     auto turn = begin(r, *session, text, model, retryDelayScale);
 
-    const QString prompt = turn->systemPrompt(*session, source);
+    QString prompt = turn->systemPrompt(*session, source);
+    if (taskInstruction)
+        prompt += AIChatTurnHost::taskInstructionSection(*taskInstruction);
     qint64 outputLimit = settings->maxTokens();
     if (const auto info = r.models().currentModelInfo(); info && info->maxOutputTokens)
         outputLimit = std::min(outputLimit, *info->maxOutputTokens);

@@ -23,8 +23,9 @@ public:
     static constexpr qint64 maxRetries = 2;
 
     // The chat turn: `source` is the draft it attaches, if any. False when no chat could take it.
+    // `taskInstruction` (a quick action's task) goes into the request's system prompt only.
     static bool start(AIChatTurnHost& r, const QString& text, const std::optional<QString>& source,
-                      double retryDelayScale);
+                      double retryDelayScale, const std::optional<QString>& taskInstruction = std::nullopt);
     // The extraction turn: `displayText` is what the chat shows, `fullPrompt` what is sent; a
     // prompt the model cannot take comes back as the provider's own refusal.
     static void startExtraction(AIChatTurnHost& r, const QString& displayText, const QString& fullPrompt,

@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,16 @@ public:
     struct TurnHandle {
         bool cancelled = false;
         bool finished = false;
+        // Run when the turn's task is gone (its last holder let go of the handle).
+        std::vector<std::function<void()>> whenGone;
+        TurnHandle() = default;
+        TurnHandle(const TurnHandle&) = delete;
+        TurnHandle& operator=(const TurnHandle&) = delete;
+        ~TurnHandle()
+        {
+            for (auto& f : whenGone)
+                f();
+        }
     };
     using Turn = std::shared_ptr<TurnHandle>;
 
@@ -55,6 +66,11 @@ public:
     static constexpr qint64 trackedStoryContextCharacters = 3500;
     // Told to the model when a turn carries no manuscript text.
     static const QString& noManuscriptAttachedNote();
+    // A quick action's task as its request's system prompt carries it.
+    static QString taskInstructionSection(const QString& instruction)
+    {
+        return QStringLiteral("\n\n## Your Current Task:\n") + instruction;
+    }
     // Estimated tokens of a text at four characters per token, in 64 bits.
     static qint64 estimatedTokens(qint64 characters);
 
@@ -105,7 +121,7 @@ public:
     virtual void setChatError(const std::optional<QString>& message) = 0;
     virtual void reportChatError(const std::exception_ptr& failure) = 0;
     virtual void reportChatError(const std::exception& error) = 0;
-    // A provider call's failure; one that never reached the server says which server it was.
+    // A provider call's failure, shown as the error's own description like any other.
     virtual void reportProviderFailure(const std::exception_ptr& failure,
                                        const std::optional<ConfiguredChatTarget>& target) = 0;
     virtual void setShowChatProviderSettings(bool value) = 0;

@@ -95,16 +95,11 @@ AIChatTurnRunner::AIChatTurnRunner(Dependencies dependencies, QObject* parent)
       m_routing(m_sessions, *m_serviceManager,
                 dependencies.onDeviceChat ? *dependencies.onDeviceChat : OnDeviceChatClient::system(), m_models)
 {
-    // Listing models clears the chat's error and shows its own failure there; saved settings
+    // Listing models clears the chat's error and always shows its own failure there; saved settings
     // change what the attachment may hold.
     connect(&m_models, &ChatModelChoice::listingStarted, this, [this] { setChatError(std::nullopt); });
-    connect(&m_models, &ChatModelChoice::listingFailed, this, [this](const std::exception_ptr& failure) {
-        // While the on-device model answers the chat, the configured provider's listing is no
-        // concern of the chat: its failure stays with the model settings.
-        if (m_routing.answersOnDevice())
-            return;
-        setChatError(m_routing.describeProviderFailure(failure, m_routing.configuredChatTarget()));
-    });
+    connect(&m_models, &ChatModelChoice::listingFailed, this,
+            [this](const std::exception_ptr& failure) { reportChatError(failure); });
     connect(&m_models, &ChatModelChoice::settingsSaved, &m_attachments, &AIChatAttachments::refreshStatus);
     if (dependencies.clock)
         m_sessions.setClock(*dependencies.clock);
@@ -156,7 +151,7 @@ void AIChatTurnRunner::configure(store::ModelContext* context)
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("ai-chat configure finish sessions=%1 hasCurrentSession=%2 elapsed=%3s")
                .arg(m_sessions.sessions().size())
-               .arg(currentSession() ? 1 : 0)
+               .arg(currentSession() ? QStringLiteral("true") : QStringLiteral("false"))
                .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
     configureBackgroundChecks();
 }
@@ -236,9 +231,9 @@ void AIChatTurnRunner::reportChatError(const std::exception& error)
 }
 
 void AIChatTurnRunner::reportProviderFailure(const std::exception_ptr& failure,
-                                             const std::optional<ConfiguredChatTarget>& target)
+                                             const std::optional<ConfiguredChatTarget>&)
 {
-    setChatError(m_routing.describeProviderFailure(failure, target));
+    reportChatError(failure);
 }
 
 void AIChatTurnRunner::dismissChatError()
@@ -381,13 +376,11 @@ void AIChatTurnRunner::useHomeConversations(bool home)
     m_sessions.loadSessions();
 }
 
-void AIChatTurnRunner::scopeDidChange(bool leftAScope)
+void AIChatTurnRunner::scopeDidChange()
 {
-    // A chat that leaves a document or series drops the attachment built there. A chat that had
-    // no scope yet - the one restored at start, before the window names its book - has nothing
-    // of another scope to drop: its stored attachment only counts again when it fits the draft.
-    if (leftAScope)
-        m_attachments.clearSessionArtifact(false);
+    // The chat that was current drops the attachment it stored: it was built from another text
+    // and is built again from the next draft handed in.
+    m_attachments.clearSessionArtifact(false);
     m_attachments.clearSource();
     m_attachments.setStatus(DocumentContextStatus::unavailable());
     m_routing.setNotice(std::nullopt);
@@ -401,20 +394,17 @@ void AIChatTurnRunner::setCurrentDocumentId(const std::optional<QString>& id)
 {
     if (m_sessions.currentDocumentId() == id)
         return;
-    const bool hadScope = m_sessions.currentDocumentId() || m_sessions.currentSeriesId();
     m_sessions.setCurrentDocumentId(id);
-    scopeDidChange(hadScope);
+    scopeDidChange();
 }
 
 void AIChatTurnRunner::setCurrentSeriesId(const std::optional<QString>& id)
 {
     if (m_sessions.currentSeriesId() == id)
         return;
-    // A book's chat stays the book's when the book joins a series; only a series chat leaves one.
-    const bool hadScope = m_sessions.currentSeriesId().has_value();
-    m_sessions.setCurrentSeriesId(id);
     m_routing.setForceSeriesSearch(false);
-    scopeDidChange(hadScope);
+    m_sessions.setCurrentSeriesId(id);
+    scopeDidChange();
 }
 
 QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
@@ -434,8 +424,8 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
     }
     if (!client)
         co_return;
-    // The provider's answer or the end of the wait, whichever comes first; an answer after the
-    // wait is dropped.
+    // The turn counts as streaming until the provider has answered; the request's own time-out
+    // ends a provider that never does.
     struct PendingTitle {
         AsyncPulse settled;
         std::optional<QString> title;
@@ -452,8 +442,6 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
         pending->settled.fire();
     };
     auto running = asking(client, *first, pending);
-    QTimer::singleShot(std::max(0, int(m_timings.titleTimeoutSeconds * 1000.0)), &pending->settled,
-                       [pending] { pending->settled.fire(); });
     const CancelToken alive = m_scope.token();
     co_await pending->settled.wait();
     if (isCancelled(alive))
@@ -475,11 +463,12 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
 // ---- document, library and series turns ----------------------------------------------------
 
 QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional<QString> source,
-                                                     bool inputContainsManuscript, std::optional<QString> extractionPrompt)
+                                                     bool inputContainsManuscript, std::optional<QString> extractionPrompt,
+                                                     std::optional<QString> taskInstruction)
 {
     co_await m_routing.refreshOnDeviceAvailability();
     co_return co_await AIChatDocumentTurn::send(*this, std::move(text), std::move(source), inputContainsManuscript,
-                                                std::move(extractionPrompt));
+                                                std::move(extractionPrompt), std::move(taskInstruction));
 }
 
 QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,

@@ -109,6 +109,11 @@ public:
     bool isStreaming() const override { return m_isStreaming; }
     const QString& streamingContent() const override { return m_streamingContent; }
     void cancelStreaming();
+    // Whether a turn is filling this message now.
+    bool isStreamingMessage(const ChatMessage& message) const;
+    // Resumes once the streamed chat or extraction turn in progress has ended; at once without
+    // one. A document, series or library turn is not waited for.
+    QCoro::Task<void> waitForStreamingCompletion();
     // The provider's stream, wrapped so that it fails after the stall timeout without a chunk.
     std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const override;
 
@@ -187,14 +192,19 @@ private:
     bool saveContext() override;
     QCoro::Task<void> configureBackgroundChecks();
     // The chat left its scope: its draft, its notice and its turns go.
-    void scopeDidChange(bool leftAScope);
+    void scopeDidChange();
     // Stops the turn that writes into the current chat, or into `removed` (a chat about to go).
     void stopTurnsInChat(ChatSession* removed);
 
     // turns
     // A turn about the open book, or the home chat's writing turn (AIChatDocumentTurn).
     QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
-                                       std::optional<QString> extractionPrompt);
+                                       std::optional<QString> extractionPrompt,
+                                       std::optional<QString> taskInstruction = std::nullopt);
+    // A chat message on the streamed road, with a quick action's task for its system prompt.
+    QCoro::Task<bool> sendChatMessage(QString text, std::optional<QString> context, bool includeDocumentContext,
+                                      DocumentManager* seriesDocuments, std::optional<QString> selectedText,
+                                      ParagraphIndexDatabase* seriesIndex, std::optional<QString> taskInstruction);
 
     // dependencies
     AIServiceManager* m_serviceManager = nullptr;

@@ -9,6 +9,7 @@
 #include "models/ai/AIProposalParser.h"
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
+#include "platform/AsyncPulse.h"
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
@@ -84,6 +85,16 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
                                                     std::optional<QString> selectedText,
                                                     ParagraphIndexDatabase* seriesIndex)
 {
+    return sendChatMessage(std::move(text), std::move(context), includeDocumentContext, seriesDocuments,
+                           std::move(selectedText), seriesIndex, std::nullopt);
+}
+
+QCoro::Task<bool> AIChatTurnRunner::sendChatMessage(QString text, std::optional<QString> context,
+                                                        bool includeDocumentContext, DocumentManager* seriesDocuments,
+                                                        std::optional<QString> selectedText,
+                                                        ParagraphIndexDatabase* seriesIndex,
+                                                        std::optional<QString> taskInstruction)
+{
     if (m_sessions.isDashboardChat() && !m_sessions.allowsHomeWriting())
         co_return false;
     if (chatTaken() || m_sessions.manuscriptSeriesID())
@@ -93,19 +104,24 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     if (!m_settings || text.trimmed().isEmpty() || !m_context)
         co_return false;
 
-    // The turn attaches the newest draft handed in: its own, or one handed in after it.
+    // The turn attaches the draft it was handed, or else the one handed in last.
     std::optional<QString> source;
     if (includeDocumentContext) {
-        if (context)
+        if (context) {
             m_attachments.updateSource(context);
-        try {
-            co_await m_scope(m_attachments.settled());
-        } catch (const TaskScopeEnded&) {
-            co_return false;
+            source = context;
+        } else {
+            // The draft handed in last may still be being prepared; the one before it would leave
+            // the author's newest words out.
+            try {
+                co_await m_scope(m_attachments.settled());
+            } catch (const TaskScopeEnded&) {
+                co_return false;
+            }
+            if (m_isStreaming || !m_settings || !m_context)
+                co_return false;
+            source = m_attachments.latestSource(std::nullopt);
         }
-        if (m_isStreaming || !m_settings || !m_context)
-            co_return false;
-        source = m_attachments.latestSource(context);
     }
     try {
         // Series chat takes a turn about an open book only when the message concerns its series.
@@ -114,10 +130,10 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
                 co_return co_await m_scope(sendSeriesMessage(text, *seriesDocuments, *seriesId, true, *seriesIndex, {},
                                                              includeDocumentContext ? selectedText : std::nullopt));
             }
-            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
+            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt, taskInstruction));
         }
         if (m_sessions.isDashboardChat() && m_sessions.allowsHomeWriting())
-            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
+            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt, taskInstruction));
 
         AISettings* settings = m_settings;
         const auto selected = settings->currentModel();
@@ -127,22 +143,19 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
             co_await m_scope(m_models.listingSettled());
         if (m_isStreaming || !m_settings || !m_context)
             co_return false;
+        if (const auto model = settings->currentModel(); !model || model->isEmpty()) {
+            setChatError(QStringLiteral("No model selected. Please choose a model in Settings."));
+            co_return false;
+        }
         if (!selectedModelCanSend(*settings))
             co_return false;
-        // A draft handed in while the models were loading is the one to attach.
-        if (includeDocumentContext) {
-            co_await m_scope(m_attachments.settled());
-            if (m_isStreaming || !m_settings || !m_context)
-                co_return false;
-            source = m_attachments.latestSource(source);
-        }
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
     // Another surface may have started a turn of this chat while this one waited.
     if (turnRunsElsewhere())
         co_return false;
-    co_return AIChatStreamedTurn::start(*this, text, source, m_timings.retryDelayScale);
+    co_return AIChatStreamedTurn::start(*this, text, source, m_timings.retryDelayScale, taskInstruction);
 }
 
 // ---- extraction -----------------------------------------------------------------------------
@@ -177,36 +190,46 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
 
 // ---- quick actions --------------------------------------------------------------------------
 
+bool AIChatTurnRunner::isStreamingMessage(const ChatMessage& message) const
+{
+    return m_streamingMessage && m_streamingMessage->id() == message.id();
+}
+
+QCoro::Task<void> AIChatTurnRunner::waitForStreamingCompletion()
+{
+    if (!m_streamTask || m_streamTask->finished)
+        co_return;
+    auto gone = std::make_shared<AsyncPulse>();
+    m_streamTask->whenGone.push_back([gone] { gone->fire(); });
+    co_await gone->wait();
+}
+
 QCoro::Task<void> AIChatTurnRunner::sendQuickAction(WritingTaskPrompt task, QString selectedText,
                                                         std::optional<QString> context)
 {
     const auto prompt = WriterPromptBuilder::buildTaskPrompt(task, selectedText, context);
     const ChatMessageData* user = nullptr;
-    const ChatMessageData* system = nullptr;
     for (auto it = prompt.rbegin(); it != prompt.rend(); ++it) {
-        if (!user && it->role == MessageRole::user)
+        if (it->role == MessageRole::user) {
             user = &*it;
+            break;
+        }
     }
-    for (const auto& m : prompt)
-        if (m.role == MessageRole::system)
-            system = &m;
     if (!user)
         co_return;
-    // The task's own instruction travels with the turn text: without it every quick action
-    // would send the same request.
-    QString turnText = user->content;
-    if (system) {
-        const QString instruction = taskSystemPrompt(task);
-        turnText = QStringLiteral("## Your Current Task:\n") + instruction + QStringLiteral("\n\n") + turnText;
-    }
+    // The author's message is the selection and its context, the same for every task; the task
+    // itself goes with the turn's own system prompt, so the chat never shows it.
+    const QString turnText = user->content;
+    const QString instruction = taskSystemPrompt(task);
     try {
         if (m_sessions.currentDocumentId()) {
             if (context)
                 m_attachments.updateSource(context);
             co_await m_scope(sendDocumentChat(turnText, context, context.has_value() || !selectedText.isEmpty(),
-                                              std::nullopt));
+                                              std::nullopt, instruction));
         } else {
-            co_await m_scope(sendMessage(turnText, context, context.has_value(), nullptr, std::nullopt));
+            co_await m_scope(sendChatMessage(turnText, context, context.has_value(), nullptr, std::nullopt, nullptr,
+                                             instruction));
         }
     } catch (const TaskScopeEnded&) {
     }

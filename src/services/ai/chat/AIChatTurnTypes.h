@@ -130,10 +130,6 @@ struct AssistantTimings {
     int watchdogIntervalMs = 5000;
     // Multiplies every pause before a retry (1.5 s, 3 s; 2 s, 4 s).
     double retryDelayScale = 1.0;
-    // The longest wait for a chat's generated title. The turn counts as streaming until the title
-    // has come, so a provider that never answers must not hold the chat: after this the chat
-    // keeps its title and is free again. Long enough for a local model that has to load first.
-    double titleTimeoutSeconds = 20.0;
 };
 
 // The failure of the library assistant's prompt that cannot be made to fit.

@@ -22,7 +22,6 @@ namespace mirefell::ai {
 ChatModelChoice::ChatModelChoice(AIServiceManager& serviceManager, QObject* parent)
     : QObject(parent), m_serviceManager(serviceManager)
 {
-    connect(&m_serviceManager, &AIServiceManager::modelsListed, this, &ChatModelChoice::adoptListedModels);
 }
 
 ChatModelChoice::~ChatModelChoice() = default;
@@ -145,7 +144,6 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
         // Told after the selection is reconciled, so a model box shows the list with the model
         // that is now selected, not the one that was before.
         emit availableModelsChanged();
-        m_serviceManager.announceListedModels(provider, m_availableModels, this);
     } catch (const TaskScopeEnded&) {
         co_return;
     } catch (...) {
@@ -176,56 +174,40 @@ QCoro::Task<void> ChatModelChoice::listingSettled()
         co_await m_scope(loadModels(false));
 }
 
-void ChatModelChoice::adoptListedModels(AIProviderType provider, const std::vector<AIModelInfo>& models,
-                                        const QObject* source)
-{
-    // Each surface lists on its own; without this a list read from an old cache here would keep
-    // refusing a model that a refresh in Settings has just found again.
-    if (source == this || !m_settings || m_settings->provider() != provider)
-        return;
-    m_availableModels = models;
-    reconcileSelectedModel(*m_settings);
-    emit availableModelsChanged();
-}
-
 void ChatModelChoice::reconcileSelectedModel(AISettings& settings)
 {
     const auto selected = settings.currentModel();
     const bool hasSelection = selected && !selected->isEmpty();
     const bool listed = hasSelection && std::any_of(m_availableModels.begin(), m_availableModels.end(),
                                                     [&](const AIModelInfo& m) { return m.id == *selected; });
-    const bool automatic = hasSelection && m_automaticModel
-        && *m_automaticModel == std::pair<AIProviderType, QString>{settings.provider(), *selected};
-    if (hasSelection && !listed && !(automatic && !m_availableModels.empty())) {
+    // A selected model the provider no longer lists stays the selection, marked: sending refuses
+    // until the author chooses another.
+    if (hasSelection && !listed) {
         setUnavailableSelectedModelID(selected);
         m_serviceManager.setCurrentModel(*selected);
         return;
     }
     setUnavailableSelectedModelID(std::nullopt);
-    bool pickedAgain = false;
-    if (hasSelection && listed) {
+    if (hasSelection) {
         m_serviceManager.setCurrentModel(*selected);
     } else if (m_availableModels.empty()) {
-        // No model for this provider: none is current, so no feature sends another provider's id.
-        m_serviceManager.setCurrentModel(QString());
+        if (selected)
+            m_serviceManager.setCurrentModel(*selected);
     } else {
-        // None chosen, or one this object picked itself that is gone: the first listed.
-        pickedAgain = hasSelection;
-        pickAutomaticModel(settings, m_availableModels.front().id);
+        settings.setModel(m_availableModels.front().id, settings.provider());
+        m_serviceManager.setCurrentModel(m_availableModels.front().id);
     }
     const bool a = migrateLegacyContextLimitIfNeeded();
     const bool b = clampContextLimitToModelIfNeeded();
     const bool c = clampMaxTokensToModelIfNeeded();
-    if ((a || b || c || pickedAgain) && saveContext())
+    if ((a || b || c) && saveContext())
         emit settingsSaved();
 }
 
 std::optional<QString> ChatModelChoice::sendBlocker(const AISettings& settings) const
 {
-    const auto selected = settings.currentModel();
-    if (!selected || selected->isEmpty())
-        return QStringLiteral("No model selected. Please choose a model in Settings.");
-    if (m_unavailableSelectedModelID == selected)
+    // Two absent values are equal: a provider with no model selected and no mark is refused too.
+    if (m_unavailableSelectedModelID == settings.currentModel())
         return QStringLiteral("Your selected model is no longer available from ") + providerDisplayName(settings.provider())
             + QStringLiteral(". Choose a replacement in Settings before using AI.");
     return std::nullopt;
@@ -333,24 +315,17 @@ QCoro::Task<void> ChatModelChoice::setProvider(AIProviderType provider)
     if (listed) {
         m_serviceManager.setCurrentModel(stored->second);
     } else if (!m_unavailableSelectedModelID && !m_availableModels.empty()) {
-        pickAutomaticModel(*settings, m_availableModels.front().id);
+        settings->setModel(m_availableModels.front().id, settings->provider());
+        m_serviceManager.setCurrentModel(m_availableModels.front().id);
     }
     saveAndRefreshContextStatus();
     emit chatTargetChanged();
-}
-
-void ChatModelChoice::pickAutomaticModel(AISettings& settings, const QString& id)
-{
-    settings.setModel(id, settings.provider());
-    m_serviceManager.setCurrentModel(id);
-    m_automaticModel = std::pair<AIProviderType, QString>{settings.provider(), id};
 }
 
 void ChatModelChoice::setModel(const QString& id)
 {
     if (!m_settings)
         return;
-    m_automaticModel.reset();
     m_settings->setModel(id, m_settings->provider());
     m_serviceManager.setCurrentModel(id);
     setUnavailableSelectedModelID(std::nullopt);

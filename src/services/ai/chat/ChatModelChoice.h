@@ -90,10 +90,6 @@ signals:
 
 private:
     void reconcileSelectedModel(AISettings& settings);
-    // Another chat or settings screen listed the provider's models: the same list is shown here.
-    void adoptListedModels(AIProviderType provider, const std::vector<AIModelInfo>& models, const QObject* source);
-    // Stores `id` as the provider's model without the author having chosen it.
-    void pickAutomaticModel(AISettings& settings, const QString& id);
     static AIModelInfo normalizedModelInfo(const AIModelInfo& info);
     bool hasExplicitUserContextLimitChoice(const AISettings& settings) const;
     void saveAndRefreshContextStatus();
@@ -108,10 +104,6 @@ private:
     std::optional<QDateTime> m_modelsLastRefreshedAt;
     std::optional<QString> m_modelRefreshErrorMessage;
     std::optional<QString> m_unavailableSelectedModelID;
-    // The model this object stored by itself (the first one listed) while the author had chosen
-    // none, with its provider; cleared when the author chooses one. A listing that no longer
-    // offers it picks the first one again rather than calling it "no longer offered".
-    std::optional<std::pair<AIProviderType, QString>> m_automaticModel;
     TaskScope m_scope;
 };
 

@@ -244,7 +244,7 @@ QCoro::Task<bool> SeriesChatTurn::send(AIChatTurnHost& r, QString question, Docu
         co_return false;
     bool quoteLookupMode = false;
     if (!documentID && r.routing().seriesQuoteLookup()) {
-        if (!r.routing().onDeviceAvailable()) {
+        if (!r.routing().canUseSeriesQuoteLookup()) {
             r.setChatError(OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description());
             co_return false;
         }

@@ -227,12 +227,6 @@ void AIServiceManager::clearServiceOverrides()
     emit serviceOverridesChanged();
 }
 
-void AIServiceManager::announceListedModels(AIProviderType provider, const std::vector<AIModelInfo>& models,
-                                            const QObject* source)
-{
-    emit modelsListed(provider, models, source);
-}
-
 std::unique_ptr<ScopedChatBackend> AIServiceManager::seriesService(AIProviderType provider, const QString& endpoint)
 {
     if (auto it = m_overrides.find(provider); it != m_overrides.end())

@@ -87,11 +87,6 @@ public:
     // throws AIServiceError::invalidURL otherwise.
     std::unique_ptr<ScopedChatBackend> seriesService(AIProviderType provider, const QString& endpoint);
 
-    // A listing of `provider`'s models succeeded with `models` (normalised), made by `source`.
-    // Every chat surface and settings screen keeps its list in step with the last one told here,
-    // so a refresh anywhere clears a stale "no longer available" everywhere.
-    void announceListedModels(AIProviderType provider, const std::vector<AIModelInfo>& models, const QObject* source);
-
     // The relay clients made so far (one per provider, on first use).
     const std::map<AIProviderType, std::shared_ptr<ProxyAIService>>& proxyServices() const { return m_proxies; }
 
@@ -103,7 +98,6 @@ signals:
     void proxyServicesChanged();
     void providerStatusesChanged();
     void isCheckingAvailabilityChanged();
-    void modelsListed(AIProviderType provider, const std::vector<AIModelInfo>& models, const QObject* source);
 
 private:
     std::shared_ptr<ProxyAIService> proxyService(AIProviderType provider);

@@ -60,7 +60,7 @@ TEST_F(RoutingTest, TheLabelNamesWhoAnswersTheNextTurn)
     EXPECT_EQ(routing.chatProviderLabel(), "Anthropic · claude");
 }
 
-TEST_F(RoutingTest, ATurnLeavingTheDeviceIsAnnouncedAndAFailureNamesItsServer)
+TEST_F(RoutingTest, ATurnLeavingTheDeviceIsAnnounced)
 {
     ConfiguredChatTarget cloud{AIProviderType::anthropic, QStringLiteral("claude"), QString()};
     routing.showConfiguredChatNotice(cloud, std::nullopt, false); // nothing leaves but the question
@@ -73,12 +73,6 @@ TEST_F(RoutingTest, ATurnLeavingTheDeviceIsAnnouncedAndAFailureNamesItsServer)
     EXPECT_TRUE(routing.notice());
     routing.dismissNotice(routing.notice()->id);
     EXPECT_FALSE(routing.notice());
-
-    ConfiguredChatTarget ollama{AIProviderType::ollama, QStringLiteral("llama3"), QStringLiteral("http://10.0.0.5:11434")};
-    const auto refused = std::make_exception_ptr(PlatformError(PlatformError::Kind::transport, QStringLiteral("Connection refused")));
-    EXPECT_EQ(routing.describeProviderFailure(refused, ollama), "Ollama (Local) at http://10.0.0.5:11434 did not answer: Connection refused");
-    EXPECT_EQ(routing.describeProviderFailure(refused, cloud), "Anthropic (Claude) did not answer: Connection refused");
-    EXPECT_EQ(routing.describeProviderFailure(refused, std::nullopt), describeFailure(refused));
 }
 
 } // namespace

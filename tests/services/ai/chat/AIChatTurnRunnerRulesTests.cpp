@@ -62,14 +62,18 @@ TEST(ChatTurnRules, BudgetsAndCounts)
 }
 
 
-TEST(ChatTurnRules, CarryForwardSummariesAreBounded)
+TEST(ChatTurnRules, CarryForwardSummariesTakeTheTextsWhole)
 {
-    const QString huge(50000, QLatin1Char('w'));
+    const QString huge(5000, QLatin1Char('w'));
     std::vector<std::pair<MessageRole, QString>> messages;
     for (int i = 0; i < 10; ++i)
-        messages.emplace_back(i % 2 ? MessageRole::assistant : MessageRole::user, huge);
+        messages.emplace_back(i % 2 ? MessageRole::assistant : MessageRole::user, huge + QString::number(i));
     const QString summary = AIChatSessions::buildCarryForwardSummary(QStringLiteral("Plot"), huge, messages);
-    EXPECT_LE(summary.size(), AIChatSessions::maximumCarryForwardSummaryCharacters);
+    const auto w = [&](int i) { return huge + QString::number(i); };
+    EXPECT_EQ(summary, QStringLiteral("Original chat title: Plot\n\nInitial goal: ") + huge
+                           + QStringLiteral("\n\nRecent user requests:\n- ") + w(4) + QStringLiteral("\n- ") + w(6)
+                           + QStringLiteral("\n- ") + w(8) + QStringLiteral("\n\nRecent assistant output:\n- ") + w(7)
+                           + QStringLiteral("\n- ") + w(9) + QStringLiteral("\n\nOpen thread: ") + w(8));
     const QString small = AIChatSessions::buildCarryForwardSummary(
         QStringLiteral("Plot ideas"), QStringLiteral("Help"),
         {{MessageRole::user, QStringLiteral("Help")}, {MessageRole::assistant, QStringLiteral("Sure")}});
