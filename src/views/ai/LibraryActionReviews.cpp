@@ -260,9 +260,17 @@ void LibraryActionReviews::apply(const QString& actionID)
         }(self, action, fresh, opener, refreshStale);
         return;
     }
-    const auto result = ai::LibraryActionService::apply(*found, *m_documents, *context);
+    // Prepared again against the library as it is now: when what the action depends on changed
+    // since the review, the author reviews the refreshed action instead.
+    const LibraryAction refreshed = snapshot->prepared(*found);
+    if (refreshed.reviewedFingerprint != found->reviewedFingerprint) {
+        refreshStale(*found);
+        finishApplying();
+        return;
+    }
+    const auto result = ai::LibraryActionService::apply(refreshed, *m_documents, *context);
     if (result) {
-        LibraryAction applied = *found;
+        LibraryAction applied = refreshed;
         applied.state = LibraryAction::State::applied;
         applied.outcome = *result;
         storeAction(applied);
