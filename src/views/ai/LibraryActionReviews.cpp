@@ -9,6 +9,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
@@ -59,11 +60,9 @@ LibraryActionReviews::LibraryActionReviews(DocumentManager* documents, ChatMessa
     m_rows->setContentsMargins(12, 10, 12, 10);
     m_rows->setSpacing(8);
     outer->addWidget(card);
-    m_error = new QLabel;
-    m_error->setWordWrap(true);
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::error.resolve(this));
-    m_error->setPalette(palette);
+    // The card's texts wrap anywhere: a name without a break (a long title, a path) takes more
+    // lines instead of widening the card, and with it every row of the chat, past the view.
+    m_error = new ThemeLabel(QString(), AppTheme::Colors::error);
     m_error->hide();
     outer->addWidget(m_error);
     // The buttons follow whether a reply streams or an action is being applied.
@@ -120,14 +119,10 @@ void LibraryActionReviews::refresh()
         auto* layout = new QVBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
-        auto* title = new QLabel(describeAction(action));
-        title->setWordWrap(true);
-        title->setTextFormat(Qt::PlainText);
+        auto* title = new ThemeLabel(describeAction(action));
         setTextStyleFont(title, AppTheme::Typography::captionSemibold);
         layout->addWidget(title);
-        auto* status = new QLabel;
-        status->setWordWrap(true);
-        status->setTextFormat(Qt::PlainText);
+        auto* status = new ThemeLabel;
         setTextStyleFont(status, AppTheme::Typography::captionSmall);
         m_status.push_back(status);
         auto* apply = new QPushButton(tr("Apply"));

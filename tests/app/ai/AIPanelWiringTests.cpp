@@ -2141,6 +2141,43 @@ TEST_F(AIPanelWiringTest, ACardPreparesItsActionAgainBeforeApplyingIt)
     EXPECT_EQ(saga->front()->orderedManuscripts().front()->title(), "Book One");
 }
 
+// A library card naming something without a break in it (a long proposed title) keeps to the
+// panel's width: the chat's rows do not widen past the view, where the author's own bubbles,
+// which sit at the trailing edge, would go out of sight.
+TEST_F(AIPanelWiringTest, ALongNameOnALibraryCardLeavesTheAuthorsBubblesInView)
+{
+    openPanelByShortcut();
+    routingReply = QStringLiteral("library");
+    replyPieces = {QStringLiteral("A long one.\n<library_actions>[{\"kind\":\"createSeries\",\"title\":\"") + QString(300, u'e')
+                   + QStringLiteral("\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Create a series with a long name"));
+    ASSERT_TRUE(waitIdle());
+    replyPieces = {QStringLiteral("<library_actions>[{\"kind\":\"createSeries\",\"title\":\"Harbor\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Create the Harbor series"));
+    ASSERT_TRUE(waitIdle());
+    QScrollArea* scroll = parts(panel()).messageScroll();
+    const auto userBubbles = [&] {
+        std::vector<SidePanelMessageBubble*> shown;
+        for (SidePanelMessageBubble* bubble : parts(panel()).messageBubbles())
+            if (bubble->message()->isUser())
+                shown.push_back(bubble);
+        return shown;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return userBubbles().size() == 2u && parts(panel()).libraryReviews().size() == 2u; }));
+    // Laid out once the posted layout requests have run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
+    for (SidePanelMessageBubble* bubble : userBubbles()) {
+        SCOPED_TRACE(bubble->message()->content().toStdString());
+        const QRect inView(bubble->bubble()->mapTo(scroll->viewport(), QPoint(0, 0)), bubble->bubble()->size());
+        EXPECT_GT(inView.width(), 0);
+        EXPECT_LE(inView.right(), scroll->viewport()->width());
+    }
+    for (LibraryActionReviews* card : parts(panel()).libraryReviews())
+        EXPECT_LE(card->width(), scroll->viewport()->width());
+}
+
 TEST_F(AIPanelWiringTest, AHomeLibraryMessageOpensTheBookItNames)
 {
     const WritingDocument book = library->createDocument(QStringLiteral("Tide Tables"), true);
