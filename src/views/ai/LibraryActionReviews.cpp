@@ -63,6 +63,7 @@ LibraryActionReviews::LibraryActionReviews(DocumentManager* documents, ChatMessa
     // The card's texts wrap anywhere: a name without a break (a long title, a path) takes more
     // lines instead of widening the card, and with it every row of the chat, past the view.
     m_error = new ThemeLabel(QString(), AppTheme::Colors::error);
+    m_error->setWordWrap(true);
     m_error->hide();
     outer->addWidget(m_error);
     // The buttons follow whether a reply streams or an action is being applied.
@@ -120,9 +121,11 @@ void LibraryActionReviews::refresh()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         auto* title = new ThemeLabel(describeAction(action));
+        title->setWordWrap(true);
         setTextStyleFont(title, AppTheme::Typography::captionSemibold);
         layout->addWidget(title);
         auto* status = new ThemeLabel;
+        status->setWordWrap(true);
         setTextStyleFont(status, AppTheme::Typography::captionSmall);
         m_status.push_back(status);
         auto* apply = new QPushButton(tr("Apply"));

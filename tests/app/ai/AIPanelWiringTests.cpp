@@ -2176,6 +2176,14 @@ TEST_F(AIPanelWiringTest, ALongNameOnALibraryCardLeavesTheAuthorsBubblesInView)
     }
     for (LibraryActionReviews* card : parts(panel()).libraryReviews())
         EXPECT_LE(card->width(), scroll->viewport()->width());
+    // The whole name shows, over as many lines as it takes.
+    const QLabel* named = nullptr;
+    for (const QLabel* label : parts(panel()).libraryReviews().front()->findChildren<QLabel*>())
+        if (label->text().contains(QString(300, u'e')))
+            named = label;
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(named->wordWrap());
+    EXPECT_GE(named->height(), 3 * named->fontMetrics().height());
 }
 
 TEST_F(AIPanelWiringTest, AHomeLibraryMessageOpensTheBookItNames)
