@@ -64,8 +64,9 @@ QString AnyCodable::description() const
 
 AnyCodable AnyCodable::fromJson(const json::Json& j)
 {
-    // The order of the tries matters: an integer before a real, so 3 stays an integer; a
-    // written fraction (3.0) stays a real. Integers beyond the signed 64-bit range read as reals.
+    // The order of the tries matters: an integer before a real, so 3 and a whole number written
+    // with a fraction (3.0, 3e2) read as integers, 3.5 as a real. Numbers beyond the signed
+    // 64-bit range read as reals.
     switch (j.type()) {
     case json::Json::value_t::number_integer:
         return AnyCodable(j.get<std::int64_t>());
@@ -75,8 +76,14 @@ AnyCodable AnyCodable::fromJson(const json::Json& j)
             return AnyCodable(static_cast<std::int64_t>(u));
         return AnyCodable(static_cast<double>(u));
     }
-    case json::Json::value_t::number_float:
-        return AnyCodable(j.get<double>());
+    case json::Json::value_t::number_float: {
+        const double d = j.get<double>();
+        // -2^63 <= d < 2^63: the range a signed 64-bit integer holds.
+        constexpr double limit = 9223372036854775808.0;
+        if (std::isfinite(d) && d == std::floor(d) && d >= -limit && d < limit)
+            return AnyCodable(static_cast<std::int64_t>(d));
+        return AnyCodable(d);
+    }
     case json::Json::value_t::boolean:
         return AnyCodable(j.get<bool>());
     case json::Json::value_t::string:

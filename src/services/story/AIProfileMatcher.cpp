@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 namespace mirefell::story {
 
 namespace {
@@ -77,6 +80,36 @@ QString normalizedFolded(const QString& f)
     }
     result.truncate(length);
     return result;
+}
+
+// The text decomposed, without its non-spacing and enclosing marks.
+QString withoutMarks(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString stripped;
+    stripped.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+            stripped.append(c);
+    return stripped;
+}
+
+// Unicode's full case folding, where one letter may become several.
+QString fullCaseFolded(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    const auto length = int32_t(text.size());
+    // Full folding grows a text by at most three times.
+    QString folded(text.size() * 3, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t written = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), int32_t(folded.size()), source,
+                                          length, U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status))
+        return text.toCaseFolded();
+    folded.truncate(written);
+    return folded;
 }
 
 // Keeps the hit already there: the first entry to name a form owns it.
@@ -152,15 +185,9 @@ QString AIProfileMatcher::folded(const QString& text)
                 c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
         return lower;
     }
-    // Decompose, drop the combining marks, then fold case: an accented capital E and a plain e
-    // fold alike.
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString stripped;
-    stripped.reserve(decomposed.size());
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
-            stripped.append(c);
-    return stripped.toCaseFolded().toLower();
+    // Decompose and drop the combining marks (an accented capital E and a plain e fold alike),
+    // then fold case fully: a letter may fold to several ("ß" to "ss", "ﬁ" to "fi").
+    return fullCaseFolded(withoutMarks(text)).toLower();
 }
 
 QString AIProfileMatcher::normalizedName(const QString& text)

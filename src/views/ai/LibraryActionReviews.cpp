@@ -9,6 +9,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
@@ -59,11 +60,10 @@ LibraryActionReviews::LibraryActionReviews(DocumentManager* documents, ChatMessa
     m_rows->setContentsMargins(12, 10, 12, 10);
     m_rows->setSpacing(8);
     outer->addWidget(card);
-    m_error = new QLabel;
+    // The card's texts wrap anywhere: a name without a break (a long title, a path) takes more
+    // lines instead of widening the card, and with it every row of the chat, past the view.
+    m_error = new ThemeLabel(QString(), AppTheme::Colors::error);
     m_error->setWordWrap(true);
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::error.resolve(this));
-    m_error->setPalette(palette);
     m_error->hide();
     outer->addWidget(m_error);
     // The buttons follow whether a reply streams or an action is being applied.
@@ -120,14 +120,12 @@ void LibraryActionReviews::refresh()
         auto* layout = new QVBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
-        auto* title = new QLabel(describeAction(action));
+        auto* title = new ThemeLabel(describeAction(action));
         title->setWordWrap(true);
-        title->setTextFormat(Qt::PlainText);
         setTextStyleFont(title, AppTheme::Typography::captionSemibold);
         layout->addWidget(title);
-        auto* status = new QLabel;
+        auto* status = new ThemeLabel;
         status->setWordWrap(true);
-        status->setTextFormat(Qt::PlainText);
         setTextStyleFont(status, AppTheme::Typography::captionSmall);
         m_status.push_back(status);
         auto* apply = new QPushButton(tr("Apply"));
@@ -260,9 +258,17 @@ void LibraryActionReviews::apply(const QString& actionID)
         }(self, action, fresh, opener, refreshStale);
         return;
     }
-    const auto result = ai::LibraryActionService::apply(*found, *m_documents, *context);
+    // Prepared again against the library as it is now: when what the action depends on changed
+    // since the review, the author reviews the refreshed action instead.
+    const LibraryAction refreshed = snapshot->prepared(*found);
+    if (refreshed.reviewedFingerprint != found->reviewedFingerprint) {
+        refreshStale(*found);
+        finishApplying();
+        return;
+    }
+    const auto result = ai::LibraryActionService::apply(refreshed, *m_documents, *context);
     if (result) {
-        LibraryAction applied = *found;
+        LibraryAction applied = refreshed;
         applied.state = LibraryAction::State::applied;
         applied.outcome = *result;
         storeAction(applied);

@@ -2168,6 +2168,97 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
 }
 
 
+TEST_F(AIPanelWiringTest, ACardPreparesItsActionAgainBeforeApplyingIt)
+{
+    openPanelByShortcut();
+    routingReply = QStringLiteral("library");
+    replyPieces = {QStringLiteral("<library_actions>[{\"kind\":\"createSeries\",\"title\":\"Harbor Saga\"},"
+                                  "{\"kind\":\"createDocument\",\"title\":\"Book One\",\"seriesTitle\":\"Harbor Saga\"}]"
+                                  "</library_actions>")};
+    typeAndSend(QStringLiteral("Start a Harbor Saga series with a first book"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const auto shown = parts(panel()).libraryReviews();
+        return !shown.empty() && shown.back()->applyButton(1) && shown.back()->applyButton(1)->isEnabled();
+    }));
+    LibraryActionReviews* card = parts(panel()).libraryReviews().back();
+    const auto books = [&] { return library->documentCatalog().size(); };
+    const auto before = books();
+
+    // The book was reviewed before its series existed; once the series is made, the book's
+    // action reads differently and asks for another look before anything is created.
+    QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(test::pumpUntil([&] { return card->applyButton(1) && card->applyButton(1)->isEnabled(); }));
+    QTest::mouseClick(card->applyButton(1), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->errorLabel()->isVisible(); }, 3000));
+    EXPECT_EQ(card->errorLabel()->text(), "The library changed. Review the refreshed action and apply it again.");
+    EXPECT_EQ(books(), before);
+    auto actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[1].state, LibraryAction::State::pending);
+    EXPECT_TRUE(actions[1].seriesID) << "the refreshed action names the series it found";
+
+    // Applied after that look, the book goes into the new series.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(test::pumpUntil([&] { return card->applyButton(1) && card->applyButton(1)->isEnabled(); }));
+    QTest::mouseClick(card->applyButton(1), Qt::LeftButton);
+    actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
+    EXPECT_EQ(actions[1].state, LibraryAction::State::applied);
+    EXPECT_EQ(books(), before + 1);
+    const auto saga = container->mainContext().fetch<WritingSeries>(
+        [](const WritingSeries& s) { return s.title() == QStringLiteral("Harbor Saga"); });
+    ASSERT_TRUE(saga);
+    ASSERT_EQ(saga->size(), 1u);
+    ASSERT_EQ(saga->front()->orderedManuscripts().size(), 1u);
+    EXPECT_EQ(saga->front()->orderedManuscripts().front()->title(), "Book One");
+}
+
+// A library card naming something without a break in it (a long proposed title) keeps to the
+// panel's width: the chat's rows do not widen past the view, where the author's own bubbles,
+// which sit at the trailing edge, would go out of sight.
+TEST_F(AIPanelWiringTest, ALongNameOnALibraryCardLeavesTheAuthorsBubblesInView)
+{
+    openPanelByShortcut();
+    routingReply = QStringLiteral("library");
+    replyPieces = {QStringLiteral("A long one.\n<library_actions>[{\"kind\":\"createSeries\",\"title\":\"") + QString(300, u'e')
+                   + QStringLiteral("\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Create a series with a long name"));
+    ASSERT_TRUE(waitIdle());
+    replyPieces = {QStringLiteral("<library_actions>[{\"kind\":\"createSeries\",\"title\":\"Harbor\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Create the Harbor series"));
+    ASSERT_TRUE(waitIdle());
+    QScrollArea* scroll = parts(panel()).messageScroll();
+    const auto userBubbles = [&] {
+        std::vector<SidePanelMessageBubble*> shown;
+        for (SidePanelMessageBubble* bubble : parts(panel()).messageBubbles())
+            if (bubble->message()->isUser())
+                shown.push_back(bubble);
+        return shown;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return userBubbles().size() == 2u && parts(panel()).libraryReviews().size() == 2u; }));
+    // Laid out once the posted layout requests have run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
+    for (SidePanelMessageBubble* bubble : userBubbles()) {
+        SCOPED_TRACE(bubble->message()->content().toStdString());
+        const QRect inView(bubble->bubble()->mapTo(scroll->viewport(), QPoint(0, 0)), bubble->bubble()->size());
+        EXPECT_GT(inView.width(), 0);
+        EXPECT_LE(inView.right(), scroll->viewport()->width());
+    }
+    for (LibraryActionReviews* card : parts(panel()).libraryReviews())
+        EXPECT_LE(card->width(), scroll->viewport()->width());
+    // The whole name shows, over as many lines as it takes.
+    const QLabel* named = nullptr;
+    for (const QLabel* label : parts(panel()).libraryReviews().front()->findChildren<QLabel*>())
+        if (label->text().contains(QString(300, u'e')))
+            named = label;
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(named->wordWrap());
+    EXPECT_GE(named->height(), 3 * named->fontMetrics().height());
+}
+
 TEST_F(AIPanelWiringTest, AHomeLibraryMessageOpensTheBookItNames)
 {
     const WritingDocument book = library->createDocument(QStringLiteral("Tide Tables"), true);

@@ -108,7 +108,11 @@ TEST(AnyCodableValues, ReadWriteAndCompareByDescription)
 
     EXPECT_NE(AnyCodable(1), AnyCodable(1.0)) << "an integer is not a real";
     EXPECT_NE(AnyCodable(QStringLiteral("1")), AnyCodable(1));
-    EXPECT_EQ(AnyCodable::fromJson(json::Json::parse("3.0")), AnyCodable(3.0));
+    // An integer is tried first: a whole number written with a fraction reads as one.
+    EXPECT_EQ(AnyCodable::fromJson(json::Json::parse("3.0")), AnyCodable(std::int64_t(3)));
+    EXPECT_EQ(AnyCodable::fromJson(json::Json::parse("-2e2")), AnyCodable(std::int64_t(-200)));
+    EXPECT_EQ(AnyCodable::fromJson(json::Json::parse("3.5")), AnyCodable(3.5));
+    EXPECT_TRUE(std::holds_alternative<double>(AnyCodable::fromJson(json::Json::parse("1e19")).value()));
     EXPECT_TRUE(std::holds_alternative<double>(
         AnyCodable::fromJson(json::Json::parse("18446744073709551615")).value()))
         << "beyond the signed range reads as a real";

@@ -69,7 +69,16 @@ TEST_F(ProfileMatcherTest, FoldsAsciiAndOtherTextAlike)
     EXPECT_EQ(AIProfileMatcher::exactForm(QStringLiteral("Dr. O'Neil!")), QStringLiteral("dr. o'neil!"));
     EXPECT_EQ(AIProfileMatcher::exactForm(QStringLiteral(" \t ")), QString());
     EXPECT_EQ(AIProfileMatcher::folded(QStringLiteral("MARA of the Vale")), QStringLiteral("mara of the vale"));
-    EXPECT_EQ(AIProfileMatcher::folded(QString::fromUtf8("STRASSE Stra\u00dfe")), QString::fromUtf8("strasse stra\u00dfe"));
+    // Case folds fully: a letter that folds to several matches them.
+    EXPECT_EQ(AIProfileMatcher::folded(QString::fromUtf8("STRASSE Stra\u00dfe \u1e9e")), QStringLiteral("strasse strasse ss"));
+    EXPECT_EQ(AIProfileMatcher::folded(QString::fromUtf8("\ufb01nn \u01f0")), QStringLiteral("finn j"));
+    auto* weiss = profile(QString::fromUtf8("Gro\u00df Wei\u00df"), EntityType::location);
+    auto match = AIProfileMatcher::findMatchingProfile("gross weiss", EntityType::location, {weiss});
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->kind, AIProfileMatchKind::exactName);
+    match = AIProfileMatcher::findMatchingProfile("Gross-Weiss", EntityType::location, {weiss});
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->kind, AIProfileMatchKind::normalizedName);
 }
 
 TEST_F(ProfileMatcherTest, TheFirstProfileToNameAFormWinsWithinItsType)

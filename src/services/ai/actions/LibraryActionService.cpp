@@ -8,7 +8,6 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "services/story/ManuscriptLinkingService.h"
-#include "services/story/StoreRollback.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -19,7 +18,6 @@ namespace {
 
 using Kind = LibraryAction::Kind;
 using story::ManuscriptLinkingService;
-using story::StoreRollback;
 
 constexpr qint64 maximumNameLength = 512;
 
@@ -28,15 +26,10 @@ QString quoted(const QString& name)
     return QStringLiteral("“") + name + QStringLiteral("”");
 }
 
-LibraryActionFailure fail(LibraryActionError error)
-{
-    return {error, std::nullopt};
-}
-
 template <class E>
-LibraryActionFailure fail(E error, std::optional<QString> completed = std::nullopt)
+LibraryActionFailure fail(E error)
 {
-    return {std::move(error), std::move(completed)};
+    return {std::move(error)};
 }
 
 // The series a created or moved document goes to: none (standalone), the resolved series, or a
@@ -56,66 +49,10 @@ Expected<WritingSeries*, LibraryActionFailure> destinationSeries(const LibraryAc
     return Unexpected(fail(LibraryActionError::chooseSeries));
 }
 
-// Remembers the records a linking step may change: the document's manuscript and the books and
-// series around it.
-void keepSeries(StoreRollback& rollback, WritingSeries* series)
-{
-    if (!series)
-        return;
-    rollback.keep(series);
-    rollback.keepAll(series->manuscripts());
-}
-
-Expected<Manuscript*, store::StoreError> keepManuscriptOf(StoreRollback& rollback, const WritingDocument& document,
-                                                          store::ModelContext& context)
-{
-    const auto found = ManuscriptLinkingService::manuscript(ManuscriptLinkingService::documentKey(document), context);
-    if (!found)
-        return Unexpected(found.error());
-    if (*found) {
-        rollback.keep(*found);
-        keepSeries(rollback, (*found)->series());
-    }
-    return *found;
-}
-
-// Runs linking steps that leave their saves to us, then writes them in one save; any failure
-// puts the records back.
-template <class Steps>
-Expected<void, store::StoreError> inOneSave(StoreRollback& rollback, store::ModelContext& context, Steps&& steps)
-{
-    const auto done = steps();
-    if (!done) {
-        rollback.rollback();
-        return Unexpected(done.error());
-    }
-    (void)context;
-    return rollback.save();
-}
-
-// The manuscript record the linking service just created is not known to the rollback yet.
-void keepCreatedManuscript(StoreRollback& rollback, Manuscript* before, Manuscript* after)
-{
-    if (after && after != before)
-        rollback.inserted(after);
-}
-
-// The document's book record, created when it has none, and known to the rollback either way;
-// a failure to create it has put the records back.
-Expected<Manuscript*, store::StoreError> keptManuscriptFor(StoreRollback& rollback, const WritingDocument& document,
-                                                           store::ModelContext& context)
-{
-    const auto before = keepManuscriptOf(rollback, document, context);
-    if (!before)
-        return Unexpected(before.error());
-    const auto manuscript = ManuscriptLinkingService::ensureManuscriptExists(document, context, false);
-    if (!manuscript) {
-        rollback.rollback();
-        return Unexpected(manuscript.error());
-    }
-    keepCreatedManuscript(rollback, *before, *manuscript);
-    return *manuscript;
-}
+// Every step below that changes the library saves what it changed before the next one runs. A
+// failure after a change leaves that change in place; the reviewed fingerprint covers what the
+// action touches (and, for a creation, every item of the new name), so applying the same action
+// again is refused as stale and the author reviews it as the library now reads.
 
 LibraryActionService::ApplyResult createDocument(const LibraryAction& action, const QString& name,
                                                  const LibraryActionSnapshot& snapshot,
@@ -130,7 +67,6 @@ LibraryActionService::ApplyResult createDocument(const LibraryAction& action, co
         return Unexpected(fail(LibraryActionError::invalidResponse));
 
     std::optional<WritingDocument> document;
-    bool stored = false;
     for (const WritingDocument& existing : library.documentCatalog())
         if (existing.id == id) {
             document = existing; // an earlier attempt created it
@@ -154,26 +90,13 @@ LibraryActionService::ApplyResult createDocument(const LibraryAction& action, co
         if (!result)
             return Unexpected(fail(result.error()));
         document = std::move(*result);
-        stored = true;
     }
 
-    const QString created = QStringLiteral("Created document ") + quoted(document->title) + QStringLiteral(".");
-    StoreRollback rollback(context);
-    const auto before = keepManuscriptOf(rollback, *document, context);
-    const auto linked = before ? inOneSave(rollback, context, [&]() -> Expected<void, store::StoreError> {
-        keepSeries(rollback, *destination);
-        Expected<Manuscript*, store::StoreError> manuscript = *destination
-            ? ManuscriptLinkingService::attach(*document, **destination, context, false)
-            : ManuscriptLinkingService::ensureManuscriptExists(*document, context, false);
-        if (!manuscript)
-            return Unexpected(manuscript.error());
-        keepCreatedManuscript(rollback, *before, *manuscript);
-        return {};
-    })
-                                      : Expected<void, store::StoreError>(Unexpected(before.error()));
+    const auto linked = *destination ? ManuscriptLinkingService::attach(*document, **destination, context)
+                                     : ManuscriptLinkingService::ensureManuscriptExists(*document, context);
     if (!linked)
-        return Unexpected(fail(linked.error(), stored ? std::optional<QString>(created) : std::nullopt));
-    return created;
+        return Unexpected(fail(linked.error()));
+    return QStringLiteral("Created document ") + quoted(document->title) + QStringLiteral(".");
 }
 
 LibraryActionService::ApplyResult createSeries(const LibraryAction& action, const QString& name,
@@ -182,10 +105,9 @@ LibraryActionService::ApplyResult createSeries(const LibraryAction& action, cons
     for (WritingSeries* s : series)
         if (s->id() == action.createdID)
             return QStringLiteral("Series already created.");
-    StoreRollback rollback(context);
-    auto* made = rollback.inserted(context.create<WritingSeries>(name));
+    auto* made = context.create<WritingSeries>(name);
     made->id = action.createdID;
-    if (const auto saved = rollback.save(); !saved)
+    if (const auto saved = context.save(); !saved)
         return Unexpected(fail(saved.error()));
     return QStringLiteral("Created series ") + quoted(name) + QStringLiteral(".");
 }
@@ -203,11 +125,9 @@ LibraryActionService::ApplyResult renameSeries(const LibraryAction& action, cons
             target = s;
     if (!target)
         return Unexpected(fail(LibraryActionError::chooseTarget));
-    StoreRollback rollback(context);
-    rollback.keep(target);
     target->title = name;
     target->updatedAt = QDateTime::currentDateTimeUtc();
-    if (const auto saved = rollback.save(); !saved)
+    if (const auto saved = context.save(); !saved)
         return Unexpected(fail(saved.error()));
     return QStringLiteral("Renamed series to ") + quoted(name) + QStringLiteral(".");
 }
@@ -238,39 +158,25 @@ LibraryActionService::ApplyResult renameDocument(const WritingDocument& document
             renamed = entry;
     if (!renamed || renamed->title != name)
         return Unexpected(fail(LibraryActionError::unavailable));
-    const QString result = QStringLiteral("Renamed document to ") + quoted(name) + QStringLiteral(".");
-    StoreRollback rollback(context);
-    const auto kept = keepManuscriptOf(rollback, *renamed, context);
-    const auto synced = kept ? inOneSave(rollback, context, [&] {
-        return ManuscriptLinkingService::syncLinkedManuscriptMetadata(*renamed, context, false);
-    })
-                             : Expected<void, store::StoreError>(Unexpected(kept.error()));
-    if (!synced)
-        return Unexpected(fail(synced.error(), result));
-    return result;
+    if (const auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*renamed, context); !synced)
+        return Unexpected(fail(synced.error()));
+    return QStringLiteral("Renamed document to ") + quoted(name) + QStringLiteral(".");
 }
 
 LibraryActionService::ApplyResult reorderDocument(const LibraryAction& action, const WritingDocument& document,
                                                   store::ModelContext& context)
 {
-    StoreRollback rollback(context);
-    const auto manuscript = keptManuscriptFor(rollback, document, context);
+    // The book record is made (or refreshed) before the position is checked, and stays.
+    const auto manuscript = ManuscriptLinkingService::ensureManuscriptExists(document, context);
     if (!manuscript)
         return Unexpected(fail(manuscript.error()));
     WritingSeries* series = (*manuscript)->series();
     const auto position = action.position;
     const qint64 count = series ? std::max<qint64>(qint64(series->orderedManuscripts().size()), 1) : 0;
-    if (!series || !position || *position < 1 || *position > count) {
-        rollback.rollback();
+    if (!series || !position || *position < 1 || *position > count)
         return Unexpected(fail(LibraryActionError::invalidPosition));
-    }
-    const auto moved = ManuscriptLinkingService::move(**manuscript, *series, *position - 1, context, false);
-    if (!moved) {
-        rollback.rollback();
+    if (const auto moved = ManuscriptLinkingService::move(**manuscript, *series, *position - 1, context); !moved)
         return Unexpected(fail(moved.error()));
-    }
-    if (const auto saved = rollback.save(); !saved)
-        return Unexpected(fail(saved.error()));
     return QStringLiteral("Moved ") + quoted(document.title) + QStringLiteral(" to position ")
         + QString::number(*position) + QStringLiteral(".");
 }
@@ -279,41 +185,28 @@ LibraryActionService::ApplyResult moveDocument(const LibraryAction& action, cons
                                                const LibraryActionSnapshot& snapshot,
                                                const std::vector<WritingSeries*>& series, store::ModelContext& context)
 {
-    StoreRollback rollback(context);
-    const auto manuscript = keptManuscriptFor(rollback, document, context);
+    // The book record is made (or refreshed) before the destination is checked, and stays.
+    const auto manuscript = ManuscriptLinkingService::ensureManuscriptExists(document, context);
     if (!manuscript)
         return Unexpected(fail(manuscript.error()));
     const auto destination = destinationSeries(action, snapshot, series);
-    if (!destination) {
-        rollback.rollback();
+    if (!destination)
         return Unexpected(destination.error());
-    }
     WritingSeries* target = *destination;
-    keepSeries(rollback, target);
     Manuscript& book = **manuscript;
-    const auto undo = [&](const store::StoreError& error) {
-        rollback.rollback();
-        return Unexpected(fail(error));
-    };
     if (WritingSeries* current = book.series(); current && (!target || current->id() != target->id())) {
-        if (const auto removed = ManuscriptLinkingService::remove(book, *current, context, false); !removed)
-            return undo(removed.error());
+        if (const auto removed = ManuscriptLinkingService::remove(book, *current, context); !removed)
+            return Unexpected(fail(removed.error()));
     }
-    QString result;
-    if (!target) {
-        result = quoted(document.title) + QStringLiteral(" is now standalone.");
-    } else {
-        if (book.series() != target) {
-            book.seriesOrder = std::nullopt;
-            if (const auto attached = ManuscriptLinkingService::attach(document, *target, context, false); !attached)
-                return undo(attached.error());
-        }
-        result = QStringLiteral("Moved ") + quoted(document.title) + QStringLiteral(" into ") + quoted(target->title())
-            + QStringLiteral(".");
+    if (!target)
+        return quoted(document.title) + QStringLiteral(" is now standalone.");
+    if (book.series() != target) {
+        book.seriesOrder = std::nullopt;
+        if (const auto attached = ManuscriptLinkingService::attach(document, *target, context); !attached)
+            return Unexpected(fail(attached.error()));
     }
-    if (const auto saved = rollback.save(); !saved)
-        return Unexpected(fail(saved.error()));
-    return result;
+    return QStringLiteral("Moved ") + quoted(document.title) + QStringLiteral(" into ") + quoted(target->title())
+        + QStringLiteral(".");
 }
 
 } // namespace
@@ -327,7 +220,7 @@ std::optional<LibraryActionError> LibraryActionFailure::actionError() const
 
 QString LibraryActionFailure::description() const
 {
-    const QString failed = std::visit(
+    return std::visit(
         [](const auto& error) -> QString {
             using E = std::decay_t<decltype(error)>;
             if constexpr (std::is_same_v<E, LibraryActionError>)
@@ -336,9 +229,6 @@ QString LibraryActionFailure::description() const
                 return error.description();
         },
         cause);
-    if (!completed)
-        return failed;
-    return *completed + QLatin1Char(' ') + QObject::tr("The rest of the change could not be made: %1").arg(failed);
 }
 
 const QString& LibraryActionService::instructions()

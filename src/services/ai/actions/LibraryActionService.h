@@ -5,11 +5,10 @@
 // change; the actions they ask for are read by LibraryAction::parse, listed and fingerprinted
 // against a snapshot of the library, and carried out here once the author has reviewed them.
 //
-// Applying is all-or-nothing where the model store is involved: every record change of one
-// action is written in one save, and when a later step or that save fails the records are put
-// back as they were. A file the document library already wrote (a created document) or a rename
-// it already made cannot be taken back that way; the failure then says what did take effect,
-// so the author is never told a partial result is a success or a failure of everything.
+// Applying checks everything it can before it changes anything; each change it then makes is
+// saved as it is made, and a failure after one leaves it in place. The reviewed fingerprint
+// covers what the action touches, so applying it again after such a failure is refused as stale.
+// The errors of the library, the store and the RTF conversion reach the caller as they are.
 
 #include "models/ai/LibraryAction.h"
 #include "platform/Expected.h"
@@ -33,17 +32,14 @@ namespace store { class ModelContext; }
 
 namespace mirefell::ai {
 
-// Why applying an action failed, and what of it stays done.
+// Why applying an action failed: one of the action's own errors, or the error of the library,
+// the store or the RTF conversion as it came.
 struct LibraryActionFailure {
     std::variant<LibraryActionError, LibraryError, store::StoreError, FormatError> cause;
-    // The result text of a change that took effect before the failure and stays (for example
-    // "Created document “Draft”." when placing it in its series failed); none when nothing
-    // changed.
-    std::optional<QString> completed;
 
     // The cause when it is one of the action's own errors.
     std::optional<LibraryActionError> actionError() const;
-    // The text shown to the author: what stays done, then what failed.
+    // The cause's own text, shown to the author.
     QString description() const;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/JsonCoding.h"
 
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -148,25 +149,38 @@ QString LibraryActionSnapshot::fingerprint(const LibraryAction& action) const
 
 QString LibraryActionSnapshot::promptCandidates(const QString& request, qsizetype limit) const
 {
+    // Words are cut at whole characters (what a reader sees as one: a letter with its accents, a
+    // letter beyond the basic plane); a character is a letter or a number by its base, and a word
+    // is kept when it is longer than two characters. Request and titles are compared composed,
+    // so an accent typed apart still finds the title that holds it.
     QSet<QString> words;
+    const QString query = normalized(request).normalized(QString::NormalizationForm_C);
     QString word;
-    const QString query = normalized(request);
+    qsizetype wordLength = 0;
     const auto flush = [&] {
-        if (word.size() > 2)
+        if (wordLength > 2)
             words.insert(word);
         word.clear();
+        wordLength = 0;
     };
-    for (const QChar c : query) {
-        if (c.isLetterOrNumber())
-            word += c;
-        else
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, query);
+    qsizetype start = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > start; start = end, end = characters.toNextBoundary()) {
+        const QStringView character = QStringView(query).mid(start, end - start);
+        const char32_t base = character.toUcs4().value(0);
+        if (QChar::isLetterOrNumber(base)) {
+            word += character;
+            ++wordLength;
+        } else {
             flush();
+        }
     }
     flush();
 
     std::vector<std::pair<int, const Item*>> scored;
     for (const Item& item : items) {
-        const QString haystack = normalized(item.title + QLatin1Char(' ') + item.seriesTitle.value_or(QString()));
+        const QString haystack = normalized(item.title + QLatin1Char(' ') + item.seriesTitle.value_or(QString()))
+                                     .normalized(QString::NormalizationForm_C);
         int score = 0;
         for (const QString& w : words)
             score += haystack.contains(w) ? 1 : 0;

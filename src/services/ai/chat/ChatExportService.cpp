@@ -1,7 +1,5 @@
 #include "services/ai/chat/ChatExportService.h"
 
-#include "models/ai/ChatSession.h"
-
 #include "platform/DateStyles.h"
 
 #include "platform/PrivateFolder.h"
@@ -19,6 +17,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cmath>
+
 namespace mirefell::ai {
 
 namespace {
@@ -26,6 +26,102 @@ namespace {
 QString isoDate(const QDateTime& date)
 {
     return date.toUTC().toString(Qt::ISODate);
+}
+
+QString missingKey(const QString& key)
+{
+    return QCoreApplication::translate("ChatExportService", "The chat export has no valid \u201c%1\u201d.").arg(key);
+}
+
+// The value of a key of the export: a required key must be there with its type; an optional
+// one may be missing or null, but not of another type.
+using ExportRead = Expected<void, QString>;
+
+ExportRead readText(const QJsonObject& object, const QString& key, QString& out)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return Unexpected(missingKey(key));
+    out = value.toString();
+    return {};
+}
+
+ExportRead readDate(const QJsonObject& object, const QString& key, QDateTime& out)
+{
+    QString text;
+    if (auto read = readText(object, key, text); !read)
+        return read;
+    out = QDateTime::fromString(text, Qt::ISODate);
+    if (!out.isValid())
+        return Unexpected(missingKey(key));
+    return {};
+}
+
+// A JSON number that is a whole number within the signed 64-bit range.
+std::optional<qint64> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return std::nullopt;
+    return value.toInteger();
+}
+
+ExportRead readOptionalInteger(const QJsonObject& object, const QString& key, std::optional<qint64>& out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return {};
+    out = wholeNumber(value);
+    if (!out)
+        return Unexpected(missingKey(key));
+    return {};
+}
+
+Expected<ChatExportService::ExportedSession, QString> readExportedSession(const QJsonObject& object)
+{
+    ChatExportService::ExportedSession session;
+    for (const auto& [key, out] : {std::pair{QStringLiteral("id"), &session.id}, {QStringLiteral("title"), &session.title},
+                                   {QStringLiteral("provider"), &session.provider}, {QStringLiteral("model"), &session.model}})
+        if (auto read = readText(object, key, *out); !read)
+            return Unexpected(read.error());
+    if (auto read = readDate(object, QStringLiteral("createdAt"), session.createdAt); !read)
+        return Unexpected(read.error());
+    const auto totalTokens = wholeNumber(object.value(QStringLiteral("totalTokens")));
+    if (!totalTokens)
+        return Unexpected(missingKey(QStringLiteral("totalTokens")));
+    session.totalTokens = *totalTokens;
+    const QJsonValue totalCost = object.value(QStringLiteral("totalCost"));
+    if (!totalCost.isDouble())
+        return Unexpected(missingKey(QStringLiteral("totalCost")));
+    session.totalCost = totalCost.toDouble();
+    const QJsonValue messages = object.value(QStringLiteral("messages"));
+    if (!messages.isArray())
+        return Unexpected(missingKey(QStringLiteral("messages")));
+    for (const QJsonValue& entry : messages.toArray()) {
+        if (!entry.isObject())
+            return Unexpected(missingKey(QStringLiteral("messages")));
+        const QJsonObject m = entry.toObject();
+        ChatExportService::ExportedMessage message;
+        if (auto read = readText(m, QStringLiteral("role"), message.role); !read)
+            return Unexpected(read.error());
+        if (auto read = readText(m, QStringLiteral("content"), message.content); !read)
+            return Unexpected(read.error());
+        if (auto read = readDate(m, QStringLiteral("timestamp"), message.timestamp); !read)
+            return Unexpected(read.error());
+        if (auto read = readOptionalInteger(m, QStringLiteral("promptTokens"), message.promptTokens); !read)
+            return Unexpected(read.error());
+        if (auto read = readOptionalInteger(m, QStringLiteral("completionTokens"), message.completionTokens); !read)
+            return Unexpected(read.error());
+        const QJsonValue cost = m.value(QStringLiteral("estimatedCost"));
+        if (cost.isDouble())
+            message.estimatedCost = cost.toDouble();
+        else if (!cost.isUndefined() && !cost.isNull())
+            return Unexpected(missingKey(QStringLiteral("estimatedCost")));
+        session.messages.push_back(std::move(message));
+    }
+    return session;
 }
 
 // Removes export folders left by earlier runs once they are a day old.
@@ -83,12 +179,22 @@ QString ChatExportService::ExportError::description() const
 
 QString ChatExportService::rawValue(ExportFormat format)
 {
-    return format == ExportFormat::markdown ? QStringLiteral("md") : QStringLiteral("json");
+    return ::mirefell::toRaw<ExportFormat>(format);
+}
+
+std::optional<ChatExportService::ExportFormat> ChatExportService::formatFromRawValue(const QString& raw)
+{
+    return ::mirefell::fromRaw<ExportFormat>(raw);
+}
+
+std::vector<ChatExportService::ExportFormat> ChatExportService::allFormats()
+{
+    return ::mirefell::allCases<ExportFormat>();
 }
 
 QString ChatExportService::displayName(ExportFormat format)
 {
-    return format == ExportFormat::markdown ? QStringLiteral("Markdown") : QStringLiteral("JSON");
+    return ::mirefell::displayName<ExportFormat>(format);
 }
 
 QString ChatExportService::mimeType(ExportFormat format)
@@ -125,8 +231,12 @@ QString ChatExportService::exportAsMarkdown(const QString& title, const QString&
 {
     const QLocale locale;
     const QDateTime created = createdAt.toLocalTime();
-    // A heading is one line, whatever line breaks a title was stored with.
-    QString text = QStringLiteral("# Chat: ") + ChatSession::oneLineTitle(title);
+    // A heading is one line: a title stored with line breaks is joined onto it, each run of
+    // breaks read as one space; nothing else of the title changes.
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}\\x{85}\\v\\f]+"));
+    QString heading = title;
+    heading.replace(breaks, QStringLiteral(" "));
+    QString text = QStringLiteral("# Chat: ") + heading;
     // The desktop's long date (no weekday) and short time (no seconds), as in every other export.
     text += QStringLiteral("\n\n**Date:** ") + longDateShortTimeString(created, locale);
     text += QStringLiteral("\n**Provider:** ") + provider + QStringLiteral(" (") + model
@@ -153,17 +263,27 @@ QByteArray ChatExportService::exportAsJSON(const QString& id, const QString& tit
                                            const QString& model, const QDateTime& createdAt, qint64 totalTokens,
                                            double totalCost, const std::vector<Message>& messages)
 {
+    ExportedSession session{id, title, provider, model, createdAt, totalTokens, totalCost, {}};
+    session.messages.reserve(messages.size());
+    for (const Message& message : messages)
+        session.messages.push_back({toRaw(message.role), message.content, message.timestamp, message.promptTokens,
+                                    message.completionTokens, message.cost});
+    return session.toJSON();
+}
+
+QByteArray ChatExportService::ExportedSession::toJSON() const
+{
     QJsonArray list;
-    for (const Message& message : messages) {
-        QJsonObject entry{{QStringLiteral("role"), toRaw(message.role)},
+    for (const ExportedMessage& message : messages) {
+        QJsonObject entry{{QStringLiteral("role"), message.role},
                           {QStringLiteral("content"), message.content},
                           {QStringLiteral("timestamp"), isoDate(message.timestamp)}};
         if (message.promptTokens)
             entry.insert(QStringLiteral("promptTokens"), *message.promptTokens);
         if (message.completionTokens)
             entry.insert(QStringLiteral("completionTokens"), *message.completionTokens);
-        if (message.cost)
-            entry.insert(QStringLiteral("estimatedCost"), *message.cost);
+        if (message.estimatedCost)
+            entry.insert(QStringLiteral("estimatedCost"), *message.estimatedCost);
         list.append(entry);
     }
     // QJsonObject keeps its keys sorted, which is the order the document is written in.
@@ -176,6 +296,15 @@ QByteArray ChatExportService::exportAsJSON(const QString& id, const QString& tit
                               {QStringLiteral("totalCost"), totalCost},
                               {QStringLiteral("messages"), list}};
     return QJsonDocument(session).toJson(QJsonDocument::Indented);
+}
+
+Expected<ChatExportService::ExportedSession, QString> ChatExportService::ExportedSession::fromJSON(const QByteArray& bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return Unexpected(QCoreApplication::translate("ChatExportService", "The chat export is not a JSON object."));
+    return readExportedSession(document.object());
 }
 
 Expected<QString, ChatExportService::ExportError> ChatExportService::exportAsJSONString(

@@ -7,6 +7,7 @@
 #include "services/ai/providers/AIServiceTypes.h"
 
 #include "platform/Expected.h"
+#include "platform/RawEnum.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,8 +22,13 @@ class ChatExportService {
 public:
     ChatExportService() = delete;
 
+    // The raw value is also the file extension.
     enum class ExportFormat { markdown, json };
     static QString rawValue(ExportFormat format);
+    // Exactly "md" or "json"; nothing else names a format.
+    static std::optional<ExportFormat> formatFromRawValue(const QString& raw);
+    // Markdown, then JSON.
+    static std::vector<ExportFormat> allFormats();
     static QString displayName(ExportFormat format);
     static QString mimeType(ExportFormat format);
 
@@ -34,6 +40,35 @@ public:
         std::optional<qint64> promptTokens;
         std::optional<qint64> completionTokens;
         std::optional<double> cost;
+    };
+
+    // One message of the JSON document. The three optional keys are left out when absent.
+    struct ExportedMessage {
+        QString role; // "system", "user" or "assistant"
+        QString content;
+        QDateTime timestamp;
+        std::optional<qint64> promptTokens;
+        std::optional<qint64> completionTokens;
+        std::optional<double> estimatedCost;
+        bool operator==(const ExportedMessage&) const = default;
+    };
+
+    // The JSON document of one chat: written by exportAsJSON, and read back by fromJSON, which
+    // requires every key but the three optional ones of a message.
+    struct ExportedSession {
+        QString id;
+        QString title;
+        QString provider;
+        QString model;
+        QDateTime createdAt;
+        qint64 totalTokens = 0;
+        double totalCost = 0;
+        std::vector<ExportedMessage> messages;
+        bool operator==(const ExportedSession&) const = default;
+
+        // Pretty-printed, the keys of every object sorted, dates as UTC to the second with "Z".
+        QByteArray toJSON() const;
+        static Expected<ExportedSession, QString> fromJSON(const QByteArray& bytes);
     };
 
     struct ExportError {
@@ -70,3 +105,13 @@ public:
 };
 
 } // namespace mirefell::ai
+
+namespace mirefell {
+template <>
+struct EnumTable<ai::ChatExportService::ExportFormat> {
+    static constexpr EnumCase<ai::ChatExportService::ExportFormat> cases[] = {
+        {ai::ChatExportService::ExportFormat::markdown, "md", "Markdown"},
+        {ai::ChatExportService::ExportFormat::json, "json", "JSON"},
+    };
+};
+} // namespace mirefell

@@ -30,10 +30,9 @@ inline constexpr const char* worldbuildingBaseLines[] = {
     R"PROMPT({)PROMPT",
     R"PROMPT(  "elementType": "magic|culture|religion|faction|geography|era|technology|lore",)PROMPT",
     R"PROMPT(  "name": "Element Name",)PROMPT",
-    // The details go under "data" and the template holds plain JSON: the block reader takes an
-    // element's details from "data" only and refuses a block with a comment in it, so a model that
-    // copied a commented template, or one under "details", would lose the details or the block.
-    R"PROMPT(  "data": {"aspect": "element-specific detail"},)PROMPT",
+    // The template's comment is part of the fixed text. A reply that copies it is refused by the
+    // block reader, which takes no comments in JSON.
+    R"PROMPT(  "data": { /* element-specific data */ },)PROMPT",
     R"PROMPT(  "connections": ["Related element names"],)PROMPT",
     R"PROMPT(  "reasoning": "Why this element works",)PROMPT",
     R"PROMPT(  "confidence": 0.85)PROMPT",
@@ -323,8 +322,9 @@ inline constexpr const char* textW9Lines[] = {
     R"PROMPT(  "elementType": "magic|culture|religion|faction|geography|era|technology|lore",)PROMPT",
     R"PROMPT(  "name": "Element Name",)PROMPT",
     R"PROMPT(  "description": "Brief description",)PROMPT",
-    // "data", not "details", and no comment in the template: see the base prompt's block above.
-    R"PROMPT(  "data": {"aspect": "element-specific detail"},)PROMPT",
+    // The block reader takes an element's details from "data" only: a reply that follows this
+    // line's "details" gives a proposal without them.
+    R"PROMPT(  "details": { /* element-specific details */ },)PROMPT",
     R"PROMPT(  "sourceText": "Quote from text",)PROMPT",
     R"PROMPT(  "reasoning": "Why this is significant",)PROMPT",
     R"PROMPT(  "confidence": 0.85)PROMPT",

@@ -1,6 +1,7 @@
 // Applying reviewed library actions to a real library folder and a real SQLite store: the
 // snapshot they are checked against, each kind's result, the refusals, and that a failure after
-// a change leaves the store as it was and says what did take effect.
+// a change leaves that change in place, passes its error on as it came, and makes the same action
+// stale.
 #include "models/ModelSchema.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -213,15 +214,19 @@ TEST_F(LibraryActionApply, RefusalsComeBeforeAnyChange)
         {named(Kind::createSeries, QStringLiteral("   ")), LibraryActionError::missingTitle},
         {reviewed(nowhere), LibraryActionError::chooseTarget},
         {badId, LibraryActionError::invalidResponse},
-        {reorder(0), LibraryActionError::invalidPosition},
-        {reorder(2), LibraryActionError::invalidPosition},
-        {reorder(std::nullopt), LibraryActionError::invalidPosition},
     };
     for (const auto& [a, expected] : cases)
         EXPECT_EQ(errorOf(apply(a)), expected) << toRaw(a.kind).toStdString() << " " << a.title.value_or("").toStdString();
 
     EXPECT_EQ(QDir(library->storageFolders().documentsDirectory()).entryList(QDir::Files).size(), filesBefore);
     EXPECT_EQ(records(), recordsBefore);
+    // A reorder refreshes the book's record before it checks the position: only that record
+    // may change.
+    for (const auto& position : {std::optional<qint64>(0), std::optional<qint64>(2), std::optional<qint64>()})
+        EXPECT_EQ(errorOf(apply(reorder(position))), LibraryActionError::invalidPosition);
+    EXPECT_EQ(QDir(library->storageFolders().documentsDirectory()).entryList(QDir::Files).size(), filesBefore);
+    EXPECT_EQ(records().size(), recordsBefore.size());
+    EXPECT_EQ(records().front(), recordsBefore.front());
     // 512 user-perceived characters are accepted (each "é" here is two code units).
     const auto longest = apply(named(Kind::createSeries, QString(512, u'e') .replace(u'e', QStringLiteral("e\u0301"))));
     EXPECT_TRUE(longest);
@@ -297,42 +302,63 @@ TEST_F(LibraryActionApply, MovesAndReordersKeepTheReadingOrderConsecutive)
         }
 }
 
-TEST_F(LibraryActionApply, AFailedSaveLeavesEveryRecordAsItWas)
+TEST_F(LibraryActionApply, AFailureAfterAChangeLeavesItInPlaceAndTheActionStale)
 {
     auto* a = series(QStringLiteral("A"));
     auto* b = series(QStringLiteral("B"));
+    const QString bID = b->id();
     const auto a1 = document(QStringLiteral("A1"));
     const auto a2 = document(QStringLiteral("A2"));
+    document(QStringLiteral("Loose"));
     place(a1, a, 1);
     place(a2, a, 2);
     ASSERT_TRUE(context().save());
-    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE UPDATE ON Manuscript "
-                                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto storeError = [](const LibraryActionService::ApplyResult& result) {
+        return !result && std::holds_alternative<store::StoreError>(result.error().cause);
+    };
 
+    // A reorder makes the book record before it checks the position; the record stays.
+    auto reorder = action(Kind::reorderDocument);
+    reorder.targetTitle = QStringLiteral("Loose");
+    reorder.position = 1;
+    EXPECT_EQ(errorOf(apply(reviewed(reorder))), LibraryActionError::invalidPosition);
+    reopen();
+    EXPECT_EQ(test::fetchAll<Manuscript>(context()).size(), 3u);
+
+    // Taken out of A (saved), then refused by B: A1 stays out of A, and the store's own error
+    // comes back as it is.
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), ("CREATE TRIGGER refuseB BEFORE UPDATE ON Manuscript WHEN NEW.seriesId = '"
+                                                    + bID.toStdString() + "' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                                       .c_str()));
+    reopen();
     auto move = action(Kind::moveDocument);
     move.targetTitle = QStringLiteral("A1");
     move.seriesTitle = QStringLiteral("B");
-    const auto moved = apply(reviewed(move));
-    ASSERT_FALSE(moved);
-    EXPECT_FALSE(moved.error().completed);
-    EXPECT_TRUE(moved.error().description().contains(QStringLiteral("refused")));
-    // A1 is still first in A and B is empty.
-    EXPECT_EQ(orderIn(a), (std::vector<QString>{QStringLiteral("A1@1"), QStringLiteral("A2@2")}));
-    EXPECT_TRUE(orderIn(b).empty());
+    move = reviewed(move);
+    const auto moved = apply(move);
+    ASSERT_TRUE(storeError(moved));
+    EXPECT_TRUE(moved.error().description().contains(QStringLiteral("refused"))) << moved.error().description().toStdString();
+    EXPECT_FALSE(moved.error().description().contains(QStringLiteral("A1")));
+    reopen();
+    for (WritingSeries* s : test::fetchAll<WritingSeries>(context()))
+        EXPECT_EQ(orderIn(s), s->title() == QStringLiteral("A") ? std::vector<QString>{QStringLiteral("A2@1")}
+                                                                : std::vector<QString>{});
+    EXPECT_EQ(errorOf(apply(move)), LibraryActionError::staleReview);
 
-    // A created document whose placing fails stays created, and the failure says so.
+    // A created document whose placing fails stays created; the same action is then stale.
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuseNew BEFORE INSERT ON Manuscript "
                                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    reopen();
     auto create = action(Kind::createDocument);
     create.title = QStringLiteral("A3");
     create.seriesTitle = QStringLiteral("A");
-    const auto created = apply(reviewed(create));
-    ASSERT_FALSE(created);
-    EXPECT_EQ(created.error().completed, QStringLiteral("Created document “A3”."));
-    EXPECT_TRUE(created.error().description().startsWith(QStringLiteral("Created document “A3”. ")));
+    create = reviewed(create);
+    const auto created = apply(create);
+    ASSERT_TRUE(storeError(created));
+    EXPECT_FALSE(created.error().description().contains(QStringLiteral("A3")));
     EXPECT_TRUE(library->storageFolders().findDocumentFile(QUuid(create.createdID)));
-    EXPECT_EQ(test::fetchAll<Manuscript>(context()).size(), 2u);
-    EXPECT_EQ(orderIn(a), (std::vector<QString>{QStringLiteral("A1@1"), QStringLiteral("A2@2")}));
+    reopen();
+    EXPECT_EQ(errorOf(apply(create)), LibraryActionError::staleReview);
 }
 
 TEST_F(LibraryActionApply, OpeningRunsTheOpenerOnlyForAnUnchangedReview)

@@ -96,4 +96,33 @@ TEST(LibraryActionSnapshot, ListsRankedCandidatesWithinTheirBudget)
     EXPECT_TRUE(big.promptCandidates("a b").startsWith("Showing 40 of 200")) << big.promptCandidates("a b").left(40).toStdString();
 }
 
+TEST(LibraryActionSnapshot, RequestWordsAreWholeCharacters)
+{
+    // One item whose title holds the word, one that does not; the request's word ranks the first
+    // item above the second (ids put it last on a tie).
+    const struct {
+        const char* title;
+        const char* request;
+        bool found;
+    } cases[] = {
+        // A decomposed accent stays inside its word, and finds the composed title.
+        {"Caf\u00e9 Noir", "open cafe\u0301", true},
+        // A letter beyond the basic plane is a letter, counted once: three of them make a word.
+        {"\U0002000B\U00020000\U00020001 Saga", "\U0002000B\U00020000\U00020001", true},
+        // Two such letters are a word of two characters, too short to count.
+        {"\U0002000B\U00020000 Saga", "\U0002000B\U00020000", false},
+        // Punctuation still cuts words.
+        {"Harbor", "harbor-book", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const LibraryActionSnapshot snapshot{{
+            Item{"A", "Elsewhere", false, std::nullopt, std::nullopt, std::nullopt},
+            Item{"B", QString::fromUtf8(c.title), false, std::nullopt, std::nullopt, std::nullopt},
+        }};
+        const QString listed = snapshot.promptCandidates(QString::fromUtf8(c.request)).split('\n').value(1);
+        EXPECT_EQ(listed.startsWith(R"([{"id":"B")"), c.found) << listed.toStdString();
+    }
+}
+
 } // namespace

@@ -88,6 +88,62 @@ TEST_F(ChatExportTest, WritesSortedJsonWithoutNulls)
     EXPECT_TRUE(empty["messages"].toArray().isEmpty());
 }
 
+TEST_F(ChatExportTest, AJsonExportReadsBackIntoItsRecords)
+{
+    const QDateTime created(QDate(2026, 3, 4), QTime(9, 0, 7), Qt::UTC);
+    const std::vector<Export::Message> messages{
+        {MessageRole::user, "Hi \"there\"\n", created, 3, std::nullopt, std::nullopt, std::nullopt},
+        {MessageRole::assistant, "Yes", created.addSecs(5), std::nullopt, 10, 20, 0.25},
+    };
+    const QByteArray json = Export::exportAsJSON("S1", "Talk", "openai", "gpt-x", created, 30, 0.25, messages);
+    const auto read = Export::ExportedSession::fromJSON(json);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    const Export::ExportedSession expected{"S1", "Talk", "openai", "gpt-x", created, 30, 0.25,
+                                           {{"user", "Hi \"there\"\n", created, std::nullopt, std::nullopt, std::nullopt},
+                                            {"assistant", "Yes", created.addSecs(5), 10, 20, 0.25}}};
+    EXPECT_EQ(*read, expected);
+    EXPECT_EQ(read->toJSON(), json);
+
+    // Every key is required but the three optional keys of a message; a key of the wrong type
+    // fails the document.
+    const auto without = [&](const char* key) {
+        QJsonObject session = QJsonDocument::fromJson(json).object();
+        session.remove(key);
+        return QJsonDocument(session).toJson();
+    };
+    for (const char* key : {"id", "title", "provider", "model", "createdAt", "totalTokens", "totalCost", "messages"})
+        EXPECT_FALSE(Export::ExportedSession::fromJSON(without(key))) << key;
+    QJsonObject session = QJsonDocument::fromJson(json).object();
+    session["totalTokens"] = 1.5;
+    EXPECT_FALSE(Export::ExportedSession::fromJSON(QJsonDocument(session).toJson()));
+    session = QJsonDocument::fromJson(json).object();
+    QJsonArray list = session["messages"].toArray();
+    QJsonObject first = list[0].toObject();
+    first.remove("timestamp");
+    list[0] = first;
+    session["messages"] = list;
+    EXPECT_FALSE(Export::ExportedSession::fromJSON(QJsonDocument(session).toJson()));
+    EXPECT_FALSE(Export::ExportedSession::fromJSON("[]"));
+}
+
+TEST_F(ChatExportTest, FormatsComeFromTheirRawValues)
+{
+    EXPECT_EQ(Export::allFormats(), (std::vector<Export::ExportFormat>{Export::ExportFormat::markdown, Export::ExportFormat::json}));
+    for (Export::ExportFormat format : Export::allFormats())
+        EXPECT_EQ(Export::formatFromRawValue(Export::rawValue(format)), format);
+    for (const char* raw : {"MD", "markdown", "JSON", " json", ""})
+        EXPECT_FALSE(Export::formatFromRawValue(raw)) << raw;
+    EXPECT_EQ(Export::displayName(Export::ExportFormat::markdown), "Markdown");
+    EXPECT_EQ(Export::mimeType(Export::ExportFormat::json), "application/json");
+}
+
+TEST_F(ChatExportTest, TheHeadingKeepsTheTitleOnItsLine)
+{
+    // Line breaks join the title onto the heading's line; nothing else of it changes.
+    const QString text = Export::exportAsMarkdown(" Harbor\r\n\ntalk  ", "p", "m", at(9, 0), 0, 0, {});
+    EXPECT_TRUE(text.startsWith("# Chat:  Harbor talk  \n\n**Date:** ")) << text.toStdString();
+}
+
 TEST_F(ChatExportTest, NamesFilesAndWritesThemIntoPrivateFoldersOfTheirOwn)
 {
     const QDate day(2026, 3, 4);

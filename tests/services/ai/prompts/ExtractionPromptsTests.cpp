@@ -53,19 +53,28 @@ TEST(ExtractionPrompts, WorldbuildingGeneratorsAssembleTheirSentences)
                                 "## Element 2:\nTwo\n\nConsider:"));
 }
 
-TEST(ExtractionPrompts, TheWorldbuildingTemplatesAreBlocksTheReaderAccepts)
+TEST(ExtractionPrompts, TheWorldbuildingTemplatesShowTheirDetailsLine)
 {
-    for (const QString& prompt : {WorldbuildingPrompts::basePrompt(), WorldbuildingPrompts::extractWorldbuildingFromText("x")}) {
-        const QString block = templateBlock(prompt);
-        ASSERT_FALSE(block.isEmpty());
-        EXPECT_FALSE(block.contains("/*"));
-        const auto parsed = AIProposalParser::parseProposals(block);
-        ASSERT_EQ(parsed.proposals.size(), 1u) << block.toStdString();
-        const auto& proposal = *parsed.proposals[0].worldbuildingProposal;
-        EXPECT_EQ(proposal.name, "Element Name");
-        ASSERT_TRUE(proposal.data);
-        EXPECT_EQ(proposal.data->size(), 1u);
+    // The details line of each template as the model is shown it, and what a reply that copies
+    // the template gives: a comment is refused with its block; details under "details" are lost.
+    const QString base = WorldbuildingPrompts::basePrompt();
+    const QString fromText = WorldbuildingPrompts::extractWorldbuildingFromText("x");
+    EXPECT_TRUE(base.contains("\n  \"name\": \"Element Name\",\n  \"data\": { /* element-specific data */ },\n"
+                              "  \"connections\": [\"Related element names\"],\n"));
+    EXPECT_TRUE(fromText.contains("\n  \"description\": \"Brief description\",\n"
+                                  "  \"details\": { /* element-specific details */ },\n  \"sourceText\": \"Quote from text\",\n"));
+    for (const QString& prompt : {base, fromText}) {
+        const auto copied = AIProposalParser::parseProposalsWithSummary(templateBlock(prompt));
+        EXPECT_TRUE(copied.proposals.empty());
+        EXPECT_EQ(copied.summary.worldbuildingFound, 1);
     }
+    QString filled = templateBlock(fromText);
+    filled.replace("{ /* element-specific details */ }", R"({"source": "tides"})");
+    const auto parsed = AIProposalParser::parseProposals(filled);
+    ASSERT_EQ(parsed.proposals.size(), 1u) << filled.toStdString();
+    const auto& proposal = *parsed.proposals[0].worldbuildingProposal;
+    EXPECT_EQ(proposal.name, "Element Name");
+    EXPECT_FALSE(proposal.data && !proposal.data->empty());
 }
 
 } // namespace
