@@ -5,6 +5,7 @@
 // they were writing.
 
 #include "app/ApplicationWindow.h"
+#include "platform/preferences/EditorPreferences.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
@@ -332,3 +333,29 @@ TEST_P(EditorCaretTest, ARestoredVersionKeepsTheCaretWithinItsText)
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorCaretTest, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A new draft opened where another was shown types in one font from its first key, the stored
+// typing font in the page editor: no word of it is stored in another size.
+TEST_P(EditorCaretTest, ANewDraftTypesInOneFontFromItsFirstKey)
+{
+    library->setAutoSaveEnabled(true);
+    openDraft(QStringLiteral("Heron"), QStringLiteral("The heron waited."));
+    test::createShownDraft(window(), *library, QStringLiteral("Egret"));
+    ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible() && editor()->plainText().isEmpty(); }));
+    toEnd();
+    // Keys at once, then after the editor has settled and a save has gone by.
+    type(QStringLiteral("Salt"));
+    ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }, 5000));
+    type(QStringLiteral(" wind"));
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == QStringLiteral("Salt wind")
+                                       && !library->hasUnsavedChanges(); }, 5000));
+    const AttributedString& stored = library->currentDocument()->content;
+    const auto sizeAt = [&](int i) { return stored.attributes(i).font ? stored.attributes(i).font->pointSize : -1.0; };
+    // The page editor types in the stored font ("selectedFontSize", 17 unless changed); the
+    // continuous one in the text's own.
+    const double wanted = QString::fromLatin1(GetParam()) == QStringLiteral("paginated")
+                              ? EditorPreferences::fontSize.value(*settings)
+                              : sizeAt(0);
+    for (int i = 0; i < stored.length(); ++i)
+        EXPECT_EQ(sizeAt(i), wanted) << "character " << i << " of \"" << stored.string().toStdString() << "\"";
+}

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,7 +141,10 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
         // The pages show a text put in with the stored line spacing; a change of it reaches the
         // text shown through the line-spacing command, and the texts put in after it.
         setLineSpacingMultiplier(EditorPreferences::lineSpacingMultiplier.value(*m_settings));
+        // At once, so the first keys typed take it, and again once the pages have settled.
+        applySavedTypingFontIfNeeded(true);
         QTimer::singleShot(200, this, [this] { applySavedTypingFontIfNeeded(true); });
+
         connect(m_settings, &Settings::valueChanged, this, [this](const QString& key) {
             if (key == EditorPreferences::fontName.key() || key == EditorPreferences::fontSize.key())
                 applySavedTypingFontIfNeeded(false);
@@ -217,6 +222,21 @@ bool PaginatedTextEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_container && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeZoomToolbar();
+    // An empty text has no character to take the typing style from, and every placing of the
+    // caret (a draft put in, the caret put back) takes it from the empty paragraph again: the
+    // first key typed into an empty draft gets the stored font, unless a font was chosen for it.
+    const auto fontChosen = [this] {
+        const QTextCharFormat typing = textView()->currentCharFormat();
+        return typing.hasProperty(QTextFormat::FontPointSize) || typing.hasProperty(QTextFormat::FontFamilies);
+    };
+    if (watched == m_container && m_settings && document()->characterCount() <= 1 && !fontChosen()) {
+        const bool typesText =
+            (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+            || (event->type() == QEvent::InputMethod
+                && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty());
+        if (typesText)
+            applySavedTypingFontIfNeeded(true);
+    }
     return RichTextEditor::eventFilter(watched, event);
 }
 

@@ -62,7 +62,8 @@ public:
 
     // Puts the stored typing font ("selectedFontName", "selectedFontSize") into what is typed
     // next, when it differs from the one last put there or when forced. The editor does it
-    // itself 0.2 s after it is made and whenever either setting changes.
+    // itself as it is made and again 0.2 s later, whenever either setting changes, and before
+    // the first key typed into an empty text (a new draft types in it from its first key).
     void applySavedTypingFontIfNeeded(bool force);
 
     // Opens the page setup sheet (window-modal); Apply changes the pages.
