@@ -1979,14 +1979,16 @@ TEST_F(AIPanelWiringTest, TheOpenChatFollowsTheStoredTextSizeInPlaceWhoeverWrite
     openPanelByShortcut();
     followed(panel(), shown, AIChatTextSize::large);
 
-    // The chat window opens at the size, at the end of the chat.
+    // The chat window opens at the size, its list where it starts (a list first shown does not
+    // scroll).
     QTest::mouseClick(aiColumn()->popOutButton(), Qt::LeftButton);
     ASSERT_TRUE(aiChatWindow());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(aiChatWindow()));
     AISidePanelContent* detached = aiChatWindow()->panel();
     ASSERT_TRUE(test::pumpUntil([&] { return parts(detached).messageBubbles().size() == 6u; }));
     QScrollBar* bar = parts(detached).messageScroll()->verticalScrollBar();
-    ASSERT_TRUE(test::pumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), 0);
     const Bubbles inWindow = bubblesOf(*detached);
     followed(*detached, inWindow, AIChatTextSize::large);
 
@@ -2046,12 +2048,11 @@ TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
         EXPECT_DOUBLE_EQ(parts(panel()).unsentRow()->note()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_DOUBLE_EQ(parts(panel()).pendingAuthor()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_DOUBLE_EQ(parts(panel()).pendingText()->font().pointSizeF(), fonts.bodySmall.pointSizeF());
-        // The error line is in the callout text style, which grows with the chat text.
+        // The error line is in the callout text style, a fixed font of the theme: it keeps its
+        // size whatever the chat text size.
         EXPECT_DOUBLE_EQ(parts(panel()).submissionError()->font().pointSizeF(),
-                         AppTheme::Typography::pointSize(AppTheme::Typography::TextStyle::callout,
-                                                         dynamicTypeScale(&panel())));
+                         AppTheme::Typography::pointSize(AppTheme::Typography::TextStyle::callout, 1.0));
     };
-    double errorPoints = 0;
     for (const char* stored : {"small", "extraLarge", "large", "standard"}) {
         SCOPED_TRACE(stored);
         AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(stored));
@@ -2059,10 +2060,8 @@ TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
         followed(storedAIChatTextSize());
         if (storedAIChatTextSize() == AIChatTextSize::extraLarge) {
             saveShots(QStringLiteral("panel-rows-extra-large"));
-            EXPECT_GT(parts(panel()).submissionError()->font().pointSizeF(), errorPoints);
-            EXPECT_GT(dynamicTypeScale(&panel()), 1.0);
+            EXPECT_DOUBLE_EQ(dynamicTypeScale(&panel()), 1.0);
         }
-        errorPoints = parts(panel()).submissionError()->font().pointSizeF();
     }
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
     holdRouting = false;
