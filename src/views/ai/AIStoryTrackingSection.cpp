@@ -56,7 +56,6 @@ AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType
     setAIChatFont(title, AIChatFont::captionSemibold, size);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    m_heading = title;
     const auto extract = [this](ExtractionType type) {
         return [this, type] {
             if (m_onExtract)

@@ -12,7 +12,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QLabel;
 
 namespace mirefell {
 
@@ -44,12 +43,10 @@ public:
 
     // The tiles in order, then "Track Everything".
     const std::vector<QAbstractButton*>& buttons() const { return m_buttons; }
-    QLabel* heading() const { return m_heading; }
 
 private:
     std::function<void(ExtractionType)> m_onExtract;
     std::vector<QAbstractButton*> m_buttons;
-    QLabel* m_heading = nullptr;
 };
 
 } // namespace mirefell
