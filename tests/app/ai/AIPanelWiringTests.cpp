@@ -2123,6 +2123,14 @@ TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).setupCard()->isVisible(); }, 15000));
     saveShots(QStringLiteral("panel-setup-card"));
+    // 16 points in from the empty state's own 16-point inset at each side.
+    {
+        const QWidget* card = parts(panel()).setupCard();
+        const QWidget* content = parts(panel()).emptyState()->widget();
+        const QRect inContent(card->mapTo(content, QPoint()), card->size());
+        EXPECT_EQ(inContent.left(), 32);
+        EXPECT_EQ(content->width() - 1 - inContent.right(), 32);
+    }
     std::optional<QVariant> settingsShown;
     CommandCenter::shared().observe(QString(CommandNames::showAISettings), &window(),
                                     [&](const CommandNotification& n) { settingsShown = n.object; });
