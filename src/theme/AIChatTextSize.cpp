@@ -23,6 +23,8 @@ constexpr const char* textStyleFontProperty = "mirefell.textStyleFont";
 // Set on a chat surface whose own font is the body text style at its dynamic type scale, so the
 // text of its plain controls (which inherit it) follows the scale too.
 constexpr const char* scaledBodyProperty = "mirefell.scaledBody";
+// Set on a chat surface whose text styles stay at the scale they inherit.
+constexpr const char* fixedTextStylesProperty = "mirefell.fixedTextStyles";
 
 QVariant inheritedProperty(const QWidget* widget, const char* name)
 {
@@ -241,7 +243,8 @@ void applyAIChatTextSize(QWidget* widget, AIChatTextSize size)
         return;
     // `standard` drops a scale this widget set itself, so the one it inherits applies again.
     const AIChatTextSize before = aiChatTextSize(widget);
-    const std::optional<DynamicTypeSize> dynamic = dynamicTypeSize(size);
+    const std::optional<DynamicTypeSize> dynamic =
+        widget->property(fixedTextStylesProperty).toBool() ? std::nullopt : dynamicTypeSize(size);
     widget->setProperty(dynamicTypeProperty, dynamic ? QVariant(scale(*dynamic)) : QVariant());
     widget->setProperty(sizeProperty, toRaw(size));
     widget->update();
@@ -264,6 +267,11 @@ void applyAIChatTextSize(QWidget* widget, AIChatTextSize size)
         QEvent changed(aiChatTextSizeChangeEvent());
         QCoreApplication::sendEvent(follower, &changed);
     }
+}
+
+void keepTextStylesFixed(QWidget* surface)
+{
+    surface->setProperty(fixedTextStylesProperty, true);
 }
 
 QEvent::Type aiChatTextSizeChangeEvent()

@@ -89,6 +89,10 @@ AIChatTextSize storedAIChatTextSize();
 // symbol sized like the text, a scrolled list keeping its place) does that on this event.
 // Nothing is sent while the size stays as it was.
 void applyAIChatTextSize(QWidget* widget, AIChatTextSize size);
+// Makes every later applyAIChatTextSize() on `surface` change only its chat fonts: the text
+// styles of the theme inside it (and the plain controls' font) keep the sizes they inherit,
+// whatever the chat text size, as the AI panel's fixed theme fonts do.
+void keepTextStylesFixed(QWidget* surface);
 QEvent::Type aiChatTextSizeChangeEvent();
 // Gives `widget` the chat font `font` at `size` (the size its chat surface shows), and the
 // same font at every later size put into effect above it.

@@ -8,6 +8,8 @@
 #include "models/story/EntityProfile.h"
 #include "services/ai/prompts/WriterPrompts.h"
 
+#include <algorithm>
+
 using namespace mirefell;
 using namespace mirefell::test;
 
@@ -367,9 +369,10 @@ TEST_F(HomeTurnTest, RepliesAreStoredByWhatTheyHoldAndUnreadableOnesStoreNothing
     EXPECT_EQ(a.currentSession()->title(), "Open Harbor");
 }
 
-// The chat's title and the routing question's excerpt are cut at whole characters: an emoji
-// with its skin tone or a flag is kept or left out whole, never split into its code units.
-TEST_F(HomeTurnTest, TitlesAndTheRoutingExcerptCutWholeCharacters)
+// The chat's title, the routing question's excerpt and the library assistant's history entries
+// are cut at whole characters: an emoji with its skin tone or a flag is kept or left out whole,
+// never split into its code units.
+TEST_F(HomeTurnTest, TitlesExcerptsAndHistoryEntriesCutWholeCharacters)
 {
     libraryReply = QStringLiteral("Which one?");
     auto& a = assistant();
@@ -384,6 +387,16 @@ TEST_F(HomeTurnTest, TitlesAndTheRoutingExcerptCutWholeCharacters)
     EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Next"))), std::optional<bool>(false));
     EXPECT_EQ(lastMessages()[1].second, QStringLiteral("Recent conversation:\nuser: ") + text.chopped(4)
                                             + QStringLiteral(" \nassistant: Which one? \nLatest user message:\nNext"));
+
+    // A history entry keeps its first 2000 characters: the flag that is the 2000th stays whole
+    // (2000 code units would end in half of it), the one after it goes.
+    const QString longText = QString(1999, u'c') + flag + flag + QStringLiteral("tail");
+    ASSERT_TRUE(runTask(a.sendDashboardMessage(longText, library)));
+    ASSERT_TRUE(runTask(a.sendDashboardMessage(QStringLiteral("And then?"), library)));
+    const auto sent = lastMessages();
+    const auto entry = std::find_if(sent.begin(), sent.end(), [](const auto& m) { return m.second.startsWith(u'c'); });
+    ASSERT_NE(entry, sent.end());
+    EXPECT_EQ(entry->second, QString(1999, u'c') + flag);
 }
 
 TEST_F(HomeTurnTest, OnlyTheHomeSurfaceSendsAndOnlyAWholeOneWordAnswerRoutes)

@@ -53,7 +53,7 @@ AIChatEmptyState::AIChatEmptyState(const Look& look, AIChatTextSize size, Action
     cardRow->setContentsMargins(look.setupCardMargins);
     cardRow->addWidget(m_setupCard);
     column->addLayout(cardRow);
-    m_tracking = new AIStoryTrackingSection(std::move(actions.track), look.trackingTiles);
+    m_tracking = new AIStoryTrackingSection(std::move(actions.track), look.trackingTiles, size);
     m_tracking->setContentsMargins(0, 12, 0, 0);
     m_tracking->hide();
     column->addWidget(m_tracking);

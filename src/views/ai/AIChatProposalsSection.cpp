@@ -13,9 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -39,6 +41,33 @@ QString proposalKindWord(AIProposalType type)
     }
     return QStringLiteral("Story");
 }
+
+// A button drawn as its text alone, in the palette's button text colour: no bezel, no padding.
+class BulkTextButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor ink = palette().color(QPalette::ButtonText);
+        if (isDown())
+            ink.setAlphaF(ink.alphaF() * 0.6f);
+        QFont shown = font();
+        // The keyboard's focus as an underline: a ring would crowd the text.
+        shown.setUnderline(hasFocus());
+        painter.setFont(shown);
+        painter.setPen(ink);
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+};
 
 } // namespace
 
@@ -86,9 +115,14 @@ AIChatProposalsSection::AIChatProposalsSection(Look look, ModelSource model, Out
     auto* bulk = new QHBoxLayout(m_bulkRow);
     bulk->setContentsMargins(0, 0, 0, 0);
     bulk->setSpacing(12);
-    m_bulkAdd = new QPushButton;
+    if (m_look.bulkButtonsAsText) {
+        m_bulkAdd = new BulkTextButton;
+        m_dismissAll = new BulkTextButton(tr("Dismiss All"));
+    } else {
+        m_bulkAdd = new QPushButton;
+        m_dismissAll = new QPushButton(tr("Dismiss All"));
+    }
     m_bulkAdd->setObjectName(m_look.addReadyName);
-    m_dismissAll = new QPushButton(tr("Dismiss All"));
     m_dismissAll->setObjectName(m_look.dismissAllName);
     for (QPushButton* button : {m_bulkAdd, m_dismissAll}) {
         button->setFlat(true);
@@ -122,7 +156,7 @@ size_t AIChatProposalsSection::refresh(bool surfaceShown)
     const auto& pending = model.proposals().pendingProposals();
     const bool shownBefore = isVisible();
     const int heightBefore = shownBefore ? height() : 0;
-    const qint64 unreadable = model.proposals().unreadableProposalCount();
+    const qint64 unreadable = m_look.listsUnreadable ? model.proposals().unreadableProposalCount() : 0;
     const bool shown = (!pending.empty() || unreadable > 0) && !model.isStreaming();
     // A card accepted or dismissed from the keyboard takes its focused button with it: the focus
     // stays in the chat, on the next card or, with none left, in the message field.

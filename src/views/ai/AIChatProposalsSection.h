@@ -47,6 +47,12 @@ public:
         TextStyleFont buttonFont = AppTheme::Typography::captionSmall;
         // Off in a dialog, where Return would otherwise press a focused button.
         bool autoDefaultButtons = true;
+        // The bulk buttons as bare texts (their frames their texts, so the row's spacing is the
+        // texts' spacing), or as flat push buttons.
+        bool bulkButtonsAsText = false;
+        // Whether the section says how many blocks of the replies could not be read, and stands
+        // for that line alone when no proposal is pending.
+        bool listsUnreadable = true;
         // The added notice names the proposal's kind ("… your profile notes.") or says "story notes".
         bool noticeNamesKind = false;
         // Object names of the parts.

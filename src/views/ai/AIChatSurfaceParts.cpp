@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace mirefell {
@@ -475,9 +477,26 @@ void AIEmptyStateEmblem::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(QRectF(rect()));
+    // The symbol painted with the same gradient at full strength: drawn as a mask, then the
+    // gradient kept only where the mask is.
     const double offset = (width() - m_symbolSize) / 2.0;
-    SymbolIcon::paint(painter, QRectF(offset, offset, m_symbolSize, m_symbolSize), u"sparkles",
-                      AppTheme::Colors::aiGradientStart.resolve(this));
+    const double ratio = devicePixelRatioF();
+    const int side = int(std::ceil(m_symbolSize * ratio));
+    QImage symbol(side, side, QImage::Format_ARGB32_Premultiplied);
+    symbol.setDevicePixelRatio(ratio);
+    symbol.fill(Qt::transparent);
+    {
+        QPainter mask(&symbol);
+        mask.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame(0, 0, m_symbolSize, m_symbolSize);
+        SymbolIcon::paint(mask, frame, u"sparkles", Qt::black);
+        mask.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QLinearGradient ink(frame.topLeft(), frame.bottomRight());
+        ink.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
+        ink.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
+        mask.fillRect(frame, ink);
+    }
+    painter.drawImage(QPointF(offset, offset), symbol);
 }
 
 QWidget* aiChatNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label)

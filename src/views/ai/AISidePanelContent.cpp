@@ -5,6 +5,7 @@
 #include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
 #include "platform/Logging.h"
+#include "services/ai/chat/AIChatText.h"
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
@@ -31,6 +32,7 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/StreamingBubble.h"
+#include "views/components/DividerLine.h"
 #include "views/export/DataExportShareSheet.h"
 
 #include <QApplication>
@@ -118,9 +120,11 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
     , m_inputs(std::move(inputs))
     , m_library(library)
     , m_context(context)
-    , m_paragraphIndex(paragraphIndex)
+    , m_paragraphIndex(paragraphIndex ? paragraphIndex : library.paragraphIndex())
 {
     setObjectName(QStringLiteral("AISidePanelContent"));
+    // Only the chat fonts follow the chat text size; the theme's fonts in the panel stay fixed.
+    keepTextStylesFixed(this);
     followAIChatTextSize(this, [this](const AIChatFonts& fonts) { applyTextSize(fonts); });
     m_announcer = new AIChatStatusAnnouncer(this);
     m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiExportOptions"),
@@ -218,6 +222,14 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // The header on the panel's primary background, a divider along its bottom edge.
+    m_sessionHeader = new QWidget;
+    m_sessionHeader->setObjectName(QStringLiteral("aiSessionHeader"));
+    m_sessionHeader->setBackgroundRole(QPalette::Window);
+    m_sessionHeader->setAutoFillBackground(true);
+    auto* headerColumn = new QVBoxLayout(m_sessionHeader);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 8);
     m_sessionTitle = new SessionTitleButton;
@@ -247,7 +259,11 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     });
     m_sessionMenu->setMenu(menu);
     header->addWidget(m_sessionMenu);
-    column->addLayout(header);
+    headerColumn->addLayout(header);
+    auto* divider = new DividerLine(Qt::Horizontal);
+    divider->setObjectName(QStringLiteral("aiSessionHeaderDivider"));
+    headerColumn->addWidget(divider);
+    column->addWidget(m_sessionHeader);
 
     // The bar's need is settled before the messages are laid out, so that each is laid out
     // once, at the width it is shown at.
@@ -289,6 +305,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     look.sectionName = QStringLiteral("aiProposalsSection");
     look.countName = QStringLiteral("aiProposalCount");
     look.unreadableName = QStringLiteral("aiUnreadableProposals");
+    look.bulkButtonsAsText = true;
+    look.listsUnreadable = false;
     look.addReadyName = QStringLiteral("aiAddReadyProposals");
     look.dismissAllName = QStringLiteral("aiDismissAllProposals");
     m_proposals = new AIChatProposalsSection(
@@ -303,6 +321,8 @@ void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
 {
     AIChatEmptyState::Look look;
     look.margins = QMargins(16, 16, 16, 16);
+    // The setup card stands 16 points further in at each side than the rest.
+    look.setupCardMargins = QMargins(16, 0, 16, 0);
     look.title = tr("AI Assistant");
     look.subtitle = tr("Ask for help with your writing");
     look.hint = tr("\u21E7 + Enter to start a new line");
@@ -365,8 +385,8 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("ai-panel appear documentId=%1 seriesId=%2 contextChars=%3 selectedChars=%4")
                .arg(m_inputs.documentId.value_or(QString()), m_inputs.seriesId.value_or(QString()))
-               .arg(m_inputs.documentContext ? m_inputs.documentContext->size() : 0)
-               .arg(m_inputs.selectedText ? m_inputs.selectedText->size() : 0);
+               .arg(m_inputs.documentContext ? ai::GraphemeText::countOf(*m_inputs.documentContext) : 0)
+               .arg(m_inputs.selectedText ? ai::GraphemeText::countOf(*m_inputs.selectedText) : 0);
     AIChatCoordinator& chat = activeChat();
     chat.configure(m_context);
     chat.updateContext(m_inputs.documentId, m_inputs.seriesId, m_inputs.documentContext);
@@ -553,6 +573,10 @@ void AISidePanelContent::refresh()
     ChatSession* session = model.currentSession();
     m_chatView->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);
+    // The chat view coming in (in place of the empty state, or with the panel) does not scroll.
+    if (session && !m_chatViewShown)
+        m_chatViewComingIn = true;
+    m_chatViewShown = session != nullptr;
     if (m_shownChat.changedSince(session))
         model.refreshActiveChatHistory();
     if (session) {
@@ -631,6 +655,12 @@ void AISidePanelContent::refreshMessages()
     if (pending)
         m_pendingText->setText(*pending);
 
+    if (m_chatViewComingIn) {
+        m_chatViewComingIn = false;
+        m_transcript->primeScrollTriggers(window.messages.empty() ? std::nullopt
+                                                                  : std::optional<QString>(window.messages.back()->id()),
+                                          streaming, model.proposals().pendingProposals().size());
+    }
     showAIChatReplyAndSuggestions(m_transcript, model, m_proposals, streaming, true, isVisible());
 }
 
@@ -647,9 +677,12 @@ void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const Q
     // Only for the document the panel shows (two absent ids are equal); the result is not looked at.
     if (model.currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
         return;
-    ParagraphIndexDatabase* index = chat.paragraphIndex();
+    // The shared index of saved books: the coordinator's, else the one the library was handed.
+    ParagraphIndexDatabase* index = chat.paragraphIndex() ? chat.paragraphIndex() : m_paragraphIndex;
     if (!index)
-        return;
+        index = library()->paragraphIndex();
+    if (!index)
+        return; // nothing was ever indexed to search
     model.sendSeriesMessage(question, *m_inputs.seriesDocuments, seriesID, true, *index, {}, selection);
 }
 

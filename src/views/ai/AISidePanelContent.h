@@ -144,6 +144,9 @@ private:
     std::unique_ptr<AIChatExporter> m_export;
 
     QWidget* m_chatView = nullptr;
+    QWidget* m_sessionHeader = nullptr;
+    bool m_chatViewShown = false;
+    bool m_chatViewComingIn = false;
     QPushButton* m_sessionTitle = nullptr;
     QToolButton* m_sessionMenu = nullptr;
     // The rows of each message in the transcript, by kind.

@@ -43,7 +43,7 @@ QString extractionPrompt(ExtractionType type, const QString& documentText)
 }
 
 AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, const TileRow& row,
-                                               QWidget* parent)
+                                               AIChatTextSize size, QWidget* parent)
     : QWidget(parent)
     , m_onExtract(std::move(onExtract))
 {
@@ -51,8 +51,9 @@ AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* title = new ThemeLabel(tr("Track Story Details"), AppTheme::Colors::textSecondary,
-                                 AppTheme::Typography::captionSemibold);
+    // A chat text: it follows the chat text size, unlike the theme's fonts below.
+    auto* title = new ThemeLabel(tr("Track Story Details"), AppTheme::Colors::textSecondary);
+    setAIChatFont(title, AIChatFont::captionSemibold, size);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     const auto extract = [this](ExtractionType type) {

@@ -4,6 +4,8 @@
 // (characters, timeline, relationships) and "Track Everything". Each names an extraction; the
 // host builds the request from the whole draft and sends it.
 
+#include "theme/AIChatTextSize.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -32,10 +34,12 @@ public:
     };
 
     explicit AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, QWidget* parent = nullptr)
-        : AIStoryTrackingSection(std::move(onExtract), TileRow{}, parent)
+        : AIStoryTrackingSection(std::move(onExtract), TileRow{}, AIChatTextSize::standard, parent)
     {
     }
-    AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, const TileRow& row, QWidget* parent = nullptr);
+    // `size`: the chat text size of the surface, whose chat font the heading takes.
+    AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, const TileRow& row,
+                           AIChatTextSize size = AIChatTextSize::standard, QWidget* parent = nullptr);
 
     // The tiles in order, then "Track Everything".
     const std::vector<QAbstractButton*>& buttons() const { return m_buttons; }

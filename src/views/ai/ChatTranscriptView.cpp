@@ -208,6 +208,14 @@ void ChatTranscriptView::noteProposalCount(size_t count)
     scrollToBottomSoon(200);
 }
 
+void ChatTranscriptView::primeScrollTriggers(const std::optional<QString>& lastMessageID, bool streaming,
+                                             size_t proposalCount)
+{
+    m_lastMessageID = lastMessageID;
+    m_wasStreaming = streaming;
+    m_lastProposalCount = proposalCount;
+}
+
 void ChatTranscriptView::scrollToBottomSoon(int delayMs)
 {
     QTimer::singleShot(delayMs, this, [this] {

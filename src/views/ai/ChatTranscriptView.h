@@ -83,6 +83,9 @@ public:
     // The values that scroll the list when they change.
     void noteScrollTriggers(const std::optional<QString>& lastMessageID, bool streaming);
     void noteProposalCount(size_t count);
+    // Takes these as the values shown, without scrolling: the list as it is first shown stays
+    // where it starts, and only later changes scroll it.
+    void primeScrollTriggers(const std::optional<QString>& lastMessageID, bool streaming, size_t proposalCount);
     void scrollToBottomSoon(int delayMs);
 
 protected:

@@ -81,11 +81,13 @@
 #include "views/ai/AITaskShortcutChip.h"
 #include "views/ai/MirefellActionButton.h"
 #include "views/ai/MarkdownMessageView.h"
+#include "views/components/DividerLine.h"
 #include "platform/Uuid.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,6 +107,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -424,6 +427,79 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
 
 // "Compress Chat" from the header's menu starts a fresh chat headed by the panel's own
 // "Chat compressed" note.
+// A stored chat opened in place of the empty state starts where its list starts; only a later
+// change of its last message scrolls the list to its end. The session header stands on the
+// panel's background with a divider along its bottom edge.
+TEST_F(AIPanelWiringTest, AChatOpenedFromTheEmptyStateScrollsOnlyWhenItsLastMessageChanges)
+{
+    openPanelByShortcut();
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).emptyState()->isVisible(); }));
+    store::ModelContext& context = container->mainContext();
+    ChatSession* stored = context.insert(std::make_unique<ChatSession>(QStringLiteral("Long chat")));
+    const QString paragraph = QStringLiteral("The keeper rows out past the breakwater every night. ").repeated(6);
+    for (int index = 0; index < 30; ++index) {
+        auto message = index % 2 ? std::make_unique<ChatMessage>(MessageRole::assistant, paragraph)
+                                 : std::make_unique<ChatMessage>(MessageRole::user, QStringLiteral("Question %1").arg(index));
+        message->timestamp = QDateTime::currentDateTimeUtc().addSecs(index - 200);
+        stored->appendMessage(context.insert(std::move(message)));
+    }
+    ASSERT_TRUE(context.save());
+    chat().selectSession(stored);
+    QScrollBar* bar = parts(panel()).messageScroll()->verticalScrollBar();
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 30u && bar->maximum() > 0; }));
+    bool settled = false; // past the delays a scroll would have waited
+    QTimer::singleShot(400, &panel(), [&] { settled = true; });
+    ASSERT_TRUE(test::pumpUntil([&] { return settled; }));
+    EXPECT_EQ(bar->value(), 0);
+
+    typeAndSend(QStringLiteral("And then?"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::pumpUntil([&] {
+        return parts(panel()).messageBubbles().size() == 32u && bar->value() > 0 && bar->value() == bar->maximum();
+    }));
+
+    const QWidget* header = panel().findChild<QWidget*>(QStringLiteral("aiSessionHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isAncestorOf(parts(panel()).sessionTitleButton()));
+    const auto* divider = header->findChild<DividerLine*>();
+    ASSERT_TRUE(divider);
+    EXPECT_EQ(divider->geometry().bottom(), header->rect().bottom());
+    EXPECT_EQ(divider->width(), header->width());
+    EXPECT_TRUE(header->autoFillBackground());
+    EXPECT_EQ(header->backgroundRole(), QPalette::Window);
+    saveShots(QStringLiteral("panel-session-header"), aiColumn());
+}
+
+QStringList panelAppearLines;
+QtMessageHandler panelAppearPrevious = nullptr;
+void recordPanelAppearLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QStringLiteral("ai-panel appear documentId=")))
+        panelAppearLines << message;
+    if (panelAppearPrevious)
+        panelAppearPrevious(type, context, message);
+}
+
+// The panel's appear line counts the draft and the selection in whole characters (an emoji with
+// its skin tone is one), and names no text.
+TEST_F(AIPanelWiringTest, TheAppearLineCountsWholeCharacters)
+{
+    const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // 4 code units, 1 character
+    openBook(QStringLiteral("Harbor"), QStringLiteral("Mara waved ") + thumb + QStringLiteral(" at the ferry."));
+    panelAppearLines.clear();
+    panelAppearPrevious = qInstallMessageHandler(recordPanelAppearLine);
+    openPanelByShortcut();
+    qInstallMessageHandler(panelAppearPrevious);
+    panelAppearPrevious = nullptr;
+    ASSERT_FALSE(panelAppearLines.isEmpty());
+    const std::optional<QString> draft = panel().inputs().documentContext;
+    ASSERT_TRUE(draft && draft->contains(thumb));
+    const QString line = panelAppearLines.last();
+    EXPECT_TRUE(line.contains(QStringLiteral("contextChars=%1 ").arg(draft->size() - 3))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("selectedChars=0"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("ferry")));
+}
+
 TEST_F(AIPanelWiringTest, ACompressedChatOpensUnderTheCompactionNote)
 {
     openPanelByShortcut();
@@ -1518,40 +1594,47 @@ TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
 }
 
 // Suggestions a model sends that cannot be read (a timeline event without its flashback flag, an
-// unknown kind of entity) are not cards, but the author is told how many there were.
-TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
+// unknown kind of entity) are not cards, and the section stands only for the proposals pending:
+// a reply of unreadable ones alone shows none, and no line counts them. The bulk buttons are bare
+// texts 12 points apart at the row's leading edge.
+TEST_F(AIPanelWiringTest, TheSuggestionsSectionStandsOnlyForPendingProposals)
 {
     openPanelByShortcut();
     const QString noFlashback = QStringLiteral(
         "[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}[[/TIMELINE_PROPOSAL]]");
     const QString unknownKind =
         QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"Person\",\"name\":\"Ilse\"}[[/PROFILE_PROPOSAL]]");
-    QLabel* line = parts(panel()).proposalsSection()->unreadableLine();
-    ASSERT_TRUE(line);
+    const auto character = [](const char* name) {
+        return QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"%1\"}[[/PROFILE_PROPOSAL]]")
+            .arg(QString::fromLatin1(name));
+    };
+    AIChatProposalsSection* section = parts(panel()).proposalsSection();
+    ASSERT_TRUE(section);
 
     replyPieces = {QStringLiteral("One event.\n"), noFlashback};
     typeAndSend(QStringLiteral("What happened?"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 3000));
-    EXPECT_TRUE(parts(panel()).proposalsSection()->cards().empty());
-    EXPECT_EQ(line->text(), "1 suggestion could not be read.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).messageBubbles().size() == 2u; }, 3000));
+    QTest::qWait(50);
+    EXPECT_FALSE(section->isVisible());
+    EXPECT_FALSE(section->unreadableLine()->isVisible());
 
-    replyPieces = {QStringLiteral("Three things.\n"),
-                   QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\"}[[/PROFILE_PROPOSAL]]"),
-                   noFlashback, unknownKind};
+    replyPieces = {QStringLiteral("Three things.\n"), character("Mara"), character("Ilse Brandt"), noFlashback, unknownKind};
     typeAndSend(QStringLiteral("And who?"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; }, 3000));
-    EXPECT_TRUE(line->isVisible());
-    EXPECT_EQ(line->text(), "2 suggestions could not be read.");
-    saveShots(QStringLiteral("panel-unreadable-suggestions"));
-
-    // A reply whose suggestions all read says nothing of the earlier ones.
-    replyPieces = {QStringLiteral("Nothing new.")};
-    typeAndSend(QStringLiteral("Anything else?"));
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 3000));
-    EXPECT_EQ(parts(panel()).proposalsSection()->cards().size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->isVisible() && section->cards().size() == 2u; }, 3000));
+    EXPECT_FALSE(section->unreadableLine()->isVisible());
+    QPushButton* add = section->bulkAddButton();
+    QPushButton* dismiss = section->dismissAllButton();
+    ASSERT_TRUE(add->isVisible() && dismiss->isVisible());
+    const auto textWidth = [](const QPushButton* button) {
+        return int(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(button->text())));
+    };
+    EXPECT_EQ(add->width(), textWidth(add));
+    EXPECT_EQ(dismiss->width(), textWidth(dismiss));
+    EXPECT_EQ(dismiss->x() - add->geometry().right() - 1, 12);
+    EXPECT_EQ(add->mapTo(section, QPoint()).x(), section->readyPill()->mapTo(section, QPoint()).x());
+    saveShots(QStringLiteral("panel-suggestions-bulk-row"));
 }
 
 class AIPanelStoreFileTest : public AIPanelWiringTest {
@@ -1836,10 +1919,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 
-// The chat text size reaches the text styles inside the panel too, not only its chat fonts: the
-// session title, the draft chip, the suggested-tasks button and the plain Retry and Edit buttons
-// grow and shrink with it, by the ratio of the two dynamic type sizes.
-TEST_F(AIPanelWiringTest, TheTextStylesInThePanelFollowTheChatTextSize)
+// Only the chat texts of the panel follow the chat text size: the theme's fixed fonts (the
+// session title, the draft chip, the task and retry buttons) keep their sizes, while the chat
+// fonts ("You" over a submission, the "Track Story Details" heading) grow.
+TEST_F(AIPanelWiringTest, OnlyTheChatFontsInThePanelFollowTheChatTextSize)
 {
     openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the pier."));
     openPanelByShortcut();
@@ -1850,19 +1933,28 @@ TEST_F(AIPanelWiringTest, TheTextStylesInThePanelFollowTheChatTextSize)
         return card && card->toggleChip();
     }));
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
+    using Sizes = std::vector<std::pair<const char*, double>>;
     const auto sizes = [&] {
         const AISidePanelParts p = parts(panel());
-        std::vector<std::pair<const char*, double>> found;
-        const auto add = [&](const char* name, const QWidget* widget) {
-            found.emplace_back(name, widget ? widget->font().pointSizeF() : -1.0);
+        Sizes fixed;
+        Sizes chat;
+        const auto add = [](Sizes& into, const char* name, const QWidget* widget) {
+            into.emplace_back(name, widget ? widget->font().pointSizeF() : -1.0);
         };
-        add("session title", p.sessionTitleButton());
-        add("draft chip", p.contextUsageCard()->toggleChip());
+        add(fixed, "session title", p.sessionTitleButton());
+        add(fixed, "draft chip", p.contextUsageCard()->toggleChip());
         if (const auto* tasks = panel().findChild<QWidget*>(QStringLiteral("aiSuggestedTasksButton")))
-            add("suggested tasks", tasks);
-        add("retry", p.retryButton());
-        add("edit", p.editButton());
-        return found;
+            add(fixed, "suggested tasks", tasks);
+        add(fixed, "retry", p.retryButton());
+        add(fixed, "edit", p.editButton());
+        add(fixed, "panel", &panel());
+        add(chat, "you", p.pendingAuthor());
+        const QLabel* heading = nullptr;
+        for (const QLabel* label : p.storyTrackingSection()->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Track Story Details"))
+                heading = label;
+        add(chat, "track story details", heading);
+        return std::pair{fixed, chat};
     };
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QStringLiteral("small"));
     ASSERT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&panel()) == AIChatTextSize::small; }));
@@ -1871,11 +1963,15 @@ TEST_F(AIPanelWiringTest, TheTextStylesInThePanelFollowTheChatTextSize)
     ASSERT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&panel()) == AIChatTextSize::extraLarge; }));
     QApplication::processEvents();
     const auto large = sizes();
-    const double ratio = scale(DynamicTypeSize::xxLarge) / scale(DynamicTypeSize::small);
-    ASSERT_EQ(small.size(), large.size());
-    for (size_t i = 0; i < small.size(); ++i) {
-        ASSERT_GT(small[i].second, 0) << small[i].first;
-        EXPECT_NEAR(large[i].second / small[i].second, ratio, 0.02) << small[i].first;
+    ASSERT_EQ(small.first.size(), large.first.size());
+    for (size_t i = 0; i < small.first.size(); ++i) {
+        ASSERT_GT(small.first[i].second, 0) << small.first[i].first;
+        EXPECT_DOUBLE_EQ(large.first[i].second, small.first[i].second) << small.first[i].first;
+    }
+    const double ratio = scale(AIChatTextSize::extraLarge) / scale(AIChatTextSize::small);
+    for (size_t i = 0; i < small.second.size(); ++i) {
+        ASSERT_GT(small.second[i].second, 0) << small.second[i].first;
+        EXPECT_NEAR(large.second[i].second / small.second[i].second, ratio, 0.02) << small.second[i].first;
     }
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
@@ -1956,14 +2052,16 @@ TEST_F(AIPanelWiringTest, TheOpenChatFollowsTheStoredTextSizeInPlaceWhoeverWrite
     openPanelByShortcut();
     followed(panel(), shown, AIChatTextSize::large);
 
-    // The chat window opens at the size, at the end of the chat.
+    // The chat window opens at the size, its list where it starts (a list first shown does not
+    // scroll).
     QTest::mouseClick(aiColumn()->popOutButton(), Qt::LeftButton);
     ASSERT_TRUE(aiChatWindow());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(aiChatWindow()));
     AISidePanelContent* detached = aiChatWindow()->panel();
     ASSERT_TRUE(test::pumpUntil([&] { return parts(detached).messageBubbles().size() == 6u; }));
     QScrollBar* bar = parts(detached).messageScroll()->verticalScrollBar();
-    ASSERT_TRUE(test::pumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), 0);
     const Bubbles inWindow = bubblesOf(*detached);
     followed(*detached, inWindow, AIChatTextSize::large);
 
@@ -2023,12 +2121,11 @@ TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
         EXPECT_DOUBLE_EQ(parts(panel()).unsentRow()->note()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_DOUBLE_EQ(parts(panel()).pendingAuthor()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_DOUBLE_EQ(parts(panel()).pendingText()->font().pointSizeF(), fonts.bodySmall.pointSizeF());
-        // The error line is in the callout text style, which grows with the chat text.
+        // The error line is in the callout text style, a fixed font of the theme: it keeps its
+        // size whatever the chat text size.
         EXPECT_DOUBLE_EQ(parts(panel()).submissionError()->font().pointSizeF(),
-                         AppTheme::Typography::pointSize(AppTheme::Typography::TextStyle::callout,
-                                                         dynamicTypeScale(&panel())));
+                         AppTheme::Typography::pointSize(AppTheme::Typography::TextStyle::callout, 1.0));
     };
-    double errorPoints = 0;
     for (const char* stored : {"small", "extraLarge", "large", "standard"}) {
         SCOPED_TRACE(stored);
         AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(stored));
@@ -2036,10 +2133,8 @@ TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
         followed(storedAIChatTextSize());
         if (storedAIChatTextSize() == AIChatTextSize::extraLarge) {
             saveShots(QStringLiteral("panel-rows-extra-large"));
-            EXPECT_GT(parts(panel()).submissionError()->font().pointSizeF(), errorPoints);
-            EXPECT_GT(dynamicTypeScale(&panel()), 1.0);
+            EXPECT_DOUBLE_EQ(dynamicTypeScale(&panel()), 1.0);
         }
-        errorPoints = parts(panel()).submissionError()->font().pointSizeF();
     }
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
     holdRouting = false;
@@ -2101,6 +2196,14 @@ TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).setupCard()->isVisible(); }, 15000));
     saveShots(QStringLiteral("panel-setup-card"));
+    // 16 points in from the empty state's own 16-point inset at each side.
+    {
+        const QWidget* card = parts(panel()).setupCard();
+        const QWidget* content = parts(panel()).emptyState()->widget();
+        const QRect inContent(card->mapTo(content, QPoint()), card->size());
+        EXPECT_EQ(inContent.left(), 32);
+        EXPECT_EQ(content->width() - 1 - inContent.right(), 32);
+    }
     std::optional<QVariant> settingsShown;
     CommandCenter::shared().observe(QString(CommandNames::showAISettings), &window(),
                                     [&](const CommandNotification& n) { settingsShown = n.object; });

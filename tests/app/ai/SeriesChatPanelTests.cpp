@@ -384,6 +384,22 @@ TEST_F(SeriesChatPanelTest, ASeriesQuestionGetsACitedReplyThatRunsAgainAndOpensI
     EXPECT_EQ(state().selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(harbour.id)));
 }
 
+// "Run Again" searches the shared index of saved books even through a chat that was not handed
+// one of its own: the one the library holds.
+TEST_F(SeriesChatPanelTest, RunAgainSearchesTheSharedIndexWhateverTheChatWasHanded)
+{
+    typeAndSend(QStringLiteral("Who is Mara in the series?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return lastCitations() && lastCitations()->runAgainButton()->isEnabled(); }, 3000));
+    chat().setParagraphIndex(nullptr);
+    const int before = groundedRequests;
+    QTest::mouseClick(lastCitations()->runAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return model().activeMessageWindow().messages.size() == 4u && !model().isStreaming(); }));
+    EXPECT_EQ(groundedRequests, before + 1);
+    EXPECT_EQ(lastReply()->content(), QStringLiteral("Mara walks the harbour wall. [1]"));
+    chat().setParagraphIndex(index.get());
+}
+
 TEST_F(SeriesChatPanelTest, ABookEditedButNotSavedIsNamedUnavailable)
 {
     // In the book's own chat a series question is handed to series chat.

@@ -263,7 +263,8 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
                                                     : history.size() - std::min<std::size_t>(history.size(), std::size_t(historyLimit));
         for (std::size_t i = start; i < history.size(); ++i) {
             const ChatMessage* m = history[i];
-            QString content = m->content().left(2000);
+            // Cut at whole characters, as the routing excerpt is: never half a surrogate pair.
+            QString content = GraphemeText::leftOf(m->content(), 2000);
             const auto actions = m->libraryActions();
             if (!actions.empty()) {
                 QStringList lines;
