@@ -2,6 +2,7 @@
 
 #include "theme/AppTheme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +39,25 @@ AIChatInputField::AIChatInputField(QWidget* parent)
         updateGeometry();
         updateScrollBar();
     });
+}
+
+void AIChatInputField::setStreaming(bool streaming)
+{
+    if (streaming == m_streaming)
+        return;
+    m_streaming = streaming;
+    if (streaming) {
+        m_refocus = hasFocus();
+        setEnabled(false);
+        // Disabling hands the keys to the next control of the window (or to none).
+        m_focusWhileStreaming = m_refocus ? QApplication::focusWidget() : nullptr;
+        return;
+    }
+    setEnabled(true);
+    if (m_refocus && QApplication::focusWidget() == m_focusWhileStreaming.data())
+        setFocus(Qt::OtherFocusReason);
+    m_refocus = false;
+    m_focusWhileStreaming = nullptr;
 }
 
 int AIChatInputField::textHeight() const
