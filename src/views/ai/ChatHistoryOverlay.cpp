@@ -65,7 +65,7 @@ ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat,
     m_scopePicker->setAccessibleName(tr("History"));
     auto* picker = new QHBoxLayout(m_scopePicker);
     picker->setContentsMargins(16, 0, 16, 8);
-    picker->setSpacing(0);
+    picker->setSpacing(4);
     auto* segments = new QButtonGroup(m_scopePicker);
     segments->setExclusive(true);
     m_workspace = new SegmentButton;
@@ -74,6 +74,8 @@ ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat,
     m_homeButton->setText(tr("Home"));
     for (QAbstractButton* segment : {m_workspace, m_homeButton}) {
         segment->setCheckable(true);
+        // The two halves share the column's width, as one control.
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         segments->addButton(segment);
         picker->addWidget(segment, 1);
     }

@@ -1966,6 +1966,8 @@ TEST_F(AIPanelWiringTest, TheAuthorsBubbleKeepsItsTextsWidthWhenTheTextSizeChang
     openPanelByShortcut();
     typeAndSend(QStringLiteral("hi there"));
     ASSERT_TRUE(test::pumpUntil([&] { return !chat().isBusy() && parts(panel()).messageBubbles().size() == 2u; }));
+    // The field, disabled while the reply streamed, has the keys again.
+    EXPECT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == parts(panel()).inputField(); }));
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
     SidePanelMessageBubble* question = parts(panel()).messageBubbles()[0];
     const auto trailingGap = [&] {
