@@ -41,15 +41,18 @@ AIChatInputField::AIChatInputField(QWidget* parent)
     });
 }
 
-void AIChatInputField::setStreaming(bool streaming)
+void AIChatInputField::setStreaming(bool streaming, QWidget* keysHolder)
 {
     if (streaming == m_streaming)
         return;
     m_streaming = streaming;
     if (streaming) {
         m_refocus = hasFocus();
+        // The keys wait at `keysHolder` (the stop button) instead of going to whatever control
+        // follows the field, which may itself hide while the reply streams.
+        if (m_refocus && keysHolder)
+            keysHolder->setFocus(Qt::OtherFocusReason);
         setEnabled(false);
-        // Disabling hands the keys to the next control of the window (or to none).
         m_focusWhileStreaming = m_refocus ? QApplication::focusWidget() : nullptr;
         return;
     }

@@ -22,9 +22,9 @@ public:
     QSize minimumSizeHint() const override;
 
     void setSendCondition(std::function<bool()> canSend) { m_canSend = std::move(canSend); }
-    // While a reply streams the field is disabled; the keys it had come back to it when the
-    // reply ends, unless the author has moved on to another control meanwhile.
-    void setStreaming(bool streaming);
+    // While a reply streams the field is disabled and the keys it had wait at `keysHolder`; they
+    // come back to the field when the reply ends, unless the author has moved them meanwhile.
+    void setStreaming(bool streaming, QWidget* keysHolder = nullptr);
     // The plate: `padding` around the text on every side, corners of `radius`.
     void setPlate(int padding, double radius);
 

@@ -102,7 +102,10 @@ void AIChatInputRows::refresh(AIAssistantViewModel& model, const QString& placeh
 {
     const bool streaming = model.isStreaming();
     field->setPlaceholderText(placeholder);
-    field->setStreaming(streaming);
+    // The field gives its keys to the stop button once that is enabled, and takes them back
+    // before the send button may be disabled.
+    if (!streaming)
+        field->setStreaming(false);
     field->setAccessibleDescription(streaming
                                         ? surfaceText("AI is responding. Stop the response before typing.")
                                         : surfaceText("Type a message. Press Return to send or Shift Return for a new line."));
@@ -118,6 +121,8 @@ void AIChatInputRows::refresh(AIAssistantViewModel& model, const QString& placeh
                                  : surfaceText("Type a message before sending."));
     }
     send->update();
+    if (streaming)
+        field->setStreaming(true, send);
 
     const auto& contextText = model.contextTruncationMessage();
     contextNoticeRow->setVisible(contextText.has_value());

@@ -1967,7 +1967,9 @@ TEST_F(AIPanelWiringTest, TheAuthorsBubbleKeepsItsTextsWidthWhenTheTextSizeChang
     typeAndSend(QStringLiteral("hi there"));
     ASSERT_TRUE(test::pumpUntil([&] { return !chat().isBusy() && parts(panel()).messageBubbles().size() == 2u; }));
     // The field, disabled while the reply streamed, has the keys again.
-    EXPECT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == parts(panel()).inputField(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == parts(panel()).inputField(); }, 2000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
     SidePanelMessageBubble* question = parts(panel()).messageBubbles()[0];
     const auto trailingGap = [&] {
