@@ -163,22 +163,6 @@ void AIChatCoordinator::cancel()
     emit changed();
 }
 
-void AIChatCoordinator::stopReply()
-{
-    std::optional<QString> question = m_pendingText;
-    if (!question && m_model->isStreaming())
-        question = m_lastSubmittedText;
-    cancel();
-    if (!question || !m_inputText.trimmed().isEmpty())
-        return;
-    for (const ChatMessage* message : m_model->activeMessageWindow().messages)
-        if (message->isUser() && message->content() == *question && !m_pendingMessageIDs.contains(message->id()))
-            return; // the chat shows it, with the stopped reply after it
-    m_inputText = *question;
-    emit changed();
-    requestFocus();
-}
-
 bool AIChatCoordinator::startHomeChat()
 {
     if (isBusy() || !m_context)

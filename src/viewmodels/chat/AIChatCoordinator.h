@@ -83,11 +83,8 @@ public:
     void setHomeLookupContext(store::ModelContext* context) { m_homeLookupContext = context; }
     void updateContext(const std::optional<QString>& documentID, const std::optional<QString>& seriesID,
                        const std::optional<QString>& text);
+    // Stops the turn; the text of a stopped reply's question stays in failedText() for a retry.
     void cancel();
-    // The author's Stop: cancel(), and a question the stopped turn left nothing of in the chat
-    // (a book's chat keeps a turn only once it is answered) goes back into an empty message
-    // field, so what was typed is never lost with the reply.
-    void stopReply();
     bool startHomeChat();
     void continueHomeChat();
     void selectSession(ChatSession* session);

@@ -2,6 +2,7 @@
 
 #include "theme/AppTheme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +39,28 @@ AIChatInputField::AIChatInputField(QWidget* parent)
         updateGeometry();
         updateScrollBar();
     });
+}
+
+void AIChatInputField::setStreaming(bool streaming, QWidget* keysHolder)
+{
+    if (streaming == m_streaming)
+        return;
+    m_streaming = streaming;
+    if (streaming) {
+        m_refocus = hasFocus();
+        // The keys wait at `keysHolder` (the stop button) instead of going to whatever control
+        // follows the field, which may itself hide while the reply streams.
+        if (m_refocus && keysHolder)
+            keysHolder->setFocus(Qt::OtherFocusReason);
+        setEnabled(false);
+        m_focusWhileStreaming = m_refocus ? QApplication::focusWidget() : nullptr;
+        return;
+    }
+    setEnabled(true);
+    if (m_refocus && QApplication::focusWidget() == m_focusWhileStreaming.data())
+        setFocus(Qt::OtherFocusReason);
+    m_refocus = false;
+    m_focusWhileStreaming = nullptr;
 }
 
 int AIChatInputField::textHeight() const

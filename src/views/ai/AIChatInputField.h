@@ -3,6 +3,7 @@
 #include "theme/ThemeColor.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <functional>
 
@@ -21,6 +22,9 @@ public:
     QSize minimumSizeHint() const override;
 
     void setSendCondition(std::function<bool()> canSend) { m_canSend = std::move(canSend); }
+    // While a reply streams the field is disabled and the keys it had wait at `keysHolder`; they
+    // come back to the field when the reply ends, unless the author has moved them meanwhile.
+    void setStreaming(bool streaming, QWidget* keysHolder = nullptr);
     // The plate: `padding` around the text on every side, corners of `radius`.
     void setPlate(int padding, double radius);
 
@@ -37,6 +41,9 @@ private:
     void updateScrollBar();
 
     std::function<bool()> m_canSend;
+    bool m_streaming = false;
+    bool m_refocus = false;
+    QPointer<QWidget> m_focusWhileStreaming;
     int m_padding = 8;
     double m_radius = 16;
     ThemeColor m_background;

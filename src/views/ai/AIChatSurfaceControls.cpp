@@ -44,6 +44,7 @@ QString surfaceText(const char* text) { return QCoreApplication::translate("AICh
 
 QHBoxLayout* AIChatInputRows::makeMessageRow(const MessageLook& look, const QFont& font)
 {
+    this->look = look;
     auto* row = new QHBoxLayout;
     row->setContentsMargins(look.margins);
     row->setSpacing(look.spacing);
@@ -59,6 +60,21 @@ QHBoxLayout* AIChatInputRows::makeMessageRow(const MessageLook& look, const QFon
     send->setCursor(Qt::PointingHandCursor);
     row->addWidget(send, 0, Qt::AlignBottom);
     return row;
+}
+
+void AIChatInputRows::setCompact(bool compact)
+{
+    const bool useCompact = compact && look.compactSendSize > 0;
+    const int minimum = useCompact ? look.compactFieldMinimumHeight : look.fieldMinimumHeight;
+    const int maximum = useCompact ? look.compactFieldMaximumHeight : look.fieldMaximumHeight;
+    const int sendSize = useCompact ? look.compactSendSize : look.sendSize;
+    if (field->minimumHeight() != minimum || field->maximumHeight() != maximum) {
+        field->setMinimumHeight(minimum);
+        field->setMaximumHeight(maximum);
+        field->updateGeometry();
+    }
+    if (send->width() != sendSize || send->height() != sendSize)
+        send->setFixedSize(sendSize, sendSize);
 }
 
 void AIChatInputRows::addNotices(QVBoxLayout* column, const QMargins& margins, const QFont& font)
@@ -86,7 +102,10 @@ void AIChatInputRows::refresh(AIAssistantViewModel& model, const QString& placeh
 {
     const bool streaming = model.isStreaming();
     field->setPlaceholderText(placeholder);
-    field->setReadOnly(streaming);
+    // The field gives its keys to the stop button once that is enabled, and takes them back
+    // before the send button may be disabled.
+    if (!streaming)
+        field->setStreaming(false);
     field->setAccessibleDescription(streaming
                                         ? surfaceText("AI is responding. Stop the response before typing.")
                                         : surfaceText("Type a message. Press Return to send or Shift Return for a new line."));
@@ -102,6 +121,8 @@ void AIChatInputRows::refresh(AIAssistantViewModel& model, const QString& placeh
                                  : surfaceText("Type a message before sending."));
     }
     send->update();
+    if (streaming)
+        field->setStreaming(true, send);
 
     const auto& contextText = model.contextTruncationMessage();
     contextNoticeRow->setVisible(contextText.has_value());

@@ -84,6 +84,10 @@ struct AIChatInputRows {
         int fieldMinimumHeight = 60;
         int fieldMaximumHeight = 160;
         int sendSize = 36;
+        // In the compact size class, where the surface has them (0: as above at every width).
+        int compactFieldMinimumHeight = 0;
+        int compactFieldMaximumHeight = 0;
+        int compactSendSize = 0;
     };
 
     AIChatInputField* field = nullptr;
@@ -95,15 +99,18 @@ struct AIChatInputRows {
     QWidget* errorRow = nullptr;
     QLabel* error = nullptr;
     QPushButton* openSettings = nullptr;
+    MessageLook look;
 
     // The field beside its button, bottom-aligned; the field's font is `font`.
     QHBoxLayout* makeMessageRow(const MessageLook& look, const QFont& font);
+    // The field's bounds and the button's size for the compact size class, or the regular ones.
+    void setCompact(bool compact);
     // The two notices, hidden until they have something to say, added to `column`.
     void addNotices(QVBoxLayout* column, const QMargins& margins, const QFont& font);
     // The notices' and the error's font (after a change of the chat text size).
     void setCaptionFont(const QFont& font);
 
-    // Follows the model: the field is read-only while a reply streams, the button is the stop
+    // Follows the model: the field is disabled while a reply streams, the button is the stop
     // square then and otherwise sends while `canSend`, and the notices and the error show what
     // the model holds. `hasText` is whether the field holds more than blanks.
     void refresh(AIAssistantViewModel& model, const QString& placeholder, bool hasText, bool canSend) const;
@@ -134,6 +141,8 @@ public:
 
     AITaskShortcutRules rules(AIAssistantViewModel& model, const State& state) const;
     void refresh(AIAssistantViewModel& model, const State& state);
+    // The tasks asked for on demand are no longer up (the surface's view was closed).
+    void endOnDemand() { m_showingOnDemand = false; }
 
 private:
     AITaskShortcutArea* m_area;

@@ -11,7 +11,7 @@
 #include "views/ai/AIChatInputField.h"
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/MarkdownMessageView.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/export/DataExportShareSheet.h"
 #include "views/ai/AIShareSheet.h"
 #include "theme/SymbolView.h"

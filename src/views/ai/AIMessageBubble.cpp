@@ -6,7 +6,7 @@
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/MarkdownMessageView.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/ai/UserMessageBubble.h"
 
 #include <QApplication>
@@ -47,7 +47,8 @@ AIMessageBubble::AIMessageBubble(const QString& content, std::optional<QDateTime
     // hints, a column of many rows) grows or scrolls instead of cutting the text.
     m_markdown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     inside->addWidget(m_markdown);
-    column->addWidget(m_bubble);
+    // The bubble takes the width of its text; the row's trailing space takes the rest.
+    column->addWidget(m_bubble, 0, Qt::AlignLeft);
     // A click anywhere on the bubble (its text included) shows or hides the actions.
     m_bubble->installEventFilter(this);
     for (QWidget* child : m_bubble->findChildren<QWidget*>())
@@ -89,6 +90,7 @@ AIMessageBubble::AIMessageBubble(const QString& content, std::optional<QDateTime
     }
     m_actions->hide();
     column->addWidget(m_actions);
+    // A flexible space of at least 40 closes the row: the bubble never takes its trailing 40.
     row->addLayout(column, 1);
     row->addSpacing(40);
 }

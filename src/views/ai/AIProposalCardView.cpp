@@ -4,7 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

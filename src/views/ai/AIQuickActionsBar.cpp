@@ -83,6 +83,7 @@ AIQuickActionsBar::AIQuickActionsBar(const QString& selectedText, Action onActio
     scroll->setWidgetResizable(true);
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
+    m_chipRow = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new SelectionPreviewChip(m_preview));
@@ -112,7 +113,11 @@ void AIQuickActionsBar::setSelectedText(const QString& selectedText)
 {
     m_selectedText = selectedText;
     m_preview->setText(selectionPreviewLine(selectionPreview(selectedText, m_previewLength)));
-    m_preview->setToolTip(selectedText.left(500));
+}
+
+void AIQuickActionsBar::setChipRowInset(int inset)
+{
+    m_chipRow->setContentsMargins(inset, 0, inset, 0);
 }
 
 void AIQuickActionsBar::setPreviewLength(int kept)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 
 namespace mirefell {
@@ -32,6 +33,9 @@ public:
     static QString selectionPreview(const QString& selectedText, int kept = 24);
     // The editor's assistant sheet shows one character more of the selection.
     void setPreviewLength(int kept);
+    // The row of the chip and the buttons inset at both ends inside the bar's own inset (the AI
+    // panel's); none by default.
+    void setChipRowInset(int inset);
 
     QLabel* previewLabel() const { return m_preview; }
     const std::vector<QAbstractButton*>& actionButtons() const { return m_buttons; }
@@ -41,6 +45,7 @@ private:
     int m_previewLength = 24;
     Action m_onAction;
     QLabel* m_preview = nullptr;
+    QHBoxLayout* m_chipRow = nullptr;
     std::vector<QAbstractButton*> m_buttons;
 };
 

@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -145,6 +146,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
         sendQuickAction(task, selected);
     });
     m_quickActions->setObjectName(QStringLiteral("aiPanelQuickActions"));
+    m_quickActions->setChipRowInset(12);
     m_quickActions->hide();
     layout->addWidget(m_quickActions);
     buildInputBar(layout);
@@ -394,6 +396,14 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("ai-panel appear configured elapsed=%1s").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
     refresh();
+}
+
+void AISidePanelContent::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Closing the panel ends what its view alone held; a minimised window keeps it.
+    if (!event->spontaneous())
+        m_inputBar->endTaskShortcutsOnDemand();
 }
 
 void AISidePanelContent::applyPanelColors()
@@ -666,7 +676,8 @@ void AISidePanelContent::refreshMessages()
 
 void AISidePanelContent::refreshInputBar()
 {
-    m_inputBar->refresh(inputPlaceholder(), !m_inputs.documentId && m_inputs.seriesId, m_inputs.documentId.has_value());
+    m_inputBar->refresh(inputPlaceholder(), !m_inputs.documentId && m_inputs.seriesId, m_inputs.documentId.has_value(),
+                        isCompactAssistantLayout());
 }
 
 void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const QString& seriesID)

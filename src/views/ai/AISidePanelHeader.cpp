@@ -2,6 +2,8 @@
 
 #include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
+#include "theme/AccessibilitySettings.h"
+#include "theme/NativeChrome.h"
 #include "theme/SymbolView.h"
 #include "views/components/DividerLine.h"
 #include "views/components/HeaderIconButton.h"
@@ -20,6 +22,8 @@ AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool i
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AISidePanelHeader"));
+    // The chrome turns solid or translucent with the accessibility settings.
+    connect(&AccessibilitySettings::shared(), &AccessibilitySettings::changed, this, qOverload<>(&QWidget::update));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -81,8 +85,9 @@ AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool i
 
 void AISidePanelHeader::paintEvent(QPaintEvent*)
 {
+    // The window chrome's surface: the bar material, or the solid window colour.
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+    NativeChrome::paint(painter, QRectF(rect()), 0, this);
 }
 
 } // namespace mirefell

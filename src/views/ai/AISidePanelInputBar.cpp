@@ -4,6 +4,7 @@
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/AIChatInputField.h"
@@ -12,7 +13,9 @@
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/UnsentMessageRow.h"
+#include "views/components/DividerLine.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,43 +28,70 @@
 
 namespace mirefell {
 
+namespace {
+
+// A row of the bar inset by `margins`, holding what `slot` is given.
+QWidget* insetBox(const QMargins& margins, QVBoxLayout*& slot)
+{
+    auto* box = new QWidget;
+    slot = new QVBoxLayout(box);
+    slot->setContentsMargins(margins);
+    slot->setSpacing(0);
+    box->hide();
+    return box;
+}
+
+} // namespace
+
 AISidePanelInputBar::AISidePanelInputBar(ChatSource chat, AIChatTextSize size, Actions actions)
     : m_chat(std::move(chat))
     , m_actions(std::move(actions))
 {
     const AIChatFonts fonts = AIChatFonts::forSize(size);
     setObjectName(QStringLiteral("aiInputBar"));
+    // A stack without spacing: each row carries its own inset of 12 at both sides and its own
+    // gaps above and below, and a hidden row takes no room at all.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 6);
-    column->setSpacing(6);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* divider = new DividerLine(Qt::Horizontal);
+    divider->setObjectName(QStringLiteral("aiInputBarDivider"));
+    column->addWidget(divider);
 
     m_submissionError = new QLabel;
     m_submissionError->setObjectName(QStringLiteral("aiPanelSubmissionError"));
     m_submissionError->setWordWrap(true);
     m_submissionError->setTextFormat(Qt::PlainText);
+    m_submissionError->setContentsMargins(12, 0, 12, 0);
     setAIChatTextColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
     column->addWidget(m_submissionError);
     // The offer to send the last failed submission again or to edit it, under its error.
     m_unsentRow = new UnsentMessageRow(size);
     m_unsentRow->setObjectName(QStringLiteral("aiPanelUnsentRow"));
+    m_unsentRow->setContentsMargins(12, 0, 12, 0);
     m_unsentRow->hide();
     connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] { m_actions.retryLast(); });
     connect(m_unsentRow, &UnsentMessageRow::editRequested, this, &AISidePanelInputBar::takeBackFailed);
     column->addWidget(m_unsentRow);
 
-    m_providerSlot = new QVBoxLayout;
-    m_providerSlot->setContentsMargins(0, 2, 0, 2);
-    m_providerSlot->setSpacing(0);
-    column->addLayout(m_providerSlot);
+    // A series chat without a book has its provider row where the tasks would be.
+    m_seriesRowBox = insetBox(QMargins(12, 8, 12, 0), m_seriesSlot);
+    column->addWidget(m_seriesRowBox);
     auto* taskArea = new AITaskShortcutArea;
     taskArea->setObjectName(QStringLiteral("aiPanelTaskArea"));
-    taskArea->setHorizontalInset(0);
+    taskArea->setHorizontalInset(12);
     taskArea->hide();
     column->addWidget(taskArea);
+    // A book's chat names its provider under the tasks.
+    m_providerLabelBox = insetBox(QMargins(12, 8, 12, 0), m_providerLabelSlot);
+    column->addWidget(m_providerLabelBox);
     auto* contextCard = new AIContextUsageCard;
     contextCard->setObjectName(QStringLiteral("aiPanelContextCard"));
     contextCard->hide();
-    column->addWidget(contextCard);
+    m_contextCardBox = insetBox(QMargins(12, 6, 12, 0), m_contextCardSlot);
+    m_contextCardSlot->addWidget(contextCard);
+    column->addWidget(m_contextCardBox);
+    m_contextCard = contextCard;
     AIChatTaskControls::Actions tasks;
     tasks.fillMessage = [this](const QString& request) { fillMessage(request); };
     tasks.extract = [this] { m_actions.extractAll(); };
@@ -73,6 +103,10 @@ AISidePanelInputBar::AISidePanelInputBar(ChatSource chat, AIChatTextSize size, A
     AIChatInputRows::MessageLook message;
     message.fieldName = QStringLiteral("aiMessageField");
     message.sendName = QStringLiteral("aiSendButton");
+    message.margins = QMargins(12, 8, 12, 8);
+    message.compactFieldMinimumHeight = 46;
+    message.compactFieldMaximumHeight = 112;
+    message.compactSendSize = 44;
     column->addLayout(m_rows.makeMessageRow(message, fonts.body));
     AIChatInputField* field = m_rows.field;
     connect(field, &QPlainTextEdit::textChanged, this, [this, field] {
@@ -87,21 +121,24 @@ AISidePanelInputBar::AISidePanelInputBar(ChatSource chat, AIChatTextSize size, A
     connect(m_rows.send, &QToolButton::clicked, this, [this] {
         AIChatCoordinator& chat = m_chat();
         if (chat.model().isStreaming()) {
-            chat.stopReply();
+            chat.cancel();
             AppAccessibility::announce(tr("AI response cancelled."));
         } else {
             m_actions.send();
         }
     });
-    m_rows.addNotices(column, QMargins(), fonts.captionSmall);
+    m_rows.addNotices(column, QMargins(12, 0, 12, 0), fonts.captionSmall);
 
     m_rows.errorRow = new QWidget;
     auto* errorRow = new QHBoxLayout(m_rows.errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setContentsMargins(12, 0, 12, 6);
     errorRow->setSpacing(6);
     errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 11, AppTheme::Colors::error), 0,
                         Qt::AlignTop);
-    m_rows.error = new QLabel;
+    // A long failure keeps to two lines, the last one elided.
+    auto* error = new ThemeLabel(QString(), AppTheme::Colors::error);
+    error->setMaximumLines(2);
+    m_rows.error = error;
     m_rows.error->setObjectName(QStringLiteral("aiPanelErrorLabel"));
     m_rows.error->setWordWrap(true);
     m_rows.error->setTextFormat(Qt::PlainText);
@@ -120,15 +157,16 @@ void AISidePanelInputBar::bindModel(AIAssistantViewModel& model)
     delete m_seriesProviderRow;
     m_seriesProviderRow = new SeriesProviderRow(model);
     m_seriesProviderRow->setObjectName(QStringLiteral("aiPanelSeriesProviderRow"));
-    m_providerSlot->addWidget(m_seriesProviderRow);
+    m_seriesSlot->addWidget(m_seriesProviderRow);
     delete m_providerLabel;
     m_providerLabel = new ChatProviderLabel(model);
     m_providerLabel->setObjectName(QStringLiteral("aiPanelProviderLabel"));
-    m_providerSlot->addWidget(m_providerLabel);
+    m_providerLabelSlot->addWidget(m_providerLabel);
 }
 
-void AISidePanelInputBar::refresh(const QString& placeholder, bool seriesChat, bool hasDocument)
+void AISidePanelInputBar::refresh(const QString& placeholder, bool seriesChat, bool hasDocument, bool compact)
 {
+    m_rows.setCompact(compact);
     AIChatCoordinator& chat = m_chat();
     m_submissionError->setVisible(chat.errorMessage().has_value());
     m_submissionError->setText(chat.errorMessage().value_or(QString()));
@@ -146,15 +184,19 @@ void AISidePanelInputBar::refresh(const QString& placeholder, bool seriesChat, b
     }
     const bool hasText = !chat.inputText().trimmed().isEmpty();
     m_rows.refresh(chat.model(), placeholder, hasText, !chat.chatIsBusy() && hasText);
-    if (m_seriesProviderRow)
-        m_seriesProviderRow->setVisible(seriesChat);
-    if (m_providerLabel)
-        m_providerLabel->setVisible(hasDocument);
+    m_seriesRowBox->setVisible(m_seriesProviderRow && seriesChat);
+    m_providerLabelBox->setVisible(m_providerLabel && hasDocument);
 }
 
 void AISidePanelInputBar::refreshTasks(const AIChatTaskControls::State& state)
 {
     m_taskControls->refresh(m_chat().model(), state);
+    m_contextCardBox->setVisible(!m_contextCard->isHidden());
+}
+
+void AISidePanelInputBar::endTaskShortcutsOnDemand()
+{
+    m_taskControls->endOnDemand();
 }
 
 void AISidePanelInputBar::fillMessage(const QString& request)

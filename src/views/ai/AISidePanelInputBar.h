@@ -1,8 +1,8 @@
 #pragma once
 
-// The AI panel's input bar: the submission's error, the offer to send the last failed
-// submission again or to edit it, the series provider row (a series chat without a book) or
-// the provider label (a book), the suggested tasks with the draft-context card, the message
+// The AI panel's input bar, under a divider: the submission's error, the offer to send the last
+// failed submission again or to edit it, the series provider row (a series chat without a book)
+// or the suggested tasks, the provider label (a book), the draft-context card, the message
 // field with send / stop, the truncation notices and the chat error row with "Open AI Settings".
 // The field holds the chat coordinator's input text; the coordinator is asked each time, as the
 // panel's may change. What the panel alone knows (the placeholder, whether the chat is on a
@@ -23,6 +23,7 @@ namespace mirefell {
 class AIAssistantViewModel;
 class AIChatCoordinator;
 class AIChatInputField;
+class AIContextUsageCard;
 class ChatProviderLabel;
 class SeriesProviderRow;
 class UnsentMessageRow;
@@ -55,8 +56,12 @@ public:
     // Makes the provider rows anew for `model` (the chat's, after a change of chat).
     void bindModel(AIAssistantViewModel& model);
 
-    void refresh(const QString& placeholder, bool seriesChat, bool hasDocument);
+    // `compact`: the panel is laid out for the compact size class (a smaller field and a larger
+    // send / stop circle).
+    void refresh(const QString& placeholder, bool seriesChat, bool hasDocument, bool compact);
     void refreshTasks(const AIChatTaskControls::State& state);
+    // The suggested tasks opened on demand close with the panel view: it opens anew without them.
+    void endTaskShortcutsOnDemand();
     // A suggested task's request goes into the field, the caret at its end.
     void fillMessage(const QString& request);
     // After a change of the chat text size, and of the appearance (colours held in palettes).
@@ -73,7 +78,13 @@ private:
     Actions m_actions;
     QLabel* m_submissionError = nullptr;
     UnsentMessageRow* m_unsentRow = nullptr;
-    QVBoxLayout* m_providerSlot = nullptr;
+    QWidget* m_seriesRowBox = nullptr;
+    QVBoxLayout* m_seriesSlot = nullptr;
+    QWidget* m_providerLabelBox = nullptr;
+    QVBoxLayout* m_providerLabelSlot = nullptr;
+    QWidget* m_contextCardBox = nullptr;
+    QVBoxLayout* m_contextCardSlot = nullptr;
+    AIContextUsageCard* m_contextCard = nullptr;
     SeriesProviderRow* m_seriesProviderRow = nullptr;
     ChatProviderLabel* m_providerLabel = nullptr;
     std::unique_ptr<AIChatTaskControls> m_taskControls;

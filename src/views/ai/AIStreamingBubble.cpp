@@ -4,7 +4,7 @@
 #include "theme/AppTheme.h"
 #include "views/ai/BlinkingCursor.h"
 #include "views/ai/MarkdownMessageView.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/components/PulsingDot.h"
 #include "views/ai/TypingIndicator.h"
 
@@ -55,7 +55,8 @@ AIStreamingBubble::AIStreamingBubble(const QString& content, QWidget* parent) : 
     m_cursor = new BlinkingCursor(m_text);
     text->addWidget(m_cursor, 0, Qt::AlignBottom);
     inside->addWidget(m_text);
-    row->addWidget(m_bubble, 1, Qt::AlignTop);
+    // The bubble is as wide as what it shows; the rest of the row, at least 40, stays free.
+    row->addWidget(m_bubble, 1, Qt::AlignTop | Qt::AlignLeft);
     row->addSpacing(40);
     m_content = QStringLiteral("\n"); // differs from any first value, so the first set applies
     setContent(content);

@@ -10,13 +10,16 @@
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/SessionRow.h"
+#include "views/components/DividerLine.h"
+#include "views/components/SegmentButton.h"
 
+#include <QButtonGroup>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
 #include <algorithm>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -56,20 +59,32 @@ ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat,
     header->addWidget(close);
     column->addLayout(header);
 
-    auto* picker = new QHBoxLayout;
+    // The scope: one segmented choice named "History", Workspace then Home.
+    m_scopePicker = new QWidget;
+    m_scopePicker->setObjectName(QStringLiteral("chatHistoryScopePicker"));
+    m_scopePicker->setAccessibleName(tr("History"));
+    auto* picker = new QHBoxLayout(m_scopePicker);
     picker->setContentsMargins(16, 0, 16, 8);
-    picker->setSpacing(0);
-    m_workspace = new QPushButton(tr("Workspace"));
-    m_homeButton = new QPushButton(tr("Home"));
-    for (QPushButton* segment : {m_workspace, m_homeButton}) {
+    picker->setSpacing(4);
+    auto* segments = new QButtonGroup(m_scopePicker);
+    segments->setExclusive(true);
+    m_workspace = new SegmentButton;
+    m_workspace->setText(tr("Workspace"));
+    m_homeButton = new SegmentButton;
+    m_homeButton->setText(tr("Home"));
+    for (QAbstractButton* segment : {m_workspace, m_homeButton}) {
         segment->setCheckable(true);
-        segment->setAutoExclusive(true);
+        // The two halves share the column's width, as one control.
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        segments->addButton(segment);
         picker->addWidget(segment, 1);
     }
-    m_workspace->setAccessibleDescription(tr("History"));
-    connect(m_workspace, &QPushButton::clicked, this, [this] { setShowingHomeHistory(false); });
-    connect(m_homeButton, &QPushButton::clicked, this, [this] { setShowingHomeHistory(true); });
-    column->addLayout(picker);
+    connect(m_workspace, &QAbstractButton::clicked, this, [this] { setShowingHomeHistory(false); });
+    connect(m_homeButton, &QAbstractButton::clicked, this, [this] { setShowingHomeHistory(true); });
+    column->addWidget(m_scopePicker);
+    m_divider = new DividerLine(Qt::Horizontal);
+    m_divider->setObjectName(QStringLiteral("chatHistoryDivider"));
+    column->addWidget(m_divider);
 
     m_failure = new QLabel;
     m_failure->setWordWrap(true);
@@ -149,7 +164,7 @@ void ChatHistoryOverlay::rebuild()
                 m_chat().selectSession(session);
                 emit closeRequested();
             },
-            [this, session] { askToDelete(session); },
+            [this, session] { deleteSession(session); },
             [this, session] {
                 AIChatCoordinator& coordinator = m_chat();
                 coordinator.model().togglePin(session);
@@ -170,47 +185,24 @@ void ChatHistoryOverlay::rebuild()
     m_listScroll->setVisible(!sessions.empty());
 }
 
-void ChatHistoryOverlay::askToDelete(ChatSession* session)
+void ChatHistoryOverlay::deleteSession(ChatSession* session)
 {
-    // One click on Delete no longer removes a chat: the author confirms first.
-    delete m_confirm;
-    m_confirm = new QMessageBox(QMessageBox::Warning, tr("Delete Chat?"),
-                                tr("“%1” and its messages will be deleted. This can’t be undone.").arg(session->title()),
-                                QMessageBox::Cancel, this);
-    QPushButton* remove = m_confirm->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    m_confirm->setDefaultButton(QMessageBox::Cancel);
-    m_confirm->setWindowModality(Qt::WindowModal);
+    AIChatCoordinator& chat = m_chat();
     const QString id = session->id();
-    connect(m_confirm, &QMessageBox::finished, this, [this, remove, id] {
-        QMessageBox* box = m_confirm;
-        m_confirm = nullptr;
-        const bool confirmed = box && box->clickedButton() == remove;
-        if (box)
-            box->deleteLater();
-        if (!confirmed)
-            return;
-        AIChatCoordinator& chat = m_chat();
-        ChatSession* target = nullptr;
-        for (ChatSession* candidate : historySessions())
-            if (candidate->id() == id)
-                target = candidate;
-        if (!target)
-            return;
-        chat.model().deleteSession(target);
-        // Only a delete that failed is told here: the chat's error line may still hold a failure
-        // of another turn, which is not this list's to show.
-        const auto sessions = historySessions();
-        const bool kept = std::any_of(sessions.begin(), sessions.end(), [&](ChatSession* s) { return s->id() == id; });
-        const auto error = chat.model().errorMessage();
-        if (kept && error) {
-            m_failure->setText(*error);
-            m_failure->show();
-        } else {
-            m_failure->hide();
-        }
-        rebuild();
-    });
-    m_confirm->open();
+    chat.model().deleteSession(session);
+    // Only a delete that failed is told here: the chat's error line may still hold a failure
+    // of another turn, which is not this list's to show.
+    const auto sessions = historySessions();
+    const bool kept = std::any_of(sessions.begin(), sessions.end(), [&](ChatSession* s) { return s->id() == id; });
+    const auto error = chat.model().errorMessage();
+    if (kept && error) {
+        m_failure->setText(*error);
+        m_failure->show();
+    } else {
+        m_failure->hide();
+    }
+    // Later: the row whose button started this is still handling its click.
+    QMetaObject::invokeMethod(this, &ChatHistoryOverlay::rebuild, Qt::QueuedConnection);
 }
 
 void ChatHistoryOverlay::layoutColumn()

@@ -2,7 +2,7 @@
 
 // The chat history over the AI panel: a dimmed backdrop and a column on the leading edge with
 // "Chat History", a Workspace / Home scope switch and one SessionRow per chat. Selecting a row
-// opens that chat; deleting asks first; a delete or pin that could not be saved is reported.
+// opens that chat; Delete removes it at once; a delete or pin that could not be saved is reported.
 // While it is open it holds the keys, and Escape closes it.
 
 #include <QWidget>
@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
+class QFrame;
 class QLabel;
-class QMessageBox;
-class QPushButton;
 class QVBoxLayout;
 
 namespace mirefell {
@@ -39,7 +39,10 @@ public:
     SymbolView* emptySymbol() const { return m_emptySymbol; }
     ThemeLabel* emptyLabel() const { return m_empty; }
     QLabel* failureLabel() const { return m_failure; }
-    QMessageBox* pendingDeletion() const { return m_confirm; }
+    QWidget* scopePicker() const { return m_scopePicker; }
+    QAbstractButton* workspaceSegment() const { return m_workspace; }
+    QAbstractButton* homeSegment() const { return m_homeButton; }
+    QFrame* divider() const { return m_divider; }
 
 signals:
     void closeRequested();
@@ -52,21 +55,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void askToDelete(ChatSession* session);
+    void deleteSession(ChatSession* session);
     void layoutColumn();
 
     std::function<AIChatCoordinator&()> m_chat;
     bool m_home = false;
     QWidget* m_column = nullptr;
-    QPushButton* m_workspace = nullptr;
-    QPushButton* m_homeButton = nullptr;
+    QWidget* m_scopePicker = nullptr;
+    QAbstractButton* m_workspace = nullptr;
+    QAbstractButton* m_homeButton = nullptr;
+    QFrame* m_divider = nullptr;
     QVBoxLayout* m_list = nullptr;
     QWidget* m_listScroll = nullptr;
     QWidget* m_emptyState = nullptr;
     SymbolView* m_emptySymbol = nullptr;
     ThemeLabel* m_empty = nullptr;
     QLabel* m_failure = nullptr;
-    QMessageBox* m_confirm = nullptr;
 };
 
 } // namespace mirefell

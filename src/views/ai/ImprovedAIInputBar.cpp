@@ -1,6 +1,7 @@
 #include "views/ai/ImprovedAIInputBar.h"
 
 #include "theme/AIChatTextSize.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/DividerLine.h"
@@ -11,18 +12,67 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace mirefell {
 
 namespace {
 
-// The round button: a filled circle in the colour of the moment with a white symbol.
+// The round button: a filled circle in the colour of the moment with a white symbol. A change
+// between sending and stopping, or between an empty field and text, fades from the old look to
+// the new one with the theme's quick animation; the fade runs only while it plays.
 class ImprovedInputRoundButton : public QToolButton {
 public:
-    using QToolButton::QToolButton;
+    explicit ImprovedInputRoundButton(QWidget* parent)
+        : QToolButton(parent)
+        , fade(new QVariantAnimation(this))
+    {
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setDuration(AppTheme::Animation::quick.durationMs());
+        fade->setEasingCurve(AppTheme::Animation::quick.easingCurve());
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            blend = value.toDouble();
+            update();
+        });
+    }
+
+    // `state` tells the looks apart (streaming, empty); a new colour in the same state (a
+    // switch of appearance) takes effect at once.
+    void setLook(int state, const QColor& colour, const QString& name)
+    {
+        if (state == m_state || m_state < 0) {
+            circle = colour;
+            symbol = name;
+            m_state = state;
+            update();
+            return;
+        }
+        // From what shows now: mid-fade, the nearer of the two looks.
+        if (blend >= 0.5) {
+            fromCircle = circle;
+            fromSymbol = symbol;
+        }
+        circle = colour;
+        symbol = name;
+        m_state = state;
+        fade->stop();
+        if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+            blend = 1.0;
+        } else {
+            blend = 0.0;
+            fade->start();
+        }
+        update();
+    }
+
     QColor circle;
     QString symbol;
+    QColor fromCircle;
+    QString fromSymbol;
+    double blend = 1.0;
+    QVariantAnimation* fade;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -30,10 +80,23 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(circle);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        SymbolIcon::paint(painter, QRectF(10, 10, 16, 16), symbol, Qt::white);
+        if (blend < 1.0) {
+            painter.setOpacity(1.0 - blend);
+            paintLook(painter, fromCircle, fromSymbol);
+            painter.setOpacity(blend);
+        }
+        paintLook(painter, circle, symbol);
     }
+
+private:
+    void paintLook(QPainter& painter, const QColor& colour, const QString& name)
+    {
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        SymbolIcon::paint(painter, QRectF(10, 10, 16, 16), name, Qt::white);
+    }
+
+    int m_state = -1;
 };
 
 } // namespace
@@ -163,11 +226,20 @@ QColor ImprovedAIInputBar::buttonColor() const
 void ImprovedAIInputBar::refreshButton()
 {
     auto* button = static_cast<ImprovedInputRoundButton*>(m_button);
-    button->circle = buttonColor();
-    button->symbol = m_streaming ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up");
+    const int state = (m_streaming ? 2 : 0) + (text().isEmpty() ? 1 : 0);
+    button->setLook(state, buttonColor(), m_streaming ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up"));
     m_button->setEnabled(m_streaming || !text().isEmpty());
     m_button->setAccessibleName(m_streaming ? tr("Stop") : tr("Send"));
-    m_button->update();
+}
+
+bool ImprovedAIInputBar::isButtonChanging() const
+{
+    return static_cast<ImprovedInputRoundButton*>(m_button)->fade->state() == QAbstractAnimation::Running;
+}
+
+int ImprovedAIInputBar::buttonChangeDuration() const
+{
+    return static_cast<ImprovedInputRoundButton*>(m_button)->fade->duration();
 }
 
 } // namespace mirefell

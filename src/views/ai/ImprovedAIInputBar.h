@@ -46,6 +46,9 @@ public:
     QToolButton* sendButton() const { return m_button; }
     // The button's circle colour now (error, accent or tertiary text).
     QColor buttonColor() const;
+    // Whether the button is fading to a new look now, and how long a fade takes (ms).
+    bool isButtonChanging() const;
+    int buttonChangeDuration() const;
 
 signals:
     void textChanged(const QString& text);

@@ -3,7 +3,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/components/DividerLine.h"
 #include "views/ai/QuickActionChip.h"
 

@@ -14,7 +14,7 @@
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/AIChatSurfaceParts.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

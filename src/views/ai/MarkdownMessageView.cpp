@@ -839,6 +839,11 @@ void MarkdownMessageView::rebuildAll()
     m_blocks.clear();
     m_restart = {};
     m_heights.clear();
+    // Measured again as a new view is: at the first width, not at the width the old fonts were
+    // laid out at last. A short message shown at its own width there would wrap in a larger font
+    // and be taken for a long one that fills its row.
+    m_document->setTextWidth(markdownFirstWidth);
+    m_laidOutForHost = false;
     setContent(m_content);
 }
 

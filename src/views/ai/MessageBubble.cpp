@@ -8,7 +8,7 @@
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/MessageActionRow.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

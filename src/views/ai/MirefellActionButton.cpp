@@ -1,6 +1,5 @@
 #include "views/ai/MirefellActionButton.h"
 
-#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
@@ -13,6 +12,9 @@ namespace {
 constexpr double tileSymbolSize = 18;
 constexpr int tileSpacing = 6;
 constexpr int tileVerticalPadding = 8;
+
+// The caption keeps the theme's size: the tile does not follow the chat text size.
+QFont tileCaptionFont() { return AppTheme::Typography::captionSmall(1.0); }
 } // namespace
 
 MirefellActionButton::MirefellActionButton(const QString& title, const QString& icon, ThemeColor color,
@@ -32,7 +34,7 @@ MirefellActionButton::MirefellActionButton(const QString& title, const QString& 
 
 QSize MirefellActionButton::sizeHint() const
 {
-    const QFontMetrics metrics(textStyleFont(this, AppTheme::Typography::captionSmall));
+    const QFontMetrics metrics(tileCaptionFont());
     return QSize(metrics.horizontalAdvance(text()) + 16,
                  int(2 * tileVerticalPadding + tileSymbolSize + tileSpacing + metrics.height()));
 }
@@ -40,16 +42,6 @@ QSize MirefellActionButton::sizeHint() const
 QSize MirefellActionButton::minimumSizeHint() const
 {
     return QSize(40, sizeHint().height());
-}
-
-bool MirefellActionButton::event(QEvent* event)
-{
-    // The texts are drawn in text styles, which follow the chat text size.
-    if (event->type() == aiChatTextSizeChangeEvent()) {
-        updateGeometry();
-        update();
-    }
-    return QAbstractButton::event(event);
 }
 
 void MirefellActionButton::paintEvent(QPaintEvent*)
@@ -65,7 +57,7 @@ void MirefellActionButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
         painter.drawPath(path);
     }
-    const QFont font = textStyleFont(this, AppTheme::Typography::captionSmall);
+    const QFont font = tileCaptionFont();
     const QFontMetrics metrics(font);
     SymbolIcon::paint(painter, QRectF((width() - tileSymbolSize) / 2, tileVerticalPadding, tileSymbolSize, tileSymbolSize),
                       m_icon, m_color.resolve(this));

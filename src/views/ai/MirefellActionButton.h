@@ -1,6 +1,7 @@
 #pragma once
 
 // The chat panel's tile button: a symbol above a short caption on a tint of the tile's colour.
+// Its sizes stay as they are at every chat text size.
 
 #include "theme/ThemeColor.h"
 
@@ -23,7 +24,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

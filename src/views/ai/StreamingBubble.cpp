@@ -7,7 +7,7 @@
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/MarkdownMessageView.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "views/ai/AIChatFormatting.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

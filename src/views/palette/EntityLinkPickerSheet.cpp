@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/palette/EntityLinkViews.h"
 #include "views/palette/PaletteChips.h"
 
@@ -30,7 +31,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PaletteChips::roundedCorners(QRectF(rect()), AppTheme::Radius::md, PaletteChips::allCorners),
+        painter.fillPath(RoundedCornerMac{AppTheme::Radius::md, RectCorner::allCorners}.path(QRectF(rect())),
                          C::backgroundSecondary.resolve(this));
     }
 };

@@ -34,32 +34,4 @@ void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFo
     painter.restore();
 }
 
-QPainterPath roundedCorners(const QRectF& rect, double radius, int corners)
-{
-    const double r = std::min({radius, rect.width() / 2, rect.height() / 2});
-    const double d = 2 * r;
-    QPainterPath path;
-    const QRectF b = rect;
-    if (corners & topLeft) {
-        path.moveTo(b.left(), b.top() + r);
-        path.arcTo(QRectF(b.left(), b.top(), d, d), 180, -90);
-    } else {
-        path.moveTo(b.topLeft());
-    }
-    if (corners & topRight)
-        path.arcTo(QRectF(b.right() - d, b.top(), d, d), 90, -90);
-    else
-        path.lineTo(b.topRight());
-    if (corners & bottomRight)
-        path.arcTo(QRectF(b.right() - d, b.bottom() - d, d, d), 0, -90);
-    else
-        path.lineTo(b.bottomRight());
-    if (corners & bottomLeft)
-        path.arcTo(QRectF(b.left(), b.bottom() - d, d, d), 270, -90);
-    else
-        path.lineTo(b.bottomLeft());
-    path.closeSubpath();
-    return path;
-}
-
 } // namespace mirefell::PaletteChips

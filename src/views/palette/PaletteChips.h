@@ -24,8 +24,4 @@ QSizeF size(const QString& text, const QFont& font);
 void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, ThemeColor ink,
            ThemeColor fill, double radius, const QWidget* widget);
 
-// The corners of a rectangle, as bits.
-enum RectCorner { topLeft = 1, topRight = 2, bottomLeft = 4, bottomRight = 8, allCorners = 15 };
-// `rect` with the corners in `corners` rounded to `radius` and the others square.
-QPainterPath roundedCorners(const QRectF& rect, double radius, int corners);
 } // namespace mirefell::PaletteChips

@@ -6,6 +6,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/SearchPaletteState.h"
 #include "views/components/PlainTextButton.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/palette/PaletteChips.h"
 #include "views/palette/SearchResultRow.h"
 
@@ -39,7 +40,7 @@ constexpr int windowMargin = 32;
 // A plain surface in a theme colour with some corners rounded.
 class Surface : public QWidget {
 public:
-    Surface(ThemeColor color, double radius, int corners, QWidget* parent = nullptr)
+    Surface(ThemeColor color, double radius, RectCorner corners, QWidget* parent = nullptr)
         : QWidget(parent), m_color(color), m_radius(radius), m_corners(corners)
     {
     }
@@ -49,13 +50,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PaletteChips::roundedCorners(QRectF(rect()), m_radius, m_corners), m_color.resolve(this));
+        painter.fillPath(RoundedCornerMac{m_radius, m_corners}.path(QRectF(rect())), m_color.resolve(this));
     }
 
 private:
     ThemeColor m_color;
     double m_radius;
-    int m_corners;
+    RectCorner m_corners;
 };
 
 // A one-pixel line in the divider colour, inset at both ends.
@@ -155,7 +156,7 @@ protected:
         const QRectF bounds(rect());
         if (isDown())
             painter.setOpacity(0.7);
-        painter.fillPath(PaletteChips::roundedCorners(bounds, AppTheme::Radius::md, PaletteChips::allCorners),
+        painter.fillPath(RoundedCornerMac{AppTheme::Radius::md, RectCorner::allCorners}.path(bounds),
                          C::backgroundPrimary.resolve(this));
         SymbolIcon::paint(painter, QRectF(12 + 5, bounds.center().y() - 7, 14, 14), m_icon, C::accent.resolve(this));
         const double x = 12 + 24 + 12;
@@ -213,7 +214,7 @@ SearchPaletteView::SearchPaletteView(SearchPaletteState* state, QWidget* host) :
     m_state->setParent(this);
     m_previousFocus = QApplication::focusWidget();
 
-    m_card = new Surface(C::backgroundSecondary, cardRadius, PaletteChips::allCorners, this);
+    m_card = new Surface(C::backgroundSecondary, cardRadius, RectCorner::allCorners, this);
     m_card->setObjectName(QStringLiteral("SearchPaletteCard"));
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(0, 0, 0, 0);
@@ -303,7 +304,7 @@ QSize SearchPaletteView::cardSize(const QSize& window)
 
 QWidget* SearchPaletteView::buildSearchRow()
 {
-    auto* row = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::topLeft | PaletteChips::topRight);
+    auto* row = new Surface(C::backgroundPrimary, AppTheme::Radius::md, {RectCorner::topLeft, RectCorner::topRight});
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(12, 12, 12, 12);
     box->setSpacing(12);
@@ -348,7 +349,7 @@ QWidget* SearchPaletteView::buildHintBar()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(new Divider);
-    auto* surface = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::bottomLeft | PaletteChips::bottomRight);
+    auto* surface = new Surface(C::backgroundPrimary, AppTheme::Radius::md, {RectCorner::bottomLeft, RectCorner::bottomRight});
     auto* row = new QHBoxLayout(surface);
     row->setContentsMargins(12, 12, 12, 12);
     row->addWidget(new ThemeLabel(tr("Press"), C::textTertiary, T::caption()));
@@ -449,7 +450,7 @@ void SearchPaletteView::rebuildResults()
             headerBox->setContentsMargins(6, 0, 6, 0);
             headerBox->addWidget(section->header);
             column->addLayout(headerBox);
-            auto* panel = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::allCorners);
+            auto* panel = new Surface(C::backgroundPrimary, AppTheme::Radius::md, RectCorner::allCorners);
             section->rows = new QVBoxLayout(panel);
             section->rows->setContentsMargins(0, 0, 0, 0);
             section->rows->setSpacing(0);

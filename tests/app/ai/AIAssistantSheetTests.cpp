@@ -547,17 +547,17 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
     ASSERT_TRUE(test::pumpUntil([&] {
-        return parts(s).inputField()->isReadOnly() && parts(s).streamingBubble()->isVisible()
+        return !parts(s).inputField()->isEnabled() && parts(s).streamingBubble()->isVisible()
             && parts(s).sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
     }));
-    EXPECT_TRUE(parts(s).inputField()->isReadOnly());
+    EXPECT_FALSE(parts(s).inputField()->isEnabled());
     EXPECT_TRUE(parts(s).streamingBubble()->isVisible());
     ASSERT_EQ(parts(s).sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(parts(s).sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(announcements().contains("AI response cancelled."));
-    EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).inputField()->isReadOnly() && parts(s).sendButton()->accessibleName() == QStringLiteral("Send Message"); }));
-    EXPECT_FALSE(parts(s).inputField()->isReadOnly());
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(s).inputField()->isEnabled() && parts(s).sendButton()->accessibleName() == QStringLiteral("Send Message"); }));
+    EXPECT_TRUE(parts(s).inputField()->isEnabled());
     EXPECT_EQ(parts(s).sendButton()->accessibleName(), "Send Message");
     // A book's chat keeps a turn's messages only once it is answered: the stopped question comes
     // back into the field, so nothing typed is lost.

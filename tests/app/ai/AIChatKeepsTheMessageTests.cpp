@@ -223,7 +223,7 @@ TEST_F(AIChatKeepsTheMessageTest, OnlyABareRoutingWordTakesARoadAndAnyOtherAnswe
         typeAndSend(text);
         ASSERT_TRUE(waitIdle());
         ASSERT_TRUE(test::pumpUntil([&] {
-            return !chat().isBusy() && !chat().model().isStreaming() && !parts(panel()).inputField()->isReadOnly()
+            return !chat().isBusy() && !chat().model().isStreaming() && parts(panel()).inputField()->isEnabled()
                 && (c.road ? roads.size() == roadsBefore + 1 : chat().failedText().has_value());
         }));
         test::runQueuedWork();

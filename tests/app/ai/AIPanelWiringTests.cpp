@@ -1,7 +1,7 @@
 // The AI panel through the window the application builds, against a local server that speaks
 // the streamed chat format: the shortcut opens the column, Return sends and the reply streams
 // into a bubble, Shift-Return adds a line break at the end, Stop keeps the text for Retry and
-// Edit, a failed turn offers the retry, the history asks before deleting, and AI text goes to
+// Edit, a failed turn offers the retry, the history deletes at once, and AI text goes to
 // the main editor of the chat's document. The home screen's assistant card starts and resumes
 // the home chat through the same window.
 
@@ -45,7 +45,7 @@
 #include "views/ai/UnsentMessageRow.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SidePanelMessageBubble.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIChatSurfaceParts.h"
@@ -670,9 +670,10 @@ TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
     EXPECT_EQ(messages.back()->content(), "Answered.");
 }
 
-// In a book's chat a stopped turn leaves nothing in the chat, so the question the author typed
-// comes back into the field (and stays offered for a retry) instead of vanishing with the reply.
-TEST_F(AIPanelWiringTest, StoppingABooksReplyPutsTheQuestionBackInTheField)
+// While a reply streams the field is disabled (no key reaches it); Stop cancels the turn and the
+// question goes to the retry row only: the field stays as the author left it, and Retry sends
+// the question, which the chat then holds once.
+TEST_F(AIPanelWiringTest, StoppingABooksReplyOffersTheQuestionForRetryOnly)
 {
     openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
     openPanelByShortcut();
@@ -683,22 +684,26 @@ TEST_F(AIPanelWiringTest, StoppingABooksReplyPutsTheQuestionBackInTheField)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty()
                                              && chat().model().streamingContent() != QStringLiteral("Preparing a reply…"); }, 8000));
     ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).sendButton()->accessibleName() == QStringLiteral("Stop AI Response"); }));
+    AIChatInputField* field = parts(panel()).inputField();
+    EXPECT_FALSE(field->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, QStringLiteral("x"));
+    EXPECT_EQ(chat().inputText(), "");
     QTest::mouseClick(parts(panel()).sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     test::runQueuedWork();
-    EXPECT_EQ(chat().inputText(), "Where is the ferry?");
-    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).inputField()->toPlainText() == QStringLiteral("Where is the ferry?"); }))
-        << parts(panel()).inputField()->toPlainText().toStdString();
     EXPECT_EQ(chat().failedText(), "Where is the ferry?");
-    // Sent again from the field, it is answered and the chat holds it once.
+    EXPECT_EQ(chat().inputText(), "");
+    EXPECT_EQ(field->toPlainText(), "");
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).retryRow()->isVisible() && field->isEnabled(); }));
+
     replyDelayMs = 5;
     replyPieces = {QStringLiteral("By the pier.")};
-    parts(panel()).inputField()->setFocus();
-    QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
+    QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
     EXPECT_EQ(parts(panel()).messageBubbles()[0]->message()->content(), "Where is the ferry?");
-    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "");
+    EXPECT_EQ(field->toPlainText(), "");
     EXPECT_FALSE(chat().failedText());
 }
 
@@ -870,7 +875,9 @@ TEST_F(AIPanelWiringTest, TheFailedTextIsNotOfferedWhileTheChatIsBusy)
     EXPECT_FALSE(parts(panel()).retryRow()->isVisible());
 }
 
-TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
+// The history's scope is one segmented choice named "History" with a divider under it, and
+// Delete removes a chat at once; the history stays open on its empty scope.
+TEST_F(AIPanelWiringTest, TheHistoryDeletesAChatAtOnceUnderItsScopeChoice)
 {
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
@@ -879,27 +886,27 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().showingSessionList());
     ChatHistoryOverlay* history = parts(panel()).historyOverlay();
+    auto* picker = history->findChild<QWidget*>(QStringLiteral("chatHistoryScopePicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->accessibleName(), "History");
+    QStringList segments;
+    for (const QAbstractButton* segment : picker->findChildren<QAbstractButton*>())
+        segments << segment->text() + (segment->isChecked() ? "*" : "");
+    EXPECT_EQ(segments, (QStringList{"Workspace*", "Home"}));
+    auto* divider = history->findChild<QFrame*>(QStringLiteral("chatHistoryDivider"));
+    ASSERT_TRUE(divider);
+    EXPECT_TRUE(divider->isVisible());
+    EXPECT_EQ(divider->y(), picker->geometry().bottom() + 1);
+    EXPECT_EQ(divider->width(), history->column()->width());
     auto rows = history->rows();
     ASSERT_EQ(rows.size(), 1u);
 
     QTest::mouseClick(rows[0]->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(history->pendingDeletion());
-    history->pendingDeletion()->button(QMessageBox::Cancel)->click();
-    test::runQueuedWork(); // Cancel must leave the chat: nothing to wait for
-    EXPECT_EQ(history->rows().size(), 1u);
-    EXPECT_TRUE(chat().model().currentSession());
-
-    QTest::mouseClick(history->rows()[0]->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(history->pendingDeletion());
-    for (QAbstractButton* button : history->pendingDeletion()->buttons())
-        if (button->text() == QStringLiteral("Delete"))
-            button->click();
-    EXPECT_TRUE(test::pumpUntil([&] {
-        return history->rows().empty() && history->emptyLabel()->isVisible() && !chat().model().currentSession();
-    }));
-    EXPECT_TRUE(history->rows().empty());
-    EXPECT_TRUE(history->emptyLabel()->isVisible());
-    EXPECT_FALSE(chat().model().currentSession());
+    EXPECT_FALSE(chat().model().currentSession()) << "deleted at once";
+    EXPECT_TRUE(history->findChildren<QMessageBox*>().empty());
+    EXPECT_TRUE(test::pumpUntil([&] { return history->rows().empty() && history->emptyLabel()->isVisible(); }));
+    EXPECT_TRUE(panel().showingSessionList());
+    EXPECT_FALSE(history->failureLabel()->isVisible());
 }
 
 // Deleting the last chat of the workspace leaves "No chat history" alone: the error line of the
@@ -934,18 +941,14 @@ TEST_F(AIPanelWiringTest, DeletingTheLastWorkspaceChatShowsNoErrorLeftFromAnothe
     QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().showingSessionList());
     ChatHistoryOverlay* history = parts(panel()).historyOverlay();
-    QPushButton* workspace = nullptr;
-    for (QPushButton* button : history->findChildren<QPushButton*>())
+    QAbstractButton* workspace = nullptr;
+    for (QAbstractButton* button : history->findChildren<QAbstractButton*>())
         if (button->text() == QStringLiteral("Workspace"))
             workspace = button;
     ASSERT_TRUE(workspace);
     QTest::mouseClick(workspace, Qt::LeftButton);
     ASSERT_EQ(history->rows().size(), 1u);
     QTest::mouseClick(history->rows()[0]->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(history->pendingDeletion());
-    for (QAbstractButton* button : history->pendingDeletion()->buttons())
-        if (button->text() == QStringLiteral("Delete"))
-            button->click();
     ASSERT_TRUE(test::pumpUntil([&] { return history->rows().empty() && history->emptyLabel()->isVisible(); }));
     ASSERT_TRUE(chat().model().errorMessage().has_value()) << "the home chat keeps its own error";
     EXPECT_FALSE(history->failureLabel()->isVisible()) << history->failureLabel()->text().toStdString();
@@ -992,7 +995,7 @@ TEST_F(AIPanelWiringTest, EscapeClosesTheHistoryAndGivesTheKeysBackToTheMessageF
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
         return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible()
-            && !parts(panel()).inputField()->isReadOnly();
+            && parts(panel()).inputField()->isEnabled();
     }));
     parts(panel()).inputField()->setFocus();
     ChatHistoryOverlay* history = parts(panel()).historyOverlay();
@@ -1829,6 +1832,20 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).quickActionsBar()->isVisible(); }, 3000));
     EXPECT_FALSE(parts(panel()).taskShortcutArea()->isVisible());
     EXPECT_EQ(parts(panel()).quickActionsBar()->previewLabel()->text(), "The heron waited on the ...");
+    // The row of the chip and the buttons sits 12 further in than the header; the chip is a
+    // plain label.
+    {
+        AIQuickActionsBar* bar = parts(panel()).quickActionsBar();
+        const QLabel* header = nullptr;
+        for (const QLabel* label : bar->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Work on selected text"))
+                header = label;
+        ASSERT_TRUE(header);
+        const QWidget* chip = bar->previewLabel()->parentWidget();
+        EXPECT_EQ(chip->mapTo(bar, QPoint()).x(), header->mapTo(bar, QPoint()).x() + 12);
+        EXPECT_TRUE(chip->toolTip().isEmpty());
+        EXPECT_TRUE(bar->previewLabel()->toolTip().isEmpty());
+    }
     replyDelayMs = 150;
     QTest::mouseClick(parts(panel()).quickActionsBar()->actionButtons()[5], Qt::LeftButton); // Summarize
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming(); }, 5000));
@@ -1868,6 +1885,63 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
     EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).taskShortcutArea()->chips().empty(); }));
     EXPECT_TRUE(parts(panel()).taskShortcutArea()->chips().empty());
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
+
+    // Opened on demand, the bar closes with the panel: reopened, the panel offers the button again.
+    QTest::mouseClick(parts(panel()).taskShortcutArea()->tasksButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(panel()).taskShortcutArea()->chips().empty(); }));
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aiColumn()->isVisible(); }, 3000));
+    openPanelByShortcut();
+    EXPECT_TRUE(test::pumpUntil([&] {
+        return parts(panel()).taskShortcutArea()->isVisible() && parts(panel()).taskShortcutArea()->tasksButton();
+    }));
+    EXPECT_TRUE(parts(panel()).taskShortcutArea()->chips().empty());
+    AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), storedDefault);
+}
+
+// The input bar stacks its rows under a divider across the panel: the suggested tasks, then
+// the provider label 8 below them, the message row inset 12 at both sides with 8 above and
+// below; a chat error keeps to two lines.
+TEST_F(AIPanelWiringTest, TheInputBarStacksItsRowsUnderADivider)
+{
+    const bool storedDefault = AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard());
+    AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), true);
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the pier."));
+    openPanelByShortcut();
+    auto* bar = panel().findChild<QWidget*>(QStringLiteral("aiInputBar"));
+    ASSERT_TRUE(bar);
+    const auto box = [&](const QWidget* part) { return QRect(part->mapTo(bar, QPoint()), part->size()); };
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return parts(panel()).taskShortcutArea()->isVisible() && parts(panel()).providerLabel()->isVisible();
+    }));
+    auto* divider = bar->findChild<QFrame*>(QStringLiteral("aiInputBarDivider"));
+    ASSERT_TRUE(divider);
+    EXPECT_EQ(box(divider).topLeft(), QPoint(0, 0));
+    EXPECT_EQ(divider->width(), bar->width());
+    const QRect tasks = box(parts(panel()).taskShortcutArea());
+    const QRect provider = box(parts(panel()).providerLabel());
+    EXPECT_EQ(tasks.top(), divider->height()) << "the tasks follow the divider";
+    EXPECT_EQ(provider.top() - tasks.bottom() - 1, 8) << "the provider label under the tasks";
+    EXPECT_EQ(provider.left(), 12);
+    const QRect field = box(parts(panel()).inputField());
+    const QRect send = box(parts(panel()).sendButton());
+    EXPECT_EQ(field.left(), 12);
+    EXPECT_EQ(bar->width() - 1 - send.right(), 12);
+    EXPECT_EQ(send.left() - field.right() - 1, 8);
+    EXPECT_EQ(bar->height() - 1 - field.bottom(), 8);
+    EXPECT_EQ(field.bottom(), send.bottom());
+
+    // A refused reply: its error in red, on two lines at most however long it is.
+    streamStatus = 400;
+    typeAndSend(QStringLiteral("Describe the heron"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).chatErrorLabel()->isVisible(); }));
+    auto* error = qobject_cast<ThemeLabel*>(parts(panel()).chatErrorLabel());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->maximumLines(), 2);
+    error->setText(QStringLiteral("The provider refused the request. ").repeated(20));
+    EXPECT_LE(error->heightForWidth(error->width()), 2 * error->fontMetrics().lineSpacing() + 2);
+    streamStatus = 0;
     AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), storedDefault);
 }
 
@@ -1981,6 +2055,35 @@ TEST_F(AIPanelWiringTest, OnlyTheChatFontsInThePanelFollowTheChatTextSize)
 // messages on screen follow at once and in place: the same bubbles, their Markdown text, code,
 // captions and buttons. A hidden panel follows too, and so does the chat window, which keeps the
 // place being read.
+// A live switch of the chat text size leaves the author's short messages where a new bubble puts
+// them: at the trailing side, as wide as their text.
+TEST_F(AIPanelWiringTest, TheAuthorsBubbleKeepsItsTextsWidthWhenTheTextSizeChanges)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("hi there"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !chat().isBusy() && parts(panel()).messageBubbles().size() == 2u; }));
+    // The field, disabled while the reply streamed, has the keys again.
+    EXPECT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == parts(panel()).inputField(); }, 2000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
+    SidePanelMessageBubble* question = parts(panel()).messageBubbles()[0];
+    const auto trailingGap = [&] {
+        const QWidget* text = question->bubble();
+        return question->width() - text->mapTo(question, QPoint(text->width(), 0)).x();
+    };
+    const int gap = trailingGap();
+    for (const char* size : {"extraLarge", "large", "small"}) {
+        SCOPED_TRACE(size);
+        AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(size));
+        test::runQueuedWork();
+        EXPECT_TRUE(test::pumpUntil([&] { return question->bubble()->width() < question->width() / 2; }))
+            << question->bubble()->width() << " of " << question->width();
+        EXPECT_EQ(trailingGap(), gap) << "beside its avatar at the trailing side";
+    }
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
+}
+
 TEST_F(AIPanelWiringTest, TheOpenChatFollowsTheStoredTextSizeInPlaceWhoeverWritesIt)
 {
     replyPieces = {QStringLiteral("The **harbor** is quiet and the `crew` sleeps. "),

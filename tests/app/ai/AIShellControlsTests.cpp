@@ -60,6 +60,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
 using namespace mirefell;
@@ -277,6 +279,15 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     EXPECT_EQ(button->toolTip(), "Hide AI Assistant");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat().model().isLoadingModels(); }, 5000));
 
+    // The compact layout's message field is 46 to 112 high beside a 44-point circle.
+    const auto fieldAndButton = [](const AISidePanelContent* panel) {
+        const AIChatInputField* field = parts(panel).inputField();
+        return std::make_tuple(field->minimumHeight(), field->maximumHeight(), parts(panel).sendButton()->size());
+    };
+    EXPECT_EQ(fieldAndButton(sheet->panel()), std::make_tuple(46, 112, QSize(44, 44)));
+    EXPECT_GE(parts(sheet->panel()).inputField()->height(), 46);
+    EXPECT_LT(parts(sheet->panel()).inputField()->height(), 60);
+
     // The sheet's panel is the window's chat.
     send(sheet->panel(), QStringLiteral("Describe the marsh"));
     ASSERT_TRUE(waitIdle());
@@ -306,6 +317,9 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     EXPECT_TRUE(test::pumpUntil([&] { return parts(aiColumn()->panel()).messageBubbles().size() == 2u; }));
     EXPECT_EQ(parts(aiColumn()->panel()).messageBubbles().size(), 2u);
     EXPECT_EQ(shellView().header()->aiButton()->accessibleName(), "Hide AI Assistant");
+    // The regular layout's: 60 to 160 beside a 36-point circle.
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(aiColumn()->panel()).sendButton()->width() == 36; }));
+    EXPECT_EQ(fieldAndButton(aiColumn()->panel()), std::make_tuple(60, 160, QSize(36, 36)));
 }
 
 TEST_F(AIShellControlsTest, TheEditorsFloatingButtonAndSelectionReachTheChat)

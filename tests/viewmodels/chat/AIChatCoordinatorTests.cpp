@@ -235,10 +235,6 @@ TEST_F(CoordinatorTest, TheHistoryReportsAPinOrDeleteTheStoreRefused)
     ASSERT_TRUE(test::pumpUntil([&] { return history.rows().size() == 1u; }));
     ASSERT_EQ(history.rows().size(), 1u);
     QTest::mouseClick(history.rows()[0]->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(history.pendingDeletion());
-    for (QAbstractButton* button : history.pendingDeletion()->buttons())
-        if (button->text() == QStringLiteral("Delete"))
-            button->click();
     test::runQueuedWork();
     EXPECT_TRUE(test::pumpUntil([&] { return history.failureLabel()->isVisible() && !history.failureLabel()->text().isEmpty(); }));
     EXPECT_TRUE(history.failureLabel()->isVisible());

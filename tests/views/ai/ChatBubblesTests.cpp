@@ -8,7 +8,7 @@
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/MessageBubble.h"
 #include "theme/SymbolView.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
 #include "theme/Appearance.h"
@@ -29,13 +29,35 @@ using namespace mirefell;
 
 namespace chat_bubbles_tests {
 
-TEST(ChatCostText, UsesTwoToFourFractionDigits)
+// US dollars named by their code, in the currency style of the author's locale, with two to
+// four fraction digits.
+TEST(ChatCostText, FormatsUSDollarsInTheLocaleWithTwoToFourFractionDigits)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const std::vector<std::pair<double, QString>> cases{
-        {0, ""}, {0.0123, "$0.0123"}, {1.5, "$1.50"}, {0.000049, "$0.00"}, {2.34567, "$2.3457"}, {0.1, "$0.10"}};
-    for (const auto& [amount, text] : cases)
-        EXPECT_EQ(formatCurrency(amount), text) << amount;
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale britain(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale germany(QLocale::German, QLocale::Germany);
+    const struct {
+        QLocale locale;
+        double amount;
+        QString text;
+    } cases[] = {
+        {us, 0, ""},
+        {us, 0.0123, "$0.0123"},
+        {us, 1.5, "$1.50"},
+        {us, 0.000049, "$0.00"},
+        {us, 2.34567, "$2.3457"},
+        {us, 0.1, "$0.10"},
+        {britain, 12.34, "US$12.34"},
+        {britain, 0.0123, "US$0.0123"},
+        {germany, 12.34, QStringLiteral("12,34\u00A0$")},
+        {germany, 0.0123, QStringLiteral("0,0123\u00A0$")},
+        {germany, 0, ""},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(formatCurrency(c.amount), c.text) << c.locale.name().toStdString() << " " << c.amount;
+    }
+    QLocale::setDefault(us);
 }
 
 TEST(RoundedCornerShape, RoundsOnlyTheChosenCornersAndCapsTheRadius)
@@ -62,6 +84,80 @@ TEST(RoundedCornerShape, RoundsOnlyTheChosenCornersAndCapsTheRadius)
 
     EXPECT_EQ(RectCorner(RectCorner::topLeft).united(RectCorner::topRight).rawValue, 3);
     EXPECT_TRUE(RectCorner(12).isDisjoint(3));
+}
+
+// The set of corners works on its bits, as a set does.
+TEST(RoundedCornerShape, TheCornerSetHasTheOperationsOfABitSet)
+{
+    const RectCorner top{RectCorner::topLeft, RectCorner::topRight};
+    const RectCorner left{RectCorner::topLeft, RectCorner::bottomLeft};
+    EXPECT_EQ(top.rawValue, 3);
+    EXPECT_EQ(RectCorner({RectCorner::bottomLeft, RectCorner::bottomRight}).rawValue, 12);
+    EXPECT_EQ(top, RectCorner(3));
+    EXPECT_EQ(top.united(left).rawValue, 7);
+    EXPECT_EQ(top.intersected(left).rawValue, 1);
+    EXPECT_EQ(top.symmetricDifference(left).rawValue, 6);
+    EXPECT_EQ(top.subtracting(left).rawValue, 2);
+    EXPECT_TRUE(RectCorner(RectCorner::topLeft).isSubset(top));
+    EXPECT_FALSE(left.isSubset(top));
+    EXPECT_TRUE(RectCorner(RectCorner::allCorners).isSuperset(left));
+    EXPECT_FALSE(top.isSuperset(left));
+    EXPECT_TRUE(top.isSubset(top));
+    EXPECT_FALSE(top.isStrictSubset(top));
+    EXPECT_TRUE(RectCorner().isSubset(top));
+
+    RectCorner corners;
+    EXPECT_TRUE(corners.insert(RectCorner::topLeft));
+    EXPECT_FALSE(corners.insert(RectCorner::topLeft)); // there already
+    EXPECT_EQ(corners.update(RectCorner::bottomRight), std::nullopt);
+    EXPECT_EQ(corners.update(RectCorner::bottomRight), std::optional<RectCorner>(RectCorner::bottomRight));
+    EXPECT_EQ(corners.rawValue, 9);
+    EXPECT_EQ(corners.remove(RectCorner::topRight), std::nullopt);
+    EXPECT_EQ(corners.remove(RectCorner::topLeft), std::optional<RectCorner>(RectCorner::topLeft));
+    EXPECT_EQ(corners.rawValue, 8);
+    corners.formSymmetricDifference(RectCorner::allCorners);
+    EXPECT_EQ(corners.rawValue, 7);
+    corners.subtract(RectCorner::topRight);
+    EXPECT_EQ(corners.rawValue, 5);
+    EXPECT_TRUE(corners.contains(RectCorner::bottomLeft));
+    EXPECT_FALSE(corners.contains(top));
+}
+
+// The clip of a widget reaches what lies inside it: a child that fills its parent is cut at the
+// rounded corner too, the square corners stay, and a second clip keeps only what both shapes hold.
+TEST(RoundedCornerShape, CornerRadiusClipsAWidgetWithItsChildren)
+{
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette white = host.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    host.setPalette(white);
+    host.resize(120, 60);
+    auto* clipped = new QWidget(&host);
+    clipped->setGeometry(10, 10, 100, 40);
+    auto* child = new QWidget(clipped);
+    child->setAutoFillBackground(true);
+    QPalette red = child->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    child->setPalette(red);
+    child->setGeometry(0, 0, 100, 40);
+    cornerRadius(clipped, 12, RectCorner::topLeft);
+    EXPECT_EQ(clipped->size(), QSize(100, 40)); // the layout is left as it was
+
+    const auto colourAt = [&](int x, int y) { return host.grab().toImage().pixelColor(10 + x, 10 + y); };
+    EXPECT_EQ(colourAt(1, 1), QColor(Qt::white)) << "the rounded corner";
+    EXPECT_EQ(colourAt(98, 1), QColor(Qt::red)) << "a square corner";
+    EXPECT_EQ(colourAt(50, 20), QColor(Qt::red));
+    EXPECT_EQ(colourAt(98, 38), QColor(Qt::red));
+
+    cornerRadius(clipped, 12, RectCorner::bottomRight);
+    EXPECT_EQ(colourAt(1, 1), QColor(Qt::white)) << "the first clip still holds";
+    EXPECT_EQ(colourAt(98, 38), QColor(Qt::white)) << "the second clip";
+    EXPECT_EQ(colourAt(98, 1), QColor(Qt::red));
+    const QPainterPath outline = cornerClipOutline(clipped);
+    EXPECT_FALSE(outline.contains(QPointF(0.5, 0.5)));
+    EXPECT_FALSE(outline.contains(QPointF(99.5, 39.5)));
+    EXPECT_TRUE(outline.contains(QPointF(99.5, 0.5)));
 }
 
 class MessageBubbleTest : public testing::Test {

@@ -11,9 +11,12 @@
 #include "views/ai/BlinkingCursor.h"
 #include "views/ai/ImprovedAIInputBar.h"
 #include "views/ai/ImprovedQuickActionsBar.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/ai/UserMessageBubble.h"
 #include "views/ai/MarkdownMessageView.h"
+#include "views/ai/MirefellActionButton.h"
+#include "theme/AIChatTextSize.h"
+#include "theme/NativeChrome.h"
 #include "views/ai/QuickActionChip.h"
 #include "support/AppearanceShots.h"
 #include "theme/AppTheme.h"
@@ -27,11 +30,13 @@
 #include <QToolButton>
 #include <QGridLayout>
 #include <QTextDocument>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace mirefell;
 
@@ -55,6 +60,52 @@ TEST(AISidePanelHeaderView, ShowsTheStatusAndTheSessionRowOnlyWithATitle)
     EXPECT_EQ(empty.sessionTitleLabel()->text(), "");
     // Buttons without an action do nothing when pressed.
     QTest::mouseClick(empty.newChatButton(), Qt::LeftButton);
+}
+
+// The header lies on the window chrome: the same surface a NativeChrome of its size paints.
+TEST(AISidePanelHeaderView, LiesOnTheWindowChrome)
+{
+    test::useStandardLook();
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* header = new AISidePanelHeader(QStringLiteral("Harbor"), true, {}, {}, {});
+    auto* chrome = new NativeChrome;
+    layout->addWidget(header);
+    layout->addWidget(chrome);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    chrome->setFixedSize(header->size());
+    QApplication::processEvents();
+    EXPECT_EQ(header->grab().toImage().pixelColor(1, 1), chrome->grab().toImage().pixelColor(1, 1));
+}
+
+// The assistant's bubbles are as wide as their text, and never take the trailing 40 points
+// of their row, however long the reply.
+TEST(AIMessageBubbleView, BubblesTakeTheirTextsWidthAndLeaveTheTrailingFortyFree)
+{
+    test::useStandardLook();
+    QWidget host;
+    host.resize(600, 600);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shortReply = new AIMessageBubble(QStringLiteral("Yes."), std::nullopt, false, {}, {});
+    auto* longReply = new AIMessageBubble(QStringLiteral("The fog rolls over the quay and the chase slows. ").repeated(12),
+                                          std::nullopt, false, {}, {});
+    auto* shortStream = new AIStreamingBubble(QStringLiteral("Yes"));
+    auto* longStream = new AIStreamingBubble(QStringLiteral("The tide comes in fast and the lamps go out. ").repeated(12));
+    for (QWidget* bubble : std::initializer_list<QWidget*>{shortReply, longReply, shortStream, longStream})
+        layout->addWidget(bubble);
+    layout->addStretch(1);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    const auto trailingEdge = [&](const QWidget* bubble) { return bubble->mapTo(&host, QPoint(bubble->width(), 0)).x(); };
+    EXPECT_LT(shortReply->bubble()->width(), 150);
+    EXPECT_LT(shortStream->bubble()->width(), 150);
+    EXPECT_LE(trailingEdge(longReply->bubble()), 600 - 40);
+    EXPECT_LE(trailingEdge(longStream->bubble()), 600 - 40);
+    EXPECT_GT(trailingEdge(longReply->bubble()), 600 - 60) << "a long reply fills the rest of its row";
 }
 
 TEST(AIMessageBubbleView, OffersReplaceOnlyWithASelectionAndAnActionAndHandsOnPlainText)
@@ -262,6 +313,44 @@ TEST(ImprovedAIInputBarView, SendsAnyTextNotWhileStreamingAndStopsWhileStreaming
     QTest::keyClicks(bar.field(), QStringLiteral("more"));
     QTest::keyClick(bar.field(), Qt::Key_Return);
     EXPECT_EQ(sent, 1);
+}
+
+// Between sending and stopping, and between an empty field and text, the button fades with the
+// theme's quick animation, which runs only while the change plays.
+TEST(ImprovedAIInputBarView, TheButtonsChangesFadeWithTheQuickAnimation)
+{
+    ImprovedAIInputBar bar(QString(), false, {}, {});
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    auto* fade = bar.sendButton()->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->duration(), AppTheme::Animation::quick.durationMs());
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+    for (const auto& change : std::vector<std::function<void()>>{[&] { bar.setStreaming(true); },
+                                                                 [&] { bar.setStreaming(false); },
+                                                                 [&] { bar.setText(QStringLiteral("Go")); }}) {
+        change();
+        EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+        EXPECT_TRUE(test::pumpUntil([&] { return fade->state() == QAbstractAnimation::Stopped; }));
+    }
+    EXPECT_EQ(bar.buttonColor(), AppTheme::Colors::accent.resolve(&bar));
+    // Text that stays text changes nothing that shows.
+    bar.setText(QStringLiteral("Go on"));
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+}
+
+// The tile keeps its caption and its height whatever the chat text size.
+TEST(MirefellActionButtonView, KeepsItsSizesAtEveryChatTextSize)
+{
+    QWidget chat;
+    auto* layout = new QVBoxLayout(&chat);
+    auto* tile = new MirefellActionButton(QStringLiteral("Characters"), QStringLiteral("person.2"), AppTheme::Colors::accent, {});
+    layout->addWidget(tile);
+    const QSize standard = tile->sizeHint();
+    for (const AIChatTextSize size : {AIChatTextSize::extraLarge, AIChatTextSize::small, AIChatTextSize::standard}) {
+        applyAIChatTextSize(&chat, size);
+        EXPECT_EQ(tile->sizeHint(), standard) << int(size);
+    }
 }
 
 TEST(AIReadinessBannerView, ShowsItsButtonOnlyWithATitleAndAnActionAndStacksWhenNarrow)

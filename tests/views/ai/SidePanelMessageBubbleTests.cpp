@@ -8,7 +8,7 @@
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatFormatting.h"
 #include "views/ai/MarkdownMessageView.h"
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 #include "views/ai/SidePanelMessageBubble.h"
 
 #include <QApplication>
@@ -83,6 +83,32 @@ TEST_F(SidePanelMessageBubbleTest, ChatFontsFollowTheTextSizeWhileTheAvatarsKeep
         EXPECT_NEAR(sidePanelPixels(bubble->tokensLabel()->font()), 11 * scale, 0.01);
         EXPECT_NEAR(sidePanelPixels(bubble->copyButton()->font()), 11 * scale, 0.01);
         EXPECT_EQ(bubble->avatar()->size(), QSize(28, 28));
+    }
+}
+
+// A live switch of the chat text size leaves a short message of the author as it shows in a new
+// bubble: at the trailing side and as wide as its text, not stretched across the column.
+TEST_F(SidePanelMessageBubbleTest, AUserBubbleKeepsItsTextsWidthWhenTheTextSizeChanges)
+{
+    auto question = ChatMessage::userMessage(QStringLiteral("hi there"));
+    SidePanelMessageBubble* bubble = shownBubble(question.get());
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    const QWidget* text = bubble->bubble();
+    const int trailing = bubble->mapTo(host.get(), QPoint(bubble->width(), 0)).x();
+    ASSERT_LT(text->width(), 150);
+    for (const AIChatTextSize size : {AIChatTextSize::extraLarge, AIChatTextSize::large, AIChatTextSize::small}) {
+        SCOPED_TRACE(toRaw(size).toStdString());
+        applyAIChatTextSize(host.get(), size);
+        settle();
+        EXPECT_LT(text->width(), 150);
+        // At the trailing edge of the column, its avatar beside it.
+        EXPECT_GT(text->mapTo(host.get(), QPoint(text->width(), 0)).x(), trailing - 28 - 8 - 4);
     }
 }
 

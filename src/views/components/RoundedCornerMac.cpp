@@ -1,11 +1,14 @@
-#include "views/ai/RoundedCornerMac.h"
+#include "views/components/RoundedCornerMac.h"
 
+#include <QGraphicsEffect>
 #include <QLinearGradient>
+#include <QPixmap>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace mirefell {
 
@@ -37,6 +40,66 @@ QPainterPath RoundedCornerMac::path(const QRectF& rect) const
     path.arcTo(QRectF(minX, minY, 2 * tl, 2 * tl), 180, -90);
     path.closeSubpath();
     return path;
+}
+
+namespace {
+
+// Draws its widget (with the widget's children) through the outline of every shape it holds.
+class CornerClipEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    std::vector<RoundedCornerMac> shapes;
+
+    QPainterPath outline(const QRectF& bounds) const
+    {
+        QPainterPath path;
+        for (size_t index = 0; index < shapes.size(); ++index)
+            path = index == 0 ? shapes[index].path(bounds) : path.intersected(shapes[index].path(bounds));
+        path.setFillRule(Qt::WindingFill);
+        return path;
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (source.isNull())
+            return;
+        const QRectF bounds = boundingRectFor(sourceBoundingRect(Qt::LogicalCoordinates));
+        // The shape is filled with the widget's picture, so its edge is antialiased like any
+        // filled path (a clip region would cut it in whole pixels).
+        QBrush picture(source);
+        picture.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(picture);
+        painter->drawPath(outline(bounds));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void cornerRadius(QWidget* widget, double radius, RectCorner corners)
+{
+    if (!widget)
+        return;
+    auto* effect = dynamic_cast<CornerClipEffect*>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new CornerClipEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->shapes.push_back(RoundedCornerMac{radius, corners});
+    effect->update();
+}
+
+QPainterPath cornerClipOutline(const QWidget* widget)
+{
+    const auto* effect = widget ? dynamic_cast<const CornerClipEffect*>(widget->graphicsEffect()) : nullptr;
+    return effect ? effect->outline(QRectF(widget->rect())) : QPainterPath();
 }
 
 RoundedCornerFrame::RoundedCornerFrame(ThemeColor fill, double radius, RectCorner corners, QWidget* parent)
