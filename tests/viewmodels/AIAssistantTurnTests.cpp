@@ -439,7 +439,8 @@ TEST_F(AssistantTest, TheTurnWaitsForItsTitleHoweverLongItTakes)
         ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Tell me about the harbor at night"))));
         ChatSession* named = a.currentSession();
         ASSERT_TRUE(waitIdle(delayMs + 5000)) << delayMs;
-        EXPECT_GE(waited.elapsed(), delayMs - 100) << delayMs;
+        // The server's pause is timed by a coarse timer, which may end up to 5 % early.
+        EXPECT_GE(waited.elapsed(), delayMs * 0.9) << delayMs;
         EXPECT_EQ(named->title(), "Harbor Night") << delayMs; // there when the turn ends
         EXPECT_TRUE(named->isTitleGenerated()) << delayMs;
     }
