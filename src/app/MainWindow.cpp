@@ -123,9 +123,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
             // At the trailing edge of this window's screen, whole on it.
             WindowPlacement::alongTrailingEdge(*chatWindow, this);
         }
-        (*chatWindow)->show();
-        (*chatWindow)->raise();
-        (*chatWindow)->activateWindow();
+        // A minimised chat window comes back as it was.
+        WindowPlacement::bringToFront(*chatWindow);
     });
 
     connect(m_state, &MainWindowState::newDocumentRequestChanged, this, [this] {

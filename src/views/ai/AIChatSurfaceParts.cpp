@@ -603,19 +603,43 @@ QColor AIGradientTitle::endColor() const
     return AppTheme::Colors::aiGradientEnd.resolve(this);
 }
 
+void AIGradientTitle::setSymbol(const QString& symbol, double size, int gap)
+{
+    m_symbol = symbol;
+    m_symbolSize = symbol.isEmpty() ? 0 : size;
+    // The symbol sits in the leading margin, so the label's own size takes it in.
+    setContentsMargins(symbol.isEmpty() ? 0 : int(std::ceil(size)) + gap, 0, 0, 0);
+    update();
+}
+
 void AIGradientTitle::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     const QRect area = contentsRect();
-    const int textWidth = std::min(area.width(), fontMetrics().horizontalAdvance(text()));
-    QLinearGradient gradient(area.left(), 0, area.left() + std::max(1, textWidth), 0);
-    gradient.setColorAt(0, startColor());
-    gradient.setColorAt(1, endColor());
-    painter.setPen(QPen(QBrush(gradient), 1));
-    painter.setFont(font());
-    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    const int textWidth = std::min(area.width(), fontMetrics().horizontalAdvance(shown));
+    // Symbol and letters are drawn opaque, then filled with the gradient where they are.
+    const qreal ratio = devicePixelRatioF();
+    QImage drawn(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter shapes(&drawn);
+        shapes.setRenderHint(QPainter::Antialiasing);
+        shapes.setRenderHint(QPainter::TextAntialiasing);
+        shapes.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!m_symbol.isEmpty())
+            SymbolIcon::paint(shapes, QRectF(0, (height() - m_symbolSize) / 2, m_symbolSize, m_symbolSize), m_symbol,
+                              Qt::white);
+        shapes.setPen(Qt::white);
+        shapes.setFont(font());
+        shapes.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+        shapes.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QLinearGradient gradient(0, 0, std::max(1, area.left() + textWidth), 0);
+        gradient.setColorAt(0, startColor());
+        gradient.setColorAt(1, endColor());
+        shapes.fillRect(rect(), gradient);
+    }
+    QPainter(this).drawImage(QPoint(0, 0), drawn);
 }
 
 SessionTitleButton::SessionTitleButton(QWidget* parent) : QPushButton(parent)

@@ -97,6 +97,7 @@ void settleProposalSection(QWidget* section, bool shownBefore, int heightBefore)
 
 // The "AI Assistant" title of the AI column and the chat window: one line in the semibold
 // headline font, its letters filled with the AI gradient from the leading to the trailing edge.
+// With a symbol, the symbol leads the text and the one gradient runs across both.
 class AIGradientTitle : public QLabel {
     Q_OBJECT
 public:
@@ -104,9 +105,16 @@ public:
     // The two ends of the fill, in the appearance in force.
     QColor startColor() const;
     QColor endColor() const;
+    // A symbol `size` wide before the text, `gap` from it; an empty name shows none.
+    void setSymbol(const QString& symbol, double size, int gap);
+    QString symbol() const { return m_symbol; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    double m_symbolSize = 0;
 };
 
 // The session header's title: the session's title, then a chevron, hugging the leading edge.

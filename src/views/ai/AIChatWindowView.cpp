@@ -8,7 +8,6 @@
 #include "theme/AppTheme.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "theme/SymbolIcon.h"
-#include "theme/SymbolView.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
@@ -20,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
@@ -31,6 +31,19 @@
 
 namespace mirefell {
 
+namespace {
+
+// The header row, on the secondary background above the window's primary one.
+class ChatWindowHeader : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+    }
+};
+
+} // namespace
+
 AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager& library,
                                    ParagraphIndexDatabase* paragraphIndex, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -40,17 +53,20 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager
 {
     setObjectName(QStringLiteral("ai-chat-window"));
     setWindowTitle(tr("AI Assistant"));
-    WindowKeys::closeOnEscapeOrCtrlW(this);
+    // Ctrl+W closes it as it closes every window; Escape belongs to the chat inside.
+    WindowKeys::closeOnCtrlW(this);
     setMinimumSize(minimumWidth, 500);
     resize(420, 700);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* header = new QHBoxLayout;
+    auto* headerRow = new ChatWindowHeader;
+    headerRow->setObjectName(QStringLiteral("aiChatWindowHeader"));
+    auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(12, 12, 12, 12);
-    header->addWidget(new SymbolView(QStringLiteral("sparkles"), 15, AppTheme::Colors::aiGradientStart));
     auto* title = new AIGradientTitle(tr("AI Assistant"));
     title->setObjectName(QStringLiteral("aiAssistantTitle"));
+    title->setSymbol(QStringLiteral("sparkles"), 15, 6);
     header->addWidget(title);
     header->addStretch(1);
     auto* settingsButton = new QToolButton;
@@ -61,7 +77,7 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager
     connect(settingsButton, &QToolButton::clicked, this,
             [] { CommandCenter::shared().post(QString(CommandNames::showAISettings)); });
     header->addWidget(settingsButton);
-    layout->addLayout(header);
+    layout->addWidget(headerRow);
     layout->addWidget(new DividerLine(Qt::Horizontal));
     AISidePanelInputs initial;
     initial.coordinator = &activeCoordinator();
@@ -194,6 +210,10 @@ void AIChatWindowView::showEvent(QShowEvent* event)
 void AIChatWindowView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // Minimised (the window system unmaps it, the window stays open) the conversation is still
+    // here: only a window that was closed or hidden gives it back to the main window.
+    if (event->spontaneous() && isVisible())
+        return;
     AIAssistantWindowContextStore::shared().setWindowVisible(false);
 }
 

@@ -3,11 +3,11 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
+#include "views/ai/AICapsuleButton.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 
 namespace mirefell {
 
@@ -23,8 +23,10 @@ AIReadinessBanner::AIReadinessBanner(const QString& title, const QString& messag
     m_outer->setContentsMargins(16, 8, 16, 8);
     m_outer->setSpacing(8);
     auto* textRow = new QHBoxLayout;
+    m_textRow = textRow;
     textRow->setSpacing(8);
-    textRow->addWidget(new SymbolView(systemImage, 14, ThemeColor::fromColors(tintColor, tintColor)), 0, Qt::AlignTop);
+    m_icon = new SymbolView(systemImage, 14, ThemeColor::fromColors(tintColor, tintColor));
+    textRow->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new QLabel(title);
@@ -47,15 +49,13 @@ AIReadinessBanner::AIReadinessBanner(const QString& title, const QString& messag
     m_outer->addLayout(textRow, 1);
     // The button only with both a title and an action.
     if (actionTitle && action) {
-        m_action = new QPushButton(*actionTitle, this);
-        setTextStyleFont(m_action, AppTheme::Typography::captionSemibold);
         QColor wash = tintColor;
         wash.setAlphaF(0.14);
-        m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 9px;"
-                                               " padding: 6px 12px; }")
-                                    .arg(tintColor.name(QColor::HexArgb), wash.name(QColor::HexArgb)));
-        m_action->setCursor(Qt::PointingHandCursor);
-        connect(m_action, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+        m_action = new AICapsuleButton(*actionTitle, QString(), ThemeColor::fromColors(tintColor, tintColor),
+                                       ThemeColor::fromColors(wash, wash), this);
+        m_action->setPadding(12, 6);
+        setTextStyleFont(m_action, AppTheme::Typography::captionSemibold);
+        connect(m_action, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
         m_outer->addWidget(m_action, 0, Qt::AlignVCenter);
     }
 }
@@ -76,6 +76,7 @@ void AIReadinessBanner::chooseLayout()
     m_outer->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     if (m_action)
         m_outer->setAlignment(m_action, stacked ? Qt::AlignLeft : Qt::AlignVCenter);
+    m_textRow->setAlignment(m_icon, stacked ? Qt::AlignTop : Qt::AlignVCenter);
 }
 
 void AIReadinessBanner::resizeEvent(QResizeEvent* event)

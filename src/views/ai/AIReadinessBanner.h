@@ -1,8 +1,9 @@
 #pragma once
 
 // A notice strip in the host's colours: an icon, a title and a message, and an action button
-// when the host gives both a title and an action for it. One row while it fits; in a narrow
-// column the text wraps above the button, which moves under it at the leading edge.
+// when the host gives both a title and an action for it. One row, vertically centred, while it
+// fits; in a narrow column the text wraps above the button, which moves under it at the leading
+// edge, and the icon keeps to the top of the text.
 
 #include <QColor>
 #include <QWidget>
@@ -12,9 +13,11 @@
 
 class QBoxLayout;
 class QLabel;
-class QPushButton;
 
 namespace mirefell {
+
+class AICapsuleButton;
+class SymbolView;
 
 class AIReadinessBanner : public QWidget {
     Q_OBJECT
@@ -25,7 +28,9 @@ public:
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* messageLabel() const { return m_message; }
-    QPushButton* actionButton() const { return m_action; }
+    // A capsule in the tint; none without both a title and an action.
+    AICapsuleButton* actionButton() const { return m_action; }
+    SymbolView* iconView() const { return m_icon; }
     // The stacked layout is in use (the button under the text).
     bool isStacked() const { return m_stacked; }
 
@@ -40,7 +45,9 @@ private:
     QColor m_background;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
-    QPushButton* m_action = nullptr;
+    AICapsuleButton* m_action = nullptr;
+    SymbolView* m_icon = nullptr;
+    QBoxLayout* m_textRow = nullptr;
     QBoxLayout* m_outer = nullptr;
     bool m_stacked = false;
 };

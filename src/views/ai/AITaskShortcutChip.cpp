@@ -61,8 +61,6 @@ void AITaskShortcutChip::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter.fillPath(path, AppTheme::Colors::backgroundSecondary.resolve(this));
-    painter.setPen(QPen(AppTheme::Colors::divider.resolve(this), 1));
-    painter.drawPath(path);
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
         painter.drawPath(path);

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QUuid>
 
@@ -239,7 +240,19 @@ constexpr int markdownGuessedWidth = -2;
 
 QString MarkdownBlock::identity() const
 {
-    const auto head = [](const QString& text) { return text.left(30); };
+    // The first 30 characters as a reader counts them: whole graphemes, so an emoji or an accented
+    // letter written with a combining mark is never cut in two.
+    const auto head = [](const QString& text) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        qsizetype end = 0;
+        for (int count = 0; count < 30; ++count) {
+            const qsizetype next = graphemes.toNextBoundary();
+            if (next < 0)
+                break;
+            end = next;
+        }
+        return text.left(end);
+    };
     switch (kind) {
     case Kind::heading:
         return QStringLiteral("h%1-%2").arg(level).arg(head(text));

@@ -242,7 +242,7 @@ SeriesAnswerCitationsView::SeriesAnswerCitationsView(SeriesAnswerSources sources
         column->addWidget(row);
     }
 
-    m_runAgainButton = new QPushButton(SymbolIcon::icon(u"arrow.clockwise"), tr("Run Again"));
+    m_runAgainButton = new QPushButton(tr("Run Again"));
     m_runAgainButton->setObjectName(QStringLiteral("seriesRunAgain"));
     m_runAgainButton->setEnabled(!isBusy);
     connect(m_runAgainButton, &QPushButton::clicked, this, [this] {

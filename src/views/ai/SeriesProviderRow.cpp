@@ -49,7 +49,6 @@ void ChatProviderLabel::refresh()
 {
     const QString text = m_viewModel.chatProviderLabel();
     m_text->setText(text);
-    m_text->setToolTip(text);
 }
 
 // ---- the series row ----

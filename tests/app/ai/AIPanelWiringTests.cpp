@@ -1596,6 +1596,55 @@ TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
     EXPECT_EQ(chat().starterDraft(), "Keep me");
 }
 
+// Minimised, the chat window still holds the conversation: the home card stays compact and
+// resuming brings the window back rather than opening the side panel. Escape is the chat's own
+// key there; Ctrl+W closes the window, and then the card offers its full form again.
+TEST_F(AIPanelWiringTest, AMinimisedChatWindowKeepsTheConversationAndOnlyCtrlWClosesIt)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(card);
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiChatWindow() && aiChatWindow()->isVisible(); }, 3000));
+    AIChatWindowView* chatWindow = aiChatWindow();
+    ASSERT_TRUE(card->isCompactForm());
+
+    chatWindow->showMinimized();
+    ASSERT_TRUE(test::pumpUntil([&] { return chatWindow->isMinimized(); }));
+    EXPECT_TRUE(AIAssistantWindowContextStore::shared().isWindowVisible());
+    EXPECT_TRUE(card->isCompactForm());
+    EXPECT_TRUE(card->continueConversationButton()->isVisible());
+    QTest::mouseClick(card->continueConversationButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !chatWindow->isMinimized() && chatWindow->isVisible(); }));
+    EXPECT_FALSE(chatWindow->isMinimized());
+    EXPECT_FALSE(aiState()->showingAIPanel());
+
+    // The header row sits on the secondary background, the title's symbol inside its gradient.
+    auto* header = chatWindow->findChild<QWidget*>(QStringLiteral("aiChatWindowHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->grab().toImage().pixelColor(2, 2), AppTheme::Colors::backgroundSecondary.resolve(header));
+    auto* title = chatWindow->findChild<AIGradientTitle*>(QStringLiteral("aiAssistantTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->symbol(), "sparkles");
+    EXPECT_EQ(title->parentWidget(), header);
+
+    // Escape in the chat's field leaves the window open; Ctrl+W closes it.
+    QWidget* field = parts(*chatWindow->panel()).inputField();
+    ASSERT_TRUE(field);
+    chatWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chatWindow));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    test::runQueuedWork(); // a close would be immediate: nothing to wait for
+    EXPECT_TRUE(chatWindow->isVisible());
+    EXPECT_TRUE(AIAssistantWindowContextStore::shared().isWindowVisible());
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(test::pumpUntil([&] { return !aiChatWindow() || !aiChatWindow()->isVisible(); }));
+    EXPECT_FALSE(AIAssistantWindowContextStore::shared().isWindowVisible());
+    EXPECT_FALSE(card->isCompactForm());
+}
+
 // Suggestions a model sends that cannot be read (a timeline event without its flashback flag, an
 // unknown kind of entity) are not cards, and the section stands only for the proposals pending:
 // a reply of unreadable ones alone shows none, and no line counts them. The bulk buttons are bare

@@ -333,6 +333,9 @@ TEST_F(SeriesChatPanelTest, ASeriesQuestionGetsACitedReplyThatRunsAgainAndOpensI
     EXPECT_TRUE(test::pumpUntil([&] { return row->isVisible(); }, 2000));
     EXPECT_FALSE(parts(panel()).providerLabel()->isVisible());
     EXPECT_EQ(row->providerLabel()->text(), model().chatProviderLabel());
+    // The label is its symbol and text alone, without a tooltip.
+    for (const QWidget* part : row->providerLabel()->findChildren<QWidget*>())
+        EXPECT_TRUE(part->toolTip().isEmpty()) << part->toolTip().toStdString();
     EXPECT_FALSE(row->optionsCaption()->isVisible());
 
     typeAndSend(QStringLiteral("Who is Mara in the series?"));
@@ -355,6 +358,8 @@ TEST_F(SeriesChatPanelTest, ASeriesQuestionGetsACitedReplyThatRunsAgainAndOpensI
     EXPECT_TRUE(cited->openButton()->isEnabled());
     EXPECT_EQ(cited->passageLabel()->text(), maraPassage);
     EXPECT_TRUE(citations->runAgainButton()->isEnabled());
+    EXPECT_EQ(citations->runAgainButton()->text(), "Run Again");
+    EXPECT_TRUE(citations->runAgainButton()->icon().isNull()); // a plain titled button
 
     // The cited reply and the provider row in both appearances.
     saveShots(QStringLiteral("series-chat-cited"));

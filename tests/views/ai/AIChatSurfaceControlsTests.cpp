@@ -5,8 +5,10 @@
 #include "theme/AppAccessibility.h"
 #include "views/ai/AIActionOutcomeBanner.h"
 #include "views/ai/AIChatSurfaceControls.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,6 +77,39 @@ TEST(AIChatOutcomeSlotTest, ShowsOneBannerAnnouncesNewTitlesAndItsCloseButtonCle
     // After a clear the same title is news again.
     slot.show(added, false);
     EXPECT_EQ(announced().count("Suggestion added"), 2);
+}
+
+// The banner keeps one row while both texts fit beside the close button; narrower, the close
+// button goes under the wrapping message, at the trailing edge, and back when there is room.
+TEST(AIActionOutcomeBannerView, StacksTheCloseButtonUnderTheTextWhenTheRowDoesNotFit)
+{
+    int dismissed = 0;
+    AIActionOutcomeBanner banner({QStringLiteral("Chat compressed"),
+                                  QStringLiteral("The summary starts a fresh thread; the old one stays in the history."),
+                                  QStringLiteral("arrow.triangle.branch"), AIActionOutcomeTone::info},
+                                 [&] { ++dismissed; });
+    banner.resize(900, 80);
+    banner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&banner));
+    QToolButton* close = banner.dismissButton();
+    QLabel* message = banner.messageLabel();
+    const int lineHeight = message->fontMetrics().height();
+    EXPECT_FALSE(banner.isStacked());
+    EXPECT_LT(close->y(), message->geometry().bottom()); // beside the text
+    EXPECT_LE(message->heightForWidth(message->width()), lineHeight + 1); // on one line
+    EXPECT_EQ(close->size(), QSize(20, 20));
+
+    banner.resize(240, 160);
+    ASSERT_TRUE(test::pumpUntil([&] { return banner.isStacked() && close->y() > message->geometry().bottom(); }));
+    EXPECT_GT(close->y(), message->geometry().bottom()); // under the text
+    EXPECT_EQ(close->geometry().right(), banner.width() - 1 - 12); // at the trailing edge, inside the padding
+    EXPECT_GT(message->heightForWidth(message->width()), lineHeight + 1); // the message wraps
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(dismissed, 1);
+
+    banner.resize(900, 80);
+    ASSERT_TRUE(test::pumpUntil([&] { return !banner.isStacked() && close->y() < message->geometry().bottom(); }));
+    EXPECT_EQ(close->geometry().right(), banner.width() - 1 - 12);
 }
 
 } // namespace ai_chat_surface_controls_tests

@@ -5,6 +5,7 @@
 #include "views/ai/AIChatAvatar.h"
 #include "support/Waiting.h"
 #include "views/ai/AIMessageBubble.h"
+#include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIReadinessBanner.h"
 #include "views/ai/AISidePanelHeader.h"
 #include "views/ai/AIStreamingBubble.h"
@@ -373,6 +374,10 @@ TEST(AIReadinessBannerView, ShowsItsButtonOnlyWithATitleAndAnActionAndStacksWhen
     banner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&banner));
     EXPECT_FALSE(banner.isStacked());
+    // One row: the icon is centred on the text beside it, and so is the button.
+    const auto textBlock = [&] { return banner.titleLabel()->geometry().united(banner.messageLabel()->geometry()); };
+    EXPECT_NEAR(banner.iconView()->geometry().center().y(), textBlock().center().y(), 1);
+    EXPECT_NEAR(banner.actionButton()->geometry().center().y(), textBlock().center().y(), 1);
     QTest::mouseClick(banner.actionButton(), Qt::LeftButton);
     EXPECT_EQ(opened, 1);
     banner.resize(220, 160);
@@ -381,6 +386,7 @@ TEST(AIReadinessBannerView, ShowsItsButtonOnlyWithATitleAndAnActionAndStacksWhen
     EXPECT_TRUE(banner.isStacked());
     EXPECT_TRUE(banner.messageLabel()->wordWrap());
     EXPECT_LE(banner.actionButton()->x(), 20); // under the text, at the leading edge
+    EXPECT_NEAR(banner.iconView()->y(), textBlock().top(), 1); // stacked, the icon keeps to the top
 }
 
 } // namespace

@@ -166,6 +166,28 @@ TEST(MarkdownBlockIdentity, NamesTheKindAndTheStartOfTheText)
     EXPECT_EQ(blocks[4].identity(), "p-" + QString(30, QLatin1Char('w')));
 }
 
+// The start of a text counts whole characters: a character outside the basic plane, or a letter
+// with a combining accent, is kept whole or left out, never cut.
+TEST(MarkdownBlockIdentity, TakesWholeCharactersOfTheText)
+{
+    const QString moon = QString::fromUtf8("\U0001F319");
+    const QString accented = QString::fromUtf8("e\u0301");
+    const struct {
+        QString text;
+        QString head;
+    } cases[] = {
+        {QString(29, QLatin1Char('a')) + moon + QStringLiteral("bc"), QString(29, QLatin1Char('a')) + moon},
+        {moon.repeated(31), moon.repeated(30)},
+        {accented.repeated(31), accented.repeated(30)},
+        {QStringLiteral("short ") + moon, QStringLiteral("short ") + moon},
+    };
+    for (const auto& c : cases) {
+        const auto blocks = MarkdownMessageView::parse(c.text);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].identity(), "p-" + c.head) << c.text.toStdString();
+    }
+}
+
 QTextBlock textBlockContaining(const QTextDocument* document, const QString& text)
 {
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
