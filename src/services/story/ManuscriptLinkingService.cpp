@@ -151,7 +151,9 @@ ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::attach(c
                                                                                store::ModelContext& context,
                                                                                bool saveContext)
 {
-    const auto ensured = ensureManuscriptExists(document, context, false);
+    // The ensured book record is saved on its own first: a refusal of the attachment below
+    // leaves the document's book in the store, only not yet in the series.
+    const auto ensured = ensureManuscriptExists(document, context, saveContext);
     if (!ensured)
         return Unexpected(ensured.error());
     Manuscript* record = *ensured;

@@ -6,6 +6,9 @@
 #include "models/writing/WritingDocument.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/text/WordCount.h"
+#include "support/StoreFile.h"
+
+#include <QTemporaryDir>
 
 using namespace mirefell;
 using namespace mirefell::story;
@@ -114,6 +117,33 @@ TEST_F(ManuscriptLinkingTest, AttachesMovesAndRemovesBooksKeepingTheOrderConsecu
     EXPECT_FALSE(book->seriesId());
     EXPECT_FALSE(book->seriesOrder());
     EXPECT_EQ(*L::series(L::documentKey(first), context()), series);
+}
+
+// Attaching saves the document's book before it joins the series: when the file refuses the
+// attachment, the book record is stored all the same, outside the series.
+TEST(ManuscriptLinkingRefusedSave, TheEnsuredBookIsSavedBeforeTheAttachmentIsRefused)
+{
+    QTemporaryDir root;
+    const QString path = root.filePath("store.sqlite");
+    auto container = openModelStore(path);
+    ASSERT_TRUE(container);
+    store::ModelContext& context = container->mainContext();
+    auto* series = context.create<WritingSeries>("Saga");
+    ASSERT_TRUE(context.save());
+    ASSERT_TRUE(execOnStoreFile(path,
+        "CREATE TRIGGER refuseSeries BEFORE UPDATE ON WritingSeries BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+
+    const WritingDocument book(AttributedString("Three words here"), "Book One");
+    EXPECT_FALSE(L::attach(book, *series, context));
+
+    auto reopened = openModelStore(path);
+    const auto stored = fetchAll<Manuscript>(reopened->mainContext());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->documentId(), L::documentKey(book));
+    EXPECT_EQ(stored[0]->title(), "Book One");
+    EXPECT_EQ(stored[0]->currentWordCount(), 3);
+    EXPECT_FALSE(stored[0]->seriesId());
+    EXPECT_FALSE(stored[0]->seriesOrder());
 }
 
 } // namespace manuscript_linking_service_tests

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -44,13 +45,33 @@ bool containsWord(const QString& text, const QString& word, qsizetype from = 0, 
     return false;
 }
 
-// The window of 30 characters on each side of the first occurrence of `key` in `context`.
+// The window of 30 characters on each side of the first occurrence of `key` in `context`,
+// counted in user-perceived characters: an emoji or a letter with its accent is one, and the
+// window never ends inside one.
 std::optional<std::pair<qsizetype, qsizetype>> windowAround(const QString& context, const QString& key)
 {
+    constexpr int reach = 30;
     const qsizetype at = context.indexOf(key);
     if (key.isEmpty() || at < 0)
         return std::nullopt;
-    return std::pair{std::max<qsizetype>(0, at - 30), std::min(context.size(), at + key.size() + 30)};
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, context);
+    characters.setPosition(at);
+    qsizetype start = at;
+    for (int i = 0; i < reach && start > 0; ++i)
+        start = std::max<qsizetype>(0, characters.toPreviousBoundary());
+    qsizetype end = at + key.size();
+    characters.setPosition(end);
+    for (int i = 0; i < reach && end < context.size(); ++i) {
+        const qsizetype next = characters.toNextBoundary();
+        end = next < 0 ? context.size() : next;
+    }
+    return std::pair{start, end};
+}
+
+// The first 100 user-perceived characters of a context, as the snippet.
+QString snippetOf(const QString& context)
+{
+    return context.left(wordcount::leadingCharactersEnd(context, 100));
 }
 
 // The first colour word in the window that the established value neither contains nor equals.
@@ -226,13 +247,13 @@ ContinuityCheckerService::findConflicts(const CharacterValues& character, std::s
             if (!established || established->trimmed().isEmpty())
                 return;
             if (const auto found = conflictingColor(lowered, attribute, established->toLower()))
-                findings.push_back({index, attribute, *found, *established, lineNumber, context.left(100)});
+                findings.push_back({index, attribute, *found, *established, lineNumber, snippetOf(context)});
         };
         checkColor(QStringLiteral("eye"), character.eyeColor);
         checkColor(QStringLiteral("hair"), character.hairColor);
         for (const Colored& c : colored)
             if (const auto found = conflictingColor(lowered, c.key, c.value))
-                findings.push_back({index, c.attribute->key, *found, c.attribute->value, lineNumber, context.left(100)});
+                findings.push_back({index, c.attribute->key, *found, c.attribute->value, lineNumber, snippetOf(context)});
     }
     return findings;
 }

@@ -495,33 +495,11 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
     const AIProviderType provider = m_settings.provider();
     auto client = storyCheckClient(manager, m_settings);
     const QString model = storyCheckModel(m_settings);
-    auto info = cachedModel(provider, model);
-    if (!info || !info->contextLength) {
-        // Not in the cache (or without a window there): the provider's own model list says
-        // (and fills the cache). A list that cannot be read leaves the conservative default.
-        std::optional<std::vector<AIModelInfo>> listed;
-        try {
-            auto listing = client->availableModels();
-            listed = co_await std::move(listing);
-        } catch (...) {
-        }
-        if (listed)
-            for (const AIModelInfo& candidate : *listed)
-                if (candidate.id == model && candidate.contextLength)
-                    info = candidate;
-    }
+    // The model's output limit, where the cache already knows it: the cloud providers refuse a
+    // larger max_tokens outright. Nothing more is asked of the provider before the one request,
+    // and the passage goes whole: a provider that cannot take it says so with its own error.
+    const auto info = cachedModel(provider, model);
     const qint64 budget = responseBudget(provider, m_settings.maxTokens(), info ? info->maxOutputTokens : std::nullopt);
-    // A rough four characters a token: a passage that cannot fit the model's window is refused
-    // here rather than cut off by the provider. A known window must also hold the reply budget
-    // where the provider refuses a request that overruns it; Ollama refuses none. An unknown
-    // window is assumed small and measured against the passage alone: the budget by itself
-    // would fill it.
-    const bool windowKnown = info && info->contextLength;
-    const qint64 window = windowKnown ? *info->contextLength : defaultContextTokens;
-    const qint64 promptTokens = (qint64(systemPrompt().size()) + qint64(prompt.size())) / 4 + 1;
-    const bool budgetCounts = windowKnown && provider != AIProviderType::ollama;
-    if (promptTokens + (budgetCounts ? budget : 0) > window)
-        throw AIServiceError(AIServiceError::Kind::contextLengthExceeded);
 
     std::vector<ChatMessageData> messages{ChatMessageData(MessageRole::system, systemPrompt()),
                                           ChatMessageData(MessageRole::user, prompt)};

@@ -106,10 +106,6 @@ struct ExtractionResult {
 
 class EntityExtractionService {
 public:
-    // Assumed for the passage alone when neither the model cache nor the provider's model list
-    // gives the model's window: small enough for the local models that say nothing about theirs.
-    static constexpr qint64 defaultContextTokens = 8192;
-
     explicit EntityExtractionService(AISettings& settings, ai::AIServiceManager* manager = nullptr);
 
     QCoro::Task<ExtractionResult> extractEntities(ExtractionRequest request);

@@ -145,6 +145,38 @@ TEST_F(ContinuityCheckerTest, LocalChecksFindColoursNearTheNameOnWholeWords)
     EXPECT_TRUE(checker.getHistory().empty());
 }
 
+// The window around "eye" and the snippet count user-perceived characters: an emoji (two UTF-16
+// units) or a letter with a combining accent is one character, and the snippet never ends
+// inside one.
+TEST_F(ContinuityCheckerTest, TheWindowAndTheSnippetCountWholeCharacters)
+{
+    auto* m = mara();
+    ContinuityCheckerService checker(*settings, &manager);
+    checker.loadProfiles({m});
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString accented = QString::fromUtf8("e\xCC\x81");
+    const QString found = "Mara's eye described as 'blue' but was established as 'Green'";
+    const struct {
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        // 22 characters between "eye" and "blue", 42 UTF-16 units.
+        {"Mara's eye " + emoji.repeated(20) + " blue.", {found}},
+        {"Mara's eye " + accented.repeated(20) + " blue.", {found}},
+        // "blue" starts 28 characters before "eye".
+        {"blue " + emoji.repeated(15) + " Mara's eye.", {found}},
+        // 32 characters between them: out of reach.
+        {"Mara's eye " + emoji.repeated(30) + " blue.", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(descriptions(checker.quickCheck(c.text, "doc-1", "Book One")), c.expected) << c.text.toStdString();
+
+    const QString line = "Mara's eye was blue. " + emoji.repeated(90); // 21 characters before the emoji
+    const auto issues = checker.quickCheck(line, "doc-1", "Book One");
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0]->conflictingSource()->textSnippet, "Mara's eye was blue. " + emoji.repeated(79));
+}
+
 // One line per issue: who, what, found, established, line, snippet, chapter.
 std::string summaries(const IssueList& issues)
 {

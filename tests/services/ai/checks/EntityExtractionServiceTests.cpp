@@ -348,50 +348,32 @@ TEST_F(EntityExtractionTest, AsksForAGenerousBudgetWithinWhatTheProviderAccepts)
     }
 }
 
-// A window the model is known to have must hold the passage, and where the provider refuses an
-// overrun also the budget; such a passage is refused before anything is sent.
-TEST_F(EntityExtractionTest, APassageTooLongForTheModelsWindowIsRefusedBeforeSending)
+// One request and nothing before it, whatever the cache knows of the model's window: a long
+// passage goes whole, and a provider that cannot take it answers with its own refusal.
+TEST_F(EntityExtractionTest, SendsTheWholePassageInOneRequestAndPassesTheProvidersRefusalOn)
 {
-    replyWith("{}");
-    settings->maxTokens = 1000; // a budget of 8,192
-    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 12000, std::nullopt}},
-                       AIProviderType::openAICompatibleLocal);
-    auto passage = request();
-    passage.content = QString(16000, QLatin1Char('w')); // about 4,000 tokens: with 8,192 over 12,000
-    EXPECT_EQ(extract(passage).error(), "Context length exceeded. Try with a shorter message.");
-    EXPECT_TRUE(server.requests().isEmpty());
-    passage.content = QString(8000, QLatin1Char('w'));
-    EXPECT_FALSE(extract(passage).failure);
-    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
-}
-
-// With nothing cached the provider's own model list is asked first; when it gives no window
-// either, the passage alone is measured against a small window rather than a large one the
-// model may not have: a long passage is refused before anything is sent, a shorter one goes
-// with the whole budget.
-TEST_F(EntityExtractionTest, WithoutKnownLimitsTheProviderIsAskedAndASmallWindowAssumed)
-{
-    replyWith("{}");
     server.route("/v1/models", ScriptedResponse::json(R"({"object":"list","data":[{"id":"story-model","object":"model"}]})"));
-    auto longPassage = request();
-    longPassage.content = QString(40000, QLatin1Char('w')); // about 10,000 tokens
-    EXPECT_EQ(extract(longPassage).error(), "Context length exceeded. Try with a shorter message.");
-    ASSERT_FALSE(server.requests().isEmpty());
-    EXPECT_TRUE(server.requests().last().path.endsWith("/models"));
-    for (const auto& sent : server.requests())
-        EXPECT_FALSE(sent.path.endsWith("/chat/completions"));
-
-    auto shorter = request();
-    shorter.content = QString(20000, QLatin1Char('w')); // about 5,000 tokens
-    ASSERT_FALSE(extract(shorter).failure);
-    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
-
-    // A window the cache knows decides instead.
-    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 32768, 12000}},
-                       AIProviderType::openAICompatibleLocal);
-    EXPECT_FALSE(extract(longPassage).failure);
-    EXPECT_TRUE(server.requests().last().path.endsWith("/chat/completions"));
-    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
+    server.route("/v1/chat/completions",
+                 ScriptedResponse::json(R"({"error":{"message":"the request exceeds the available context size, try increasing it","type":"exceed_context_size_error"}})",
+                                        400));
+    auto passage = request();
+    passage.content = QString(40000, QLatin1Char('w')); // about 10,000 tokens
+    for (const std::optional<qint64> window : {std::optional<qint64>(), std::optional<qint64>(4096)}) {
+        SCOPED_TRACE(window ? "window known" : "window unknown");
+        const qsizetype before = server.requests().size();
+        if (window)
+            cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, *window,
+                                            std::nullopt}},
+                               AIProviderType::openAICompatibleLocal);
+        const auto outcome = extract(passage);
+        ASSERT_TRUE(outcome.failure);
+        EXPECT_EQ(outcome.error(), describeFailure(std::make_exception_ptr(AIServiceError::httpError(
+                                       400, "the request exceeds the available context size, try increasing it"))));
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().last().path, "/v1/chat/completions");
+        EXPECT_TRUE(lastBody()["messages"].toArray()[1].toObject()["content"].toString().contains(passage.content));
+        EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
+    }
 }
 
 } // namespace entity_extraction_service_tests
