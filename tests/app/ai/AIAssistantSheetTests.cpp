@@ -732,7 +732,10 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     const int position = scroll->value();
     s.setSelectedText(std::nullopt);
     EXPECT_TRUE(test::pumpUntil([&] {
-        QMenu* menu = parts(s).messageBubbles().back()->insertButton()->menu();
+        const std::vector<MessageBubble*> bubbles = parts(s).messageBubbles();
+        if (bubbles.empty() || !bubbles.back()->insertButton())
+            return false;
+        QMenu* menu = bubbles.back()->insertButton()->menu();
         emit menu->aboutToShow();
         return menu->actions().size() == 1;
     }, 2000));
@@ -1384,7 +1387,10 @@ TEST_F(AIAssistantSheetTest, TheChatListSlidesAndTheInsertConfirmationDropsInUnl
     typeAndSend(QStringLiteral("Give me a line"));
     ASSERT_TRUE(waitForReplies(2));
     const auto insertReply = [&] {
-        QMenu* menu = parts(s).messageBubbles().back()->insertButton()->menu();
+        const std::vector<MessageBubble*> bubbles = parts(s).messageBubbles();
+        if (bubbles.empty() || !bubbles.back()->insertButton())
+            return false;
+        QMenu* menu = bubbles.back()->insertButton()->menu();
         emit menu->aboutToShow();
         menu->actions()[0]->trigger();
     };
