@@ -32,6 +32,7 @@
 #include "services/library/DocumentManager.h"
 #include "platform/preferences/WindowPreferences.h"
 #include "services/library/LibraryExporter.h"
+#include "theme/AppAccessibility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,6 +114,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     // configured and published each time the window's content appears.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
     m_aiChat = aiChat;
+    // What the chat does on its own (opening a book a reply asked for) is spoken.
+    aiChat->aiChat().setAnnouncer([](const QString& message) { AppAccessibility::announce(message); });
     m_shell->content()->setAIChat(aiChat);
     m_shell->setAIChat(aiChat);
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();

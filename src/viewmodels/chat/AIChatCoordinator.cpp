@@ -101,10 +101,9 @@ std::optional<QString> AIChatCoordinator::pendingMessage() const
 
 std::vector<ChatSession*> AIChatCoordinator::homeSessions() const
 {
-    store::ModelContext* context = m_context ? m_context : m_homeLookupContext;
-    if (!context)
+    if (!m_context)
         return {};
-    auto fetched = context->fetch<ChatSession>(
+    auto fetched = m_context->fetch<ChatSession>(
         [](const ChatSession& session) { return !session.isArchived() && isHomeSession(&session); },
         {store::sortBy(&ChatSession::updatedAt, store::SortOrder::Reverse)});
     if (!fetched)
@@ -154,10 +153,13 @@ void AIChatCoordinator::cancel()
     }
     m_model->cancelStreaming();
     m_chatHold.reset();
+    // A text still on its way is kept for a retry. So is the question of a reply that is
+    // stopped while it streams: the submission ends once the reply has started, and without
+    // this the stopped question would be offered nowhere.
     if (m_pendingText)
         m_failedText = m_pendingText;
     else if (replyStreaming && m_lastSubmittedText)
-        m_failedText = m_lastSubmittedText; // the stopped reply's question stays offered for a retry
+        m_failedText = m_lastSubmittedText;
     m_pendingText.reset();
     m_submitting = false;
     emit changed();
@@ -267,17 +269,12 @@ bool AIChatCoordinator::send(const QString& text, DocumentManager* documents, bo
     submission->context = m_context;
     submission->includeDocument = includeDocument;
     submission->selectedText = selectedText;
-    // Whether this submission is refused for the chat's settings is for this submission to say.
-    m_model->setShowChatProviderSettings(false);
     m_submissionID = submission->id;
     m_lastSubmittedText.reset();
     m_submitting = true;
     m_failedText.reset();
     m_errorMessage.reset();
-    // The field is emptied when it held what is sent; a retry of an earlier text leaves what the
-    // author has typed since.
-    if (m_inputText.trimmed() == trimmed)
-        m_inputText.clear();
+    m_inputText.clear();
     m_pendingText = trimmed;
     m_pendingMessageIDs.clear();
     for (const ChatMessage* message : m_model->activeMessageWindow().messages)

@@ -78,9 +78,6 @@ public:
     bool hasHomeConversation() const;
 
     void configure(store::ModelContext* context);
-    // The store the home chats are read from until the coordinator is configured, so a home
-    // chat kept from an earlier run is offered at once.
-    void setHomeLookupContext(store::ModelContext* context) { m_homeLookupContext = context; }
     void updateContext(const std::optional<QString>& documentID, const std::optional<QString>& seriesID,
                        const std::optional<QString>& text);
     // Stops the turn; the text of a stopped reply's question stays in failedText() for a retry.
@@ -132,7 +129,6 @@ private:
     QUuid m_focusRequest = QUuid::createUuid();
     std::set<QString> m_pendingMessageIDs;
     store::ModelContext* m_context = nullptr;
-    store::ModelContext* m_homeLookupContext = nullptr;
     ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     std::optional<QString> m_lastHomeSessionID;
     // The text of the last submission whose reply may still be streaming after it closed.

@@ -48,9 +48,8 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
 {
     m_commands.observe(QString(CommandNames::toggleAIPanel), this, [this](const CommandNotification&) { toggleAIPanel(); });
     m_commands.observe(QString(CommandNames::openAIChatWindow), this, [this](const CommandNotification&) { popOutAIChat(); });
-    // The home card offers a stored home chat from the start; the coordinator is configured
-    // and published each time the window's content appears, or sooner when a chat is wanted.
-    m_chat->setHomeLookupContext(m_window.modelContext());
+    // The coordinator is configured and published each time the window's content appears, or
+    // sooner when a chat is wanted; the home card learns of stored home chats from then on.
     connect(&m_window.launchFlow(), &MainWindowLaunchFlow::contentAppeared, this, [this] {
         configure();
         publish();

@@ -258,22 +258,31 @@ void AIAssistantSheet::setSelectedText(const std::optional<QString>& selectedTex
     if (selectedText == m_selectedText)
         return;
     const bool hadSelection = hasSelectedText();
+    const bool hadInsertMenu = offersInsertMenu();
     m_selectedText = selectedText;
-    if (hadSelection != hasSelectedText()) {
-        // The bubbles offer replace only while something is selected: make them anew.
+    // The bubbles offer replace only while something is selected. They take the new actions
+    // where they stand, so the chat neither rebuilds nor moves; only a bubble that gains or
+    // loses its insert menu altogether is made anew.
+    if (hadSelection != hasSelectedText() && hadInsertMenu != offersInsertMenu())
         m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
-    }
     scheduleRefresh();
 }
 
 void AIAssistantSheet::setOnReplaceSelection(TextCallback onReplaceSelection)
 {
     const bool had = bool(m_onReplaceSelection);
+    const bool hadInsertMenu = offersInsertMenu();
     m_onReplaceSelection = std::move(onReplaceSelection);
     if (had != bool(m_onReplaceSelection)) {
-        m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
+        if (hadInsertMenu != offersInsertMenu())
+            m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
         scheduleRefresh();
     }
+}
+
+bool AIAssistantSheet::offersInsertMenu() const
+{
+    return m_onInsertToDocument || (hasSelectedText() && m_onReplaceSelection);
 }
 
 bool AIAssistantSheet::hasSelectedText() const { return m_selectedText && !m_selectedText->isEmpty(); }
@@ -322,6 +331,7 @@ void AIAssistantSheet::showEvent(QShowEvent* event)
     m_viewModel->setCurrentSeriesId(m_seriesId);
     m_viewModel->updateDocumentContextSource(m_documentContext);
     m_announcer->resync();
+    watchHost();
     refresh();
     // The field exists once this event is over.
     QTimer::singleShot(0, this, [this] { m_inputBar->field()->setFocus(Qt::OtherFocusReason); });
@@ -341,9 +351,32 @@ void AIAssistantSheet::resizeEvent(QResizeEvent* event)
     scheduleRefresh(); // the host may have changed between its layouts
 }
 
+void AIAssistantSheet::watchHost()
+{
+    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (host == m_watchedHost)
+        return;
+    if (m_watchedHost)
+        m_watchedHost->removeEventFilter(this);
+    m_watchedHost = host;
+    if (host)
+        host->installEventFilter(this);
+}
+
+bool AIAssistantSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // The host narrowed or widened past the compact width: the sheet rearranges although its
+    // own size stays.
+    if (watched == m_watchedHost && event->type() == QEvent::Resize && isCompactAssistantLayout() != m_shownCompact)
+        scheduleRefresh();
+    return QDialog::eventFilter(watched, event);
+}
+
 void AIAssistantSheet::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        watchHost();
     // Colours held in palettes follow the appearance.
     if (event->type() == QEvent::PaletteChange && m_content) {
         m_chat->applyColors(this);
@@ -380,6 +413,7 @@ void AIAssistantSheet::refresh()
 {
     if (!m_content)
         return;
+    m_shownCompact = isCompactAssistantLayout();
     ChatSession* session = m_viewModel->currentSession();
     QLabel* title = m_toolbar->titleLabel();
     title->setText(session ? ChatSession::oneLineTitle(session->title()) : tr("AI Assistant"));
@@ -412,17 +446,18 @@ void AIAssistantSheet::refreshMessages()
     const bool streaming = m_viewModel->isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
-        if (auto* shown = qobject_cast<MessageBubble*>(existing)) {
-            shown->setHasSelectedText(selection);
-            shown->refresh();
-            return shown;
-        }
         MessageBubble::TextAction insert;
         MessageBubble::TextAction replace;
         if (m_onInsertToDocument)
             insert = [this](const QString& text) { handleInsertToDocument(text); };
         if (selection && m_onReplaceSelection)
             replace = [this](const QString& text) { handleReplaceSelection(text); };
+        if (auto* shown = qobject_cast<MessageBubble*>(existing)) {
+            if (!shown->setActions(selection, insert, replace))
+                shown->setHasSelectedText(selection);
+            shown->refresh();
+            return shown;
+        }
         return new MessageBubble(message, selection, insert, replace, parent);
     };
     // A series reply's sources, when they belong to the sheet's series and it has a library.

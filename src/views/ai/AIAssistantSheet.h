@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -128,6 +129,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar(QVBoxLayout* layout);
@@ -144,6 +146,10 @@ private:
     void applyTextSize(const AIChatFonts& fonts);
     void openSettings();
     bool hasDraft() const;
+    // Whether a reply's bubble has an insert menu: an insert action, or replace with a selection.
+    bool offersInsertMenu() const;
+    // Follows the width of the window the sheet sits over, which picks the compact arrangement.
+    void watchHost();
 
 private:
     std::optional<QString> m_documentId;
@@ -161,6 +167,8 @@ private:
     bool m_includeContextForMessage = true;
     bool m_configured = false;
     bool m_refreshQueued = false;
+    QPointer<QWidget> m_watchedHost;
+    bool m_shownCompact = false;
     ShownChatChanges m_shownChat;
     AIChatStatusAnnouncer* m_announcer = nullptr;
     std::unique_ptr<AIChatOutcomeSlot> m_outcome;

@@ -12,11 +12,13 @@
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/SeriesProviderRow.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,6 +36,52 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), AppTheme::Colors::error.withOpacity(0.1).resolve(this));
     }
+};
+
+// The field's placeholder, drawn 16 points from its leading edge and 20 from its top in the
+// field's font, while the field is empty. It lies over the field and takes no clicks.
+class SheetFieldPlaceholder : public QWidget {
+public:
+    explicit SheetFieldPlaceholder(AIChatInputField* field)
+        : QWidget(field)
+        , m_field(field)
+    {
+        setObjectName(QStringLiteral("aiSheetMessagePlaceholder"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The editor's own placeholder gives way to this one.
+        QPalette colours = field->palette();
+        colours.setColor(QPalette::PlaceholderText, Qt::transparent);
+        field->setPalette(colours);
+        field->installEventFilter(this);
+        connect(field, &QPlainTextEdit::textChanged, this, qOverload<>(&QWidget::update));
+        setGeometry(field->rect());
+        raise();
+    }
+    static constexpr QPoint origin{16, 20};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && event->type() == QEvent::Resize)
+            setGeometry(m_field->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const QString text = m_field->placeholderText();
+        if (text.isEmpty() || !m_field->document()->isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setFont(m_field->font());
+        // The colour of the palette the field sits in, which follows the appearance.
+        const QWidget* around = m_field->parentWidget();
+        painter.setPen((around ? around->palette() : QApplication::palette()).color(QPalette::PlaceholderText));
+        const QRect area = rect().adjusted(origin.x(), origin.y(), -origin.x(), 0);
+        painter.drawText(area, Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, text);
+    }
+
+private:
+    AIChatInputField* m_field;
 };
 
 } // namespace
@@ -95,10 +143,12 @@ AIAssistantSheetInputBar::AIAssistantSheetInputBar(AIAssistantViewModel& model, 
     message.fieldMaximumHeight = 120;
     message.sendSize = 40;
     column->addLayout(m_rows.makeMessageRow(message, fonts.body));
+    m_rows.send->setSymbolSizes(14, 16);
     // The sheet's field: 12 points around the text on a plate of radius 20; a Return with
     // nothing to send (blank text, a reply streaming) is left to the editor.
     AIChatInputField* field = m_rows.field;
     field->setPlate(12, 20);
+    new SheetFieldPlaceholder(field);
     const auto canSend = [this] { return !m_model.isStreaming() && !text().trimmed().isEmpty(); };
     field->setSendCondition(canSend);
     connect(field, &QPlainTextEdit::textChanged, this, [this] {
@@ -118,6 +168,10 @@ AIAssistantSheetInputBar::AIAssistantSheetInputBar(AIAssistantViewModel& model, 
         }
     });
     m_rows.addNotices(column, QMargins(16, 0, 16, 0), fonts.caption);
+    // Here a notice's symbol sits level with the middle of its text.
+    for (QWidget* row : {m_rows.contextNoticeRow, m_rows.historyNoticeRow})
+        if (QLayoutItem* symbol = row->layout()->itemAt(0))
+            symbol->setAlignment(Qt::AlignVCenter);
 
     m_rows.errorRow = new SheetErrorRow;
     m_rows.errorRow->setObjectName(QStringLiteral("aiSheetErrorRow"));
@@ -164,6 +218,8 @@ void AIAssistantSheetInputBar::refresh(const QString& placeholder, bool seriesOn
 {
     const bool hasText = !text().trimmed().isEmpty();
     m_rows.refresh(m_model, placeholder, hasText, hasText);
+    if (auto* shown = m_rows.field->findChild<QWidget*>(QStringLiteral("aiSheetMessagePlaceholder")))
+        shown->update(); // the text may have changed
     m_seriesProviderRow->setVisible(seriesOnly);
     m_providerLabel->setVisible(hasDocument);
 }

@@ -29,20 +29,26 @@ QString seriesQuestionWithoutLibraryText()
 
 // The sends run as their own coroutines: every value they need is a parameter, so it lives in
 // the coroutine's frame for as long as the turn runs.
-// `notTaken` hears of a turn that did not go through, refused or failed (the assistant reports why).
+// `notTaken` hears of a turn that did not go through, refused or failed (the assistant reports why);
+// it is called only while the assistant still shows what the message was written for, so a text
+// never comes back into a sheet whose assistant has moved to another document or series.
 // `turn` is held until the turn has ended.
 QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
                                   ParagraphIndexDatabase* index, QString seriesID, bool forceSearch,
                                   std::function<void()> notTaken, [[maybe_unused]] std::shared_ptr<void> turn)
 {
-    if (model && !documents)
+    if (!model)
+        co_return;
+    const auto stillOnTheSeries = [&model, &seriesID] { return model && model->manuscriptSeriesID() == seriesID; };
+    if (!documents)
         model->setErrorMessage(seriesQuestionWithoutLibraryText());
-    if (!model || !documents || !index) {
-        notTaken();
+    if (!documents || !index) {
+        if (stillOnTheSeries())
+            notTaken();
         co_return;
     }
     const bool sent = co_await model->sendSeriesMessage(text, *documents, seriesID, forceSearch, *index, {}, std::nullopt);
-    if (!sent)
+    if (!sent && stillOnTheSeries())
         notTaken();
 }
 
@@ -54,13 +60,12 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
 {
     if (!model)
         co_return;
-    // The assistant has moved to another document or to a series chat: nothing is sent.
-    if (model->currentDocumentId() != documentId || model->manuscriptSeriesID()) {
-        notTaken();
+    // The assistant has moved to another document or to a series chat: nothing is sent, and the
+    // text does not come back into a sheet that no longer shows what it was written for.
+    if (model->currentDocumentId() != documentId || model->manuscriptSeriesID())
         co_return;
-    }
     const bool sent = co_await model->sendMessage(text, context, includeContext, documents.data(), selected, index);
-    if (!sent)
+    if (!sent && model && model->currentDocumentId() == documentId)
         notTaken();
 }
 

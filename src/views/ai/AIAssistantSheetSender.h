@@ -43,7 +43,8 @@ signals:
     void changed();
 
 private:
-    // Puts a text whose turn was not taken back into the field, ahead of anything typed since.
+    // Puts a text whose turn was not taken back into the field, ahead of anything typed since:
+    // the sheet keeps no other copy of it (no retry row), so it would otherwise be lost.
     void giveBack(const QString& text);
     // Counts a send from now until the last copy of what this returns is gone (its turn over).
     std::shared_ptr<void> startTurn();

@@ -69,7 +69,9 @@ AIAssistantSheetSessionList::AIAssistantSheetSessionList(AIAssistantViewModel& m
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
     auto* title = new ThemeLabel(tr("Chat History"), AppTheme::Colors::textPrimary);
-    setAIChatFont(title, AIChatFont::displaySmall, aiChatTextSize(over));
+    // The theme's own heading, whatever the chat text size.
+    title->setFont(AppTheme::Typography::displaySmall());
+    m_title = title;
     header->addWidget(title);
     header->addStretch(1);
     auto* close = new QToolButton;

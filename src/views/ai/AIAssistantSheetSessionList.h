@@ -34,6 +34,7 @@ public:
     QWidget* panel() const { return m_panel; }
     std::vector<SessionRow*> rows() const;
     QLabel* emptyLabel() const { return m_empty; }
+    QLabel* titleLabel() const { return m_title; }
 
 private:
     QPoint hiddenPosition() const;
@@ -44,6 +45,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsScroll = nullptr;
     QLabel* m_empty = nullptr;
+    QLabel* m_title = nullptr;
     QWidget* m_emptyState = nullptr;
 };
 

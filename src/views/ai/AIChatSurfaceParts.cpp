@@ -370,6 +370,13 @@ void AIChatSendButton::paintEvent(QPaintEvent*)
     paintLook(painter, m_streaming, m_hasText);
 }
 
+void AIChatSendButton::setSymbolSizes(double stop, double send)
+{
+    m_stopSymbolSize = stop;
+    m_sendSymbolSize = send;
+    update();
+}
+
 void AIChatSendButton::paintLook(QPainter& painter, bool streaming, bool hasText)
 {
     painter.setPen(Qt::NoPen);
@@ -385,7 +392,7 @@ void AIChatSendButton::paintLook(QPainter& painter, bool streaming, bool hasText
         painter.setBrush(AppTheme::Colors::textTertiary.resolve(this));
     }
     painter.drawEllipse(bounds);
-    const double size = streaming ? 12 : 14;
+    const double size = streaming ? m_stopSymbolSize : m_sendSymbolSize;
     SymbolIcon::paint(painter, QRectF(bounds.center().x() - size / 2, bounds.center().y() - size / 2, size, size),
                       streaming ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up"), Qt::white);
 }

@@ -183,6 +183,10 @@ public:
     void setLook(bool streaming, bool hasText);
     bool streaming() const { return m_streaming; }
     bool hasText() const { return m_hasText; }
+    // The point sizes of the stop symbol and of the send arrow (12 and 14 unless set).
+    void setSymbolSizes(double stop, double send);
+    double stopSymbolSize() const { return m_stopSymbolSize; }
+    double sendSymbolSize() const { return m_sendSymbolSize; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -195,6 +199,8 @@ private:
     bool m_fromStreaming = false;
     bool m_fromHasText = false;
     double m_blend = 1.0; // how far the look has come from the previous one
+    double m_stopSymbolSize = 12;
+    double m_sendSymbolSize = 14;
     QVariantAnimation* m_fade = nullptr;
 };
 

@@ -349,7 +349,13 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
         AIChatCoordinator& chat = activeChat();
         if (!chat.failedText())
             return;
-        chat.send(*chat.failedText(), library(), chat.includeDocumentContext(), m_inputs.selectedText);
+        // Sending empties the field; words typed since the failure are not the retried text
+        // and stay where the author left them.
+        const QString typed = chat.inputText();
+        const QString failed = *chat.failedText();
+        if (chat.send(failed, library(), chat.includeDocumentContext(), m_inputs.selectedText)
+            && typed.trimmed() != failed.trimmed())
+            chat.setInputText(typed);
     };
     actions.extractAll = [this] { sendExtractionPrompt(ExtractionType::all); };
     actions.showSettings = [this] {

@@ -180,6 +180,15 @@ void MessageBubble::refresh()
 
 void MessageBubble::setHasSelectedText(bool value) { m_actions->setHasSelectedText(value); }
 
+bool MessageBubble::setActions(bool hasSelectedText, TextAction onInsertToDocument, TextAction onReplaceSelection)
+{
+    const bool offersInsert = onInsertToDocument || onReplaceSelection;
+    if (offersInsert != (m_actions->insertButton() != nullptr))
+        return false;
+    m_actions->setActions(hasSelectedText, std::move(onInsertToDocument), std::move(onReplaceSelection));
+    return true;
+}
+
 bool MessageBubble::showingCopiedToast() const { return m_actions->showingCopiedToast(); }
 
 void MessageBubble::copyMessage() { m_actions->copyMessage(); }

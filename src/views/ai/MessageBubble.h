@@ -35,6 +35,9 @@ public:
 
     ChatMessage* message() const { return m_message; }
     void setHasSelectedText(bool value);
+    // New insert and replace actions; false (nothing changed) when the bubble was made without
+    // an insert menu and they would need one, or with one and they have none.
+    bool setActions(bool hasSelectedText, TextAction onInsertToDocument, TextAction onReplaceSelection);
     // Re-reads the message (its content, usage, cancelled flag or finish reason changed).
     void refresh();
 

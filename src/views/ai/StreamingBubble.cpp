@@ -121,7 +121,9 @@ StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposa
     bubbleLayout->addWidget(m_cursor, 0, Qt::AlignBottom);
     column->addWidget(bubble);
 
-    m_pill = new RoundedCornerFrame(AppTheme::Colors::aiGradientStart.withOpacity(0.08), 12, RectCorner::allCorners);
+    auto* pill = new RoundedCornerFrame(AppTheme::Colors::aiGradientStart.withOpacity(0.08), 12, RectCorner::allCorners);
+    pill->setBorder(AppTheme::Colors::aiGradientStart.withOpacity(0.15), 1);
+    m_pill = pill;
     auto* pillLayout = new QHBoxLayout(m_pill);
     pillLayout->setContentsMargins(12, 8, 12, 8);
     auto* pillSymbol = new SymbolView(QStringLiteral("sparkle.magnifyingglass"), 13, AppTheme::Colors::aiGradientStart);

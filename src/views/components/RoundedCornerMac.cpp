@@ -2,6 +2,7 @@
 
 #include <QGraphicsEffect>
 #include <QLinearGradient>
+#include <QPen>
 #include <QPixmap>
 #include <QPainter>
 
@@ -144,6 +145,22 @@ void RoundedCornerFrame::paintEvent(QPaintEvent*)
     } else {
         painter.fillPath(path, m_fill.resolve(this));
     }
+    if (m_border) {
+        // Stroked on a path inset by half the line, so the whole line lies inside the shape.
+        const double half = m_borderWidth / 2;
+        RoundedCornerMac inset = m_shape;
+        inset.radius = std::max(0.0, inset.radius - half);
+        painter.setPen(QPen(m_border->resolve(this), m_borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(inset.path(bounds.adjusted(half, half, -half, -half)));
+    }
+}
+
+void RoundedCornerFrame::setBorder(std::optional<ThemeColor> color, double width)
+{
+    m_border = color;
+    m_borderWidth = width;
+    update();
 }
 
 } // namespace mirefell

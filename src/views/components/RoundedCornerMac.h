@@ -107,6 +107,10 @@ public:
     // A second clip after the first: the outline becomes the intersection of both shapes (a
     // bubble rounded at 16 and then at 4 on one corner).
     void setSecondClip(std::optional<RoundedCornerMac> clip);
+    // A line of `width` points drawn along the outline, inside it, if set.
+    void setBorder(std::optional<ThemeColor> color, double width = 1);
+    std::optional<ThemeColor> border() const { return m_border; }
+    double borderWidth() const { return m_borderWidth; }
     QPainterPath outline() const;
     ThemeColor fill() const { return m_fill; }
     RoundedCornerMac shape() const { return m_shape; }
@@ -117,6 +121,8 @@ protected:
 private:
     ThemeColor m_fill;
     std::optional<ThemeColor> m_gradientEnd;
+    std::optional<ThemeColor> m_border;
+    double m_borderWidth = 1;
     RoundedCornerMac m_shape;
     std::optional<RoundedCornerMac> m_secondClip;
 };

@@ -40,6 +40,7 @@
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "theme/AppAccessibility.h"
+#include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIChatInputField.h"
@@ -650,28 +651,30 @@ TEST_F(AIAssistantSheetTest, TheMessageFieldSitsOnItsOwnPlateInBothAppearances)
     QApplication::processEvents();
 }
 
-TEST_F(AIAssistantSheetTest, ATextThatWasNotSentComesBackWhileTheFieldIsEmpty)
+TEST_F(AIAssistantSheetTest, ATextThatWasNotSentComesBackOnlyWhileTheFieldIsEmptyAndTheDocumentIsTheSame)
 {
     AIAssistantSheet& s = openOnLoose();
-    // The assistant moves to another document before the send runs: nothing goes, the text returns.
+    // The assistant moves to another document before the send runs: nothing goes, and the text
+    // does not come back into a sheet that no longer shows its document.
     typeAndSend(QStringLiteral("Keep me"));
     EXPECT_EQ(s.inputText(), "");
     s.viewModel().setCurrentDocumentId(Uuid::canonical(other.id));
-    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == "Keep me"; }, 2000));
+    test::runQueuedWork();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(s.inputText(), "");
     EXPECT_TRUE(streamedPrompts().isEmpty());
 
-    // Typed meanwhile: the new text stays where the author is typing, the old one comes back
-    // ahead of it.
-    parts(s).inputField()->clear();
+    // What the author typed meanwhile stays as it is.
     s.viewModel().setCurrentDocumentId(Uuid::canonical(loose.id));
     typeAndSend(QStringLiteral("Old words"));
     s.viewModel().setCurrentDocumentId(Uuid::canonical(other.id));
     QTest::keyClicks(parts(s).inputField(), QStringLiteral("New"));
-    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == "Old words\n\nNew"; }, 2000)) << s.inputText().toStdString();
-    QTest::keyClicks(parts(s).inputField(), QStringLiteral("er"));
-    EXPECT_EQ(s.inputText(), "Old words\n\nNewer");
+    test::runQueuedWork();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(s.inputText(), "New");
+    EXPECT_TRUE(streamedPrompts().isEmpty());
 
-    // A turn the assistant refuses (a reply is still streaming) gives its text back too.
+    // A turn the assistant refuses (a reply is still streaming) gives its text back.
     parts(s).inputField()->clear();
     s.viewModel().setCurrentDocumentId(Uuid::canonical(loose.id));
     replyDelayMs = 200;
@@ -721,6 +724,23 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     EXPECT_TRUE(parts(s).insertConfirmation()->isVisible());
     EXPECT_EQ(parts(s).insertConfirmation()->text(), "Selection replaced");
     EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).insertConfirmation()->isVisible(); }, 3000));
+
+    // The editor's selection goes with the replace: the bubbles drop "Replace Selection" where
+    // they stand; the chat is neither rebuilt nor moved.
+    QScrollBar* scroll = parts(s).transcript()->scrollArea()->verticalScrollBar();
+    const std::vector<MessageBubble*> shown = parts(s).messageBubbles();
+    const int position = scroll->value();
+    s.setSelectedText(std::nullopt);
+    EXPECT_TRUE(test::pumpUntil([&] {
+        const std::vector<MessageBubble*> bubbles = parts(s).messageBubbles();
+        if (bubbles.empty() || !bubbles.back()->insertButton())
+            return false;
+        QMenu* menu = bubbles.back()->insertButton()->menu();
+        emit menu->aboutToShow();
+        return menu->actions().size() == 1;
+    }, 2000));
+    EXPECT_EQ(parts(s).messageBubbles(), shown);
+    EXPECT_EQ(scroll->value(), position);
 
     // Without a selection a new chat shows the suggested tasks; a chip fills the field.
     s.setSelectedText(std::nullopt);
@@ -914,6 +934,8 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
     EXPECT_EQ(parts(s).sessionListPanel()->width(), 300);
     EXPECT_TRUE(parts(s).sessionListEmptyLabel()->isVisible());
     EXPECT_EQ(parts(s).sessionListEmptyLabel()->text(), "No chat history");
+    EXPECT_EQ(parts(s).sessionListOverlay()->titleLabel()->text(), "Chat History");
+    EXPECT_EQ(parts(s).sessionListOverlay()->titleLabel()->font(), AppTheme::Typography::displaySmall());
     QTest::mouseClick(parts(s).sessionsButton(), Qt::LeftButton);
     EXPECT_FALSE(s.showingSessionList());
 
@@ -1027,6 +1049,20 @@ TEST_F(AIAssistantSheetTest, ASeriesQuestionIsAnsweredWithCitationsAndRunsAgain)
     EXPECT_TRUE(test::pumpUntil([&] { return groundedRequests > before && !s.viewModel().isStreaming(); }, 15000));
 }
 
+TEST_F(AIAssistantSheetTest, ASeriesQuestionRefusedAfterTheAssistantLeftTheSeriesDoesNotComeBack)
+{
+    AIAssistantSheet& s = open({std::nullopt, series->id(), std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).seriesProviderRow()->isVisible(); }, 2000));
+    typeAndSend(QStringLiteral("Who is Mara in the series?"));
+    EXPECT_EQ(s.inputText(), "");
+    s.viewModel().setCurrentSeriesId(QStringLiteral("another-series"));
+    test::runQueuedWork();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(s.inputText(), "");
+    EXPECT_EQ(groundedRequests, 0);
+    EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty());
+}
+
 TEST_F(AIAssistantSheetTest, ASeriesQuestionWithoutALibrarySaysWhyAndKeepsTheText)
 {
     Opening opening{std::nullopt, series->id(), std::nullopt, std::nullopt, std::nullopt};
@@ -1087,6 +1123,16 @@ TEST_F(AIAssistantSheetTest, OverANarrowEditorTheSheetTakesTheCompactArrangement
     ASSERT_TRUE(parts(s).taskShortcutArea()->tasksButton());
     QTest::mouseClick(parts(s).taskShortcutArea()->tasksButton(), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return !parts(s).taskShortcutArea()->chips().empty(); }, 2000));
+
+    // The host widens, then narrows again, under a sheet that keeps its own size: the
+    // arrangement follows the host.
+    const QSize sheetSize = s.size();
+    narrow.resize(900, 700);
+    EXPECT_TRUE(test::pumpUntil(
+        [&] { return parts(s).inputField()->placeholderText() == "Ask about this draft or choose a task..."; }, 2000));
+    narrow.resize(560, 700);
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(s).inputField()->placeholderText() == "Ask about this draft..."; }, 2000));
+    EXPECT_EQ(s.size(), sheetSize);
     sheet.reset();
 }
 
@@ -1341,7 +1387,10 @@ TEST_F(AIAssistantSheetTest, TheChatListSlidesAndTheInsertConfirmationDropsInUnl
     typeAndSend(QStringLiteral("Give me a line"));
     ASSERT_TRUE(waitForReplies(2));
     const auto insertReply = [&] {
-        QMenu* menu = parts(s).messageBubbles().back()->insertButton()->menu();
+        const std::vector<MessageBubble*> bubbles = parts(s).messageBubbles();
+        if (bubbles.empty() || !bubbles.back()->insertButton())
+            return false;
+        QMenu* menu = bubbles.back()->insertButton()->menu();
         emit menu->aboutToShow();
         menu->actions()[0]->trigger();
     };

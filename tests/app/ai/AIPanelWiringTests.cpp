@@ -5,6 +5,7 @@
 // the main editor of the chat's document. The home screen's assistant card starts and resumes
 // the home chat through the same window.
 
+#include "theme/AppAccessibility.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
@@ -1264,9 +1265,19 @@ TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
     // A library request whose reply proposes opening the series: it opens without a click.
     routingReply = QStringLiteral("library");
     replyPieces = {QStringLiteral("<library_actions>[{\"kind\":\"openSeries\",\"targetTitle\":\"Harbor\"}]</library_actions>")};
+    AppAccessibility::clearAnnouncementLog();
     typeAndSend(QStringLiteral("Open the Harbor series"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->selectedDestination().id == series->id(); }, 5000));
+    // The open is spoken with its outcome.
+    const auto spoken = [] {
+        QStringList texts;
+        for (const auto& announcement : AppAccessibility::announcementLog())
+            texts << announcement.message;
+        return texts;
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return spoken().contains(QStringLiteral("Opened “Harbor”.")); }, 2000))
+        << spoken().join('|').toStdString();
     // The window now shows the series, so the chat follows it; the reply keeps the applied action.
     const auto stored = container->mainContext().fetch<ChatMessage>(
         [](const ChatMessage& message) { return !message.libraryActions().empty(); });

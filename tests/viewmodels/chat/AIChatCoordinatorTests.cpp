@@ -128,6 +128,14 @@ TEST_F(CoordinatorTest, NoDecisionAndRefusedTurnsKeepTheTextForARetry)
     EXPECT_EQ(c.failedText(), "Lost");
     EXPECT_FALSE(c.submitting());
     EXPECT_FALSE(c.pendingText());
+
+    // Starting a submission empties the field, whatever text is sent.
+    routingStatus.reset();
+    c.setInputText(QStringLiteral("Typed since"));
+    ASSERT_TRUE(c.send(*c.failedText(), nullptr, true, std::nullopt));
+    EXPECT_EQ(c.inputText(), "");
+    EXPECT_FALSE(c.failedText());
+    ASSERT_TRUE(waitClosed());
 }
 
 TEST_F(CoordinatorTest, CancellingOrChangingTheDocumentDropsTheSubmission)
@@ -154,6 +162,15 @@ TEST_F(CoordinatorTest, CancellingOrChangingTheDocumentDropsTheSubmission)
     // cancel() with nothing running keeps the failed text.
     c.cancel();
     EXPECT_EQ(c.failedText(), "First");
+
+    // A reply still streaming after its submission closed: cancel() stops it and offers its
+    // question for a retry (Stop in the panels), since no text is on its way any more.
+    c.updateContext(std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(c.send(QStringLiteral("Second"), nullptr, true, std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.submitting() && c.model().isStreaming(); }, 8000));
+    c.cancel();
+    EXPECT_FALSE(c.model().isStreaming());
+    EXPECT_EQ(c.failedText(), "Second");
 }
 
 TEST_F(CoordinatorTest, HomeChatsStartContinueAndRememberTheLastOne)

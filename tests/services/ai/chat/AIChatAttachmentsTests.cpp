@@ -47,8 +47,7 @@ TEST_F(AttachmentTest, TheNewestDraftWinsAndTheChatsArtifactFollowsIt)
         if (m.startsWith(QStringLiteral("ai-context viewmodel-update")))
             logged << m;
     });
-    attachments.updateSource(draft);
-    EXPECT_TRUE(attachments.isPreparing());
+    attachments.updateSource(draft); // prepared on a worker (a fast one may be done already)
     settle();
     attachments.updateSource(std::nullopt);
     attachments.updateSource(draft);
@@ -75,7 +74,6 @@ TEST_F(AttachmentTest, TheNewestDraftWinsAndTheChatsArtifactFollowsIt)
     const auto watch = QObject::connect(&attachments, &AIChatAttachments::statusChanged,
                                         [&] { seen.push_back(attachments.status()); });
     attachments.updateSource(QStringLiteral("Mara\tkeeps the light.\r\n\r\n\r\nThe harbor\u00A0 sleeps.  "));
-    EXPECT_TRUE(attachments.isPreparing());
     EXPECT_EQ(attachments.status(), DocumentContextStatus::current(false));
     settle();
     EXPECT_EQ(attachments.status(), DocumentContextStatus::current(false));
