@@ -1,5 +1,7 @@
 #include "views/editor/EditorPanelView.h"
 
+#include "views/components/RoundedBox.h"
+
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/export/AnalysisReportExporter.h"
@@ -203,19 +205,6 @@ QToolButton* chevron(const QString& icon, const QString& name, QWidget* parent)
     b->setAutoRaise(true);
     return b;
 }
-
-// The panel's face: the secondary background behind every section, resolved when painted.
-class PanelBody final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
-    }
-};
 
 // A layout inset from the panel's edges by `left, top, right, bottom`.
 template <class Layout>
@@ -541,7 +530,8 @@ void EditorPanelView::scheduleRebuild()
 void EditorPanelView::rebuild()
 {
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    auto* body = new PanelBody;
+    // The panel's face: the secondary background behind every section, resolved when painted.
+    auto* body = new RoundedBox(AppTheme::Colors::backgroundSecondary, 0);
     body->setObjectName(QStringLiteral("EditorPanelBody"));
     // One stack with no spacing; each section is a stack of its own.
     auto* column = new QVBoxLayout(body);

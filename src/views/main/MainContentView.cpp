@@ -1,5 +1,7 @@
 #include "views/main/MainContentView.h"
 
+#include "views/components/RoundedBox.h"
+
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
@@ -44,18 +46,6 @@ namespace mirefell {
 using Kind = NavigationDestination::Kind;
 
 namespace {
-// The missing draft's page, on the secondary background in either appearance.
-class MissingDraftBackdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
-    }
-};
 
 bool isToolDestination(Kind kind)
 {
@@ -262,7 +252,8 @@ QWidget* MainContentView::buildLibraryView()
 
 QWidget* MainContentView::buildMissingPlaceholder()
 {
-    auto* page = new MissingDraftBackdrop(this);
+    // The missing draft's page, on the secondary background in either appearance.
+    auto* page = new RoundedBox(AppTheme::Colors::backgroundSecondary, 0, this);
     page->setObjectName(QStringLiteral("missingWorkspaceDocumentPlaceholder"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
