@@ -410,6 +410,9 @@ void ScopeTransferController::applyBatchTransfer(Resolution resolution)
         const auto done = m_adapter.transferAll(state.records, state.mode, state.destination, resolution);
         if (!done) {
             fail(done.error().description());
+            // The records before the failure were transferred and saved: the lists show them
+            // where they are now.
+            emit transferred();
             return;
         }
     }
