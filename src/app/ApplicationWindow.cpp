@@ -92,9 +92,14 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
                      [&library, &context, told](const store::StoreError& error) {
                          if (std::exchange(*told, true))
                              return;
-                         QTimer::singleShot(0, &library, [&library, &context, error] {
+                         const QString shownBefore = library.showError() ? library.errorMessage() : QString();
+                         QTimer::singleShot(0, &library, [&library, &context, error, shownBefore] {
                              const char* const where = "mirefell::ApplicationWindow";
                              const bool pending = context.hasChanges();
+                             // A caller that put its changes back and said why in its own words
+                             // has told the author already.
+                             if (!pending && library.showError() && library.errorMessage() != shownBefore)
+                                 return;
                              const QString folder = QDir::toNativeSeparators(AppIdentity::dataDirectory());
                              QString what;
                              if (error.diskFull && pending)
