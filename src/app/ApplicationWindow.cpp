@@ -85,21 +85,44 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     // and again only after a save has gone through since.
     auto told = std::make_shared<bool>(false);
     QObject::connect(&context, &store::ModelContext::didSave, &library, [told] { *told = false; });
+    // A caller may put its changes back once its save is refused (a transfer, a duplication), so
+    // the text is chosen after the caller has finished: a retry is promised only while changes
+    // are still pending.
     QObject::connect(&context, &store::ModelContext::saveFailed, &library,
-                     [&library, told](const store::StoreError& error) {
+                     [&library, &context, told](const store::StoreError& error) {
                          if (std::exchange(*told, true))
                              return;
-                         const QString what = error.diskFull
-                             ? QCoreApplication::translate("mirefell::ApplicationWindow",
-                                                           "Your latest changes could not be saved because the disk is "
-                                                           "full. Free some space on the disk that holds %1; Mirefell "
-                                                           "will save them with your next change.")
-                                   .arg(QDir::toNativeSeparators(AppIdentity::dataDirectory()))
-                             : QCoreApplication::translate("mirefell::ApplicationWindow",
-                                                           "Your latest changes could not be saved. Mirefell will try "
-                                                           "again with your next change.");
-                         library.showErrorMessage(what + QStringLiteral("\n\n") + error.description(),
-                                                  DocumentManager::FailureKind::unsavedChanges);
+                         const QString shownBefore = library.showError() ? library.errorMessage() : QString();
+                         QTimer::singleShot(0, &library, [&library, &context, error, shownBefore] {
+                             const char* const where = "mirefell::ApplicationWindow";
+                             const bool pending = context.hasChanges();
+                             // A caller that put its changes back and said why in its own words
+                             // has told the author already.
+                             if (!pending && library.showError() && library.errorMessage() != shownBefore)
+                                 return;
+                             const QString folder = QDir::toNativeSeparators(AppIdentity::dataDirectory());
+                             QString what;
+                             if (error.diskFull && pending)
+                                 what = QCoreApplication::translate(where,
+                                                                    "Your latest changes could not be saved because the "
+                                                                    "disk is full. Free some space on the disk that holds "
+                                                                    "%1; Mirefell will save them with your next change.")
+                                            .arg(folder);
+                             else if (error.diskFull)
+                                 what = QCoreApplication::translate(where,
+                                                                    "Your latest changes could not be saved because the "
+                                                                    "disk is full. Free some space on the disk that holds "
+                                                                    "%1.")
+                                            .arg(folder);
+                             else if (pending)
+                                 what = QCoreApplication::translate(where,
+                                                                    "Your latest changes could not be saved. Mirefell will "
+                                                                    "try again with your next change.");
+                             else
+                                 what = QCoreApplication::translate(where, "Your latest changes could not be saved.");
+                             library.showErrorMessage(what + QStringLiteral("\n\n") + error.description(),
+                                                      DocumentManager::FailureKind::unsavedChanges);
+                         });
                      });
     if (MainWindowState* state = m_window->appState()) {
         QObject::connect(state, &MainWindowState::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);

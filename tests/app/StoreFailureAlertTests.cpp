@@ -4,11 +4,13 @@
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "models/story/EntityProfile.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
+#include "services/story/ScopeTransferService.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
@@ -83,6 +85,45 @@ TEST_F(StoreFailureAlertTest, AFailedAutosaveOfTheRecordsIsShownInTheWindow)
     context.create<WritingSeries>(QStringLiteral("Second Saga"));
     ASSERT_TRUE(test::pumpUntil([&] { return !context.hasChanges(); }, 5000));
     EXPECT_FALSE(library->showError());
+}
+
+// A transfer whose save is refused puts its record back: nothing is left pending, so the window
+// must not promise to try again; a refused autosave keeps its changes and does promise it.
+TEST_F(StoreFailureAlertTest, ARetryIsPromisedOnlyWhileChangesArePending)
+{
+    store::ModelContext& context = container->mainContext();
+    auto* saga = context.create<WritingSeries>(QStringLiteral("Saga"));
+    auto* mira = context.create<EntityProfile>(EntityType::character, QStringLiteral("Mira"), QStringLiteral("DOC-1"));
+    ASSERT_TRUE(context.save());
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE UPDATE ON EntityProfile "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const auto moved = story::ScopeTransferService(context).transfer(
+        *mira, story::WorldbuildingScopeTransferMode::move, story::WorldbuildingScopeTransferDestination::seriesBible(*saga),
+        story::WorldbuildingScopeTransferConflictResolution::createDuplicate);
+    ASSERT_FALSE(moved);
+    EXPECT_FALSE(context.hasChanges());
+    auto* banner = app->window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner"));
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(test::pumpUntil([&] { return banner->isVisible(); }, 5000));
+    EXPECT_TRUE(banner->message().startsWith(QStringLiteral("Your latest changes could not be saved.\n\n")))
+        << banner->message().toStdString();
+    EXPECT_FALSE(banner->message().contains(QStringLiteral("try again"))) << banner->message().toStdString();
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+
+    // A save goes through in between, so the next refused one is told again: an autosave whose
+    // change stays pending.
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse;"));
+    context.create<WritingSeries>(QStringLiteral("Second Saga"));
+    ASSERT_TRUE(context.save());
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseSeries BEFORE INSERT ON \"WritingSeries\" "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    context.setAutosaveInterval(20);
+    context.create<WritingSeries>(QStringLiteral("Third Saga"));
+    ASSERT_TRUE(test::pumpUntil([&] { return banner->isVisible(); }, 5000));
+    EXPECT_TRUE(banner->message().contains(QStringLiteral("Mirefell will try again with your next change.")))
+        << banner->message().toStdString();
+    EXPECT_TRUE(context.hasChanges());
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuseSeries;"));
 }
 
 // The store on a disk that fills up: saves asked for directly (a sheet, a service) fail as the

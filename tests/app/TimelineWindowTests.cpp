@@ -748,7 +748,7 @@ TEST_F(TimelineWindowTest, EventsMoveAndCopyBetweenTheBookAndTheBibleAloneAndInA
     auto* transfer = view->batchBar()->findChild<QPushButton*>(QStringLiteral("transferSelectedButton"));
     ASSERT_TRUE(transfer->isEnabled());
 
-    // First a batch that cannot be saved: nothing moves, the ticks stay.
+    // First a batch whose third copy cannot be saved: the two before it are copied, the ticks stay.
     ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE INSERT ON TimelineEvent "
                                                  "WHEN NEW.title = 'Dov' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     QTest::mouseClick(transfer, Qt::LeftButton);
@@ -767,14 +767,14 @@ TEST_F(TimelineWindowTest, EventsMoveAndCopyBetweenTheBookAndTheBibleAloneAndInA
     int copies = 0;
     for (TimelineEvent* e : test::fetchAll<TimelineEvent>(context()))
         copies += e->series() == saga && QStringList{"Ana", "Cy", "Dov"}.contains(e->title()) ? 1 : 0;
-    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(copies, 2);
     EXPECT_TRUE(view->state().transfers().isBatchSelecting());
     EXPECT_EQ(view->state().transfers().selectedIds().size(), 3);
     QTest::keyClick(failure, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse"));
 
-    // Again, saved this time: all three copied, the originals stay.
+    // Again, saved this time: all three copied once more, the originals stay.
     QTest::mouseClick(transfer, Qt::LeftButton);
     actions = waitForModal<QMessageBox>();
     ASSERT_TRUE(actions);
@@ -786,7 +786,7 @@ TEST_F(TimelineWindowTest, EventsMoveAndCopyBetweenTheBookAndTheBibleAloneAndInA
     copies = 0;
     for (TimelineEvent* e : test::fetchAll<TimelineEvent>(context()))
         copies += e->series() == saga && QStringList{"Ana", "Cy", "Dov"}.contains(e->title()) ? 1 : 0;
-    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(copies, 5);
     EXPECT_EQ(eventTitled(QStringLiteral("Cy"))->documentId(), book->documentId());
     // The scope picker narrows the list to the bible.
     view->scopePicker()->setFocus();

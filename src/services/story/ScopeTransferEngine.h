@@ -4,8 +4,9 @@
 // traits type per kind (its label, its same-record test, how a move re-scopes it and how a copy is
 // built). Included by the transfer service and series duplication only.
 //
-// Changes are staged into a StoreRollback before they are saved, so one record or a whole batch
-// is written in one save, and a failure anywhere puts every staged record back as it was.
+// A transfer's changes are staged into a StoreRollback before they are saved, so a refused save
+// puts the record back as it was rather than leaving a change the author was told failed pending
+// for the next save.
 
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -140,26 +141,18 @@ public:
         return result;
     }
 
-    // One transfer per record, written in one save; the first failure puts every record of the
-    // batch back and nothing is saved. Gives each record's result in order.
+    // One transfer per record, each saved on its own, in order; the first failure ends the batch
+    // and leaves the records before it transferred. Gives each record's result in order.
     ScopeTransferResult<std::vector<T*>> transferAll(const std::vector<T*>& records, Mode mode,
                                                      const Destination& destination, Resolution resolution) const
     {
-        StoreRollback rollback(m_context);
-        bool changed = false;
         std::vector<T*> results;
         results.reserve(records.size());
         for (T* record : records) {
-            const auto result = stage(*record, mode, destination, resolution, rollback, changed);
-            if (!result) {
-                rollback.rollback();
+            const auto result = transfer(*record, mode, destination, resolution);
+            if (!result)
                 return Unexpected(result.error());
-            }
             results.push_back(*result);
-        }
-        if (changed) {
-            if (const auto saved = rollback.save(); !saved)
-                return Unexpected(failure(saved.error()));
         }
         return results;
     }

@@ -24,7 +24,7 @@ struct TransferTraits<EntityProfile> : LabelledTraits<EntityProfile, &EntityProf
     // A profile conflicts only with one of the same stored type text.
     static bool sameRecord(const EntityProfile& candidate, const EntityProfile& profile, const QString& key)
     {
-        return candidate.typeRaw() == profile.typeRaw() && normalizedScopeLabel(candidate.name()) == key;
+        return sameCanonicalText(candidate.typeRaw(), profile.typeRaw()) && normalizedScopeLabel(candidate.name()) == key;
     }
     static void assign(const Destination& destination, EntityProfile& profile)
     {
@@ -152,7 +152,7 @@ bool matchesDuplicateSemantics(const EntityRelationship& a, const EntityRelation
     if (!as || !at || !bs || !bt)
         return false;
     const bool sameEnds = (as->id() == bs->id() && at->id() == bt->id()) || (as->id() == bt->id() && at->id() == bs->id());
-    if (!sameEnds || a.relationshipTypeRaw() != b.relationshipTypeRaw())
+    if (!sameEnds || !sameCanonicalText(a.relationshipTypeRaw(), b.relationshipTypeRaw()))
         return false;
     // The custom text names the link only for a custom type; any other type may still carry the
     // text it had before its type was changed, which the author no longer sees.

@@ -46,7 +46,8 @@ public:
     ScopeTransferResult<T*> transfer(T& record, WorldbuildingScopeTransferMode mode,
                                      const WorldbuildingScopeTransferDestination& to,
                                      WorldbuildingScopeTransferConflictResolution conflictResolution) const;
-    // Each record transferred in turn and all written in one save; any failure undoes the batch.
+    // Each record transferred in turn, each saved on its own; the first failure ends the batch and
+    // leaves the records before it transferred.
     template <class T>
     ScopeTransferResult<std::vector<T*>> transferAll(const std::vector<T*>& records, WorldbuildingScopeTransferMode mode,
                                                      const WorldbuildingScopeTransferDestination& to,

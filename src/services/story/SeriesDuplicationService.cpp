@@ -41,52 +41,52 @@ const auto byTitle = [](const auto& record) { return record.title(); };
 
 class Duplication {
 public:
-    Duplication(store::ModelContext& context, StoreRollback& rollback, const Destination& destination)
-        : m_context(context), m_rollback(rollback), m_destination(destination)
+    Duplication(store::ModelContext& context, const Destination& destination)
+        : m_transfers(context), m_destination(destination)
     {
     }
 
-    // Copies every record of one kind in bulk order and enters the result under the old id.
+    // Copies every record of one kind in bulk order, each through the transfer of a single record
+    // (its preview and same-name search first, then the copy and its own save), and enters the
+    // result under the old id. The first failure ends the copying; what was saved stays.
     template <class T, class Key>
     Expected<void, ScopeTransferFailure> copyKind(const std::vector<T*>& records, Key key, QHash<QString, T*>& map)
     {
-        // Whether the kind can be read at all: a store that fails here fails the duplication.
-        if (const auto readable = m_context.count<T>(); !readable)
-            return Unexpected(detail::failure(readable.error()));
         map.reserve(map.size() + qsizetype(records.size()));
-        for (T* record : m_order.sorted(records, key))
-            map.insert(record->id(), standIn(*record));
+        for (T* record : m_order.sorted(records, key)) {
+            const auto standIn = copied(*record);
+            if (!standIn)
+                return Unexpected(standIn.error());
+            map.insert(record->id(), *standIn);
+        }
         return {};
     }
 
-    // The profile standing for `profile` in the new series, copied on first need.
-    EntityProfile* duplicatedProfile(EntityProfile& profile, CopyState& state)
+    // The profile standing for `profile` in the new series, copied (and saved) on first need.
+    ScopeTransferResult<EntityProfile*> duplicatedProfile(EntityProfile& profile, CopyState& state)
     {
         const auto found = state.profiles.constFind(profile.id());
         if (found != state.profiles.cend())
             return found.value();
-        EntityProfile* result = standIn(profile);
-        state.profiles.insert(profile.id(), result);
+        const auto result = copied(profile);
+        if (!result)
+            return result;
+        state.profiles.insert(profile.id(), *result);
         return result;
     }
 
     const BulkOrder& order() const { return m_order; }
 
 private:
-    // The copy for the new series; the record itself when it already lies there (kept so a
-    // later rewrite of its references can be undone).
+    // The copy for the new series, or the record itself when it already lies there.
     template <class T>
-    T* standIn(T& record)
+    ScopeTransferResult<T*> copied(T& record)
     {
-        if (detail::liesExactlyIn(record, m_destination)) {
-            m_rollback.keep(&record);
-            return &record;
-        }
-        return m_rollback.inserted(m_context.insert(ScopeTransferService::makeCopy(record, m_destination)));
+        return m_transfers.transfer(record, WorldbuildingScopeTransferMode::copy, m_destination,
+                                    WorldbuildingScopeTransferConflictResolution::createDuplicate);
     }
 
-    store::ModelContext& m_context;
-    StoreRollback& m_rollback;
+    ScopeTransferService m_transfers;
     const Destination& m_destination;
     BulkOrder m_order;
 };
@@ -115,9 +115,9 @@ ScopeTransferResult<QString> SeriesDuplicationService::makeDuplicateTitle(const 
         return Unexpected(detail::failure(all.error()));
     QSet<QString> taken;
     for (const WritingSeries* series : *all)
-        taken.insert(series->title().trimmed().toLower());
+        taken.insert(normalizedScopeLabel(series->title()));
     QString candidate = base + QStringLiteral(" Copy");
-    for (int counter = 2; taken.contains(candidate.trimmed().toLower()); ++counter)
+    for (int counter = 2; taken.contains(normalizedScopeLabel(candidate)); ++counter)
         candidate = base + QStringLiteral(" Copy ") + QString::number(counter);
     return candidate;
 }
@@ -128,15 +128,20 @@ ScopeTransferResult<WritingSeries*> SeriesDuplicationService::duplicate(WritingS
     if (!title)
         return Unexpected(title.error());
 
-    StoreRollback rollback(modelContext);
-    auto* series = rollback.inserted(modelContext.create<WritingSeries>(*title));
+    // The new series is saved first; a refused save takes it out again.
+    StoreRollback created(modelContext);
+    auto* series = created.inserted(modelContext.create<WritingSeries>(*title));
     series->subtitle = old.subtitle();
     series->summary = old.summary();
     series->notes = old.notes();
+    if (const auto saved = created.save(); !saved)
+        return Unexpected(detail::failure(saved.error()));
     const Destination destination = Destination::seriesBible(*series);
 
+    // From here a failure ends the duplication and leaves the new series and the copies saved so
+    // far in the store.
     CopyState state;
-    Duplication copying(modelContext, rollback, destination);
+    Duplication copying(modelContext, destination);
     const auto steps = [&]() -> Expected<void, ScopeTransferFailure> {
         Expected<void, ScopeTransferFailure> done;
         const auto run = [&](auto&& step) {
@@ -158,20 +163,55 @@ ScopeTransferResult<WritingSeries*> SeriesDuplicationService::duplicate(WritingS
         run([&] { return copying.copyKind(old.sharedTimelineEvents(), byTitle, state.timelineEvents); });
         return done;
     };
-    if (const auto copied = steps(); !copied) {
-        rollback.rollback();
+    if (const auto copied = steps(); !copied)
         return Unexpected(copied.error());
-    }
 
-    // Relationships between the profile copies (a profile outside the old bible is copied the
-    // first time a relationship reaches it); one with a missing end is left out.
+    // Relationships between the profile copies (a profile outside the old bible is copied, and
+    // saved, the first time a relationship reaches it); one with a missing end is left out. The
+    // ends are all resolved before any relationship is created, so a profile's save never writes
+    // a relationship the final save is meant to write.
+    struct Ends {
+        EntityRelationship* relationship;
+        EntityProfile* source;
+        EntityProfile* target;
+    };
+    std::vector<Ends> relationships;
     for (EntityRelationship* r : copying.order().sorted(old.sharedEntityRelationships(), relationshipKey)) {
         if (!r->sourceProfile() || !r->targetProfile())
             continue;
-        EntityProfile* source = copying.duplicatedProfile(*r->sourceProfile(), state);
-        EntityProfile* target = copying.duplicatedProfile(*r->targetProfile(), state);
-        rollback.inserted(modelContext.insert(detail::relationshipCopy(*r, source, target, destination)));
+        const auto source = copying.duplicatedProfile(*r->sourceProfile(), state);
+        if (!source)
+            return Unexpected(source.error());
+        const auto target = copying.duplicatedProfile(*r->targetProfile(), state);
+        if (!target)
+            return Unexpected(target.error());
+        relationships.push_back({r, *source, *target});
     }
+
+    // The rest is written by one last save; a refused save puts it all back, so no change the
+    // author was told failed stays pending.
+    StoreRollback rollback(modelContext);
+    const auto keepAll = [&rollback](const auto& map) {
+        for (auto* record : map)
+            rollback.keep(record);
+    };
+    keepAll(state.profiles);
+    keepAll(state.worldSettings);
+    keepAll(state.magicSystems);
+    keepAll(state.cultures);
+    keepAll(state.religions);
+    keepAll(state.factions);
+    keepAll(state.regions);
+    keepAll(state.eras);
+    keepAll(state.technologies);
+    keepAll(state.loreEntries);
+    keepAll(state.languages);
+    keepAll(state.species);
+    keepAll(state.timelineEvents);
+    rollback.keep(series);
+    for (const Ends& ends : relationships)
+        rollback.inserted(
+            modelContext.insert(detail::relationshipCopy(*ends.relationship, ends.source, ends.target, destination)));
 
     const RemapIndex index(state);
     remapCopiedProfiles(state.profiles, index);

@@ -7,8 +7,11 @@
 // fields are rewritten to name the copies. The books of the series and their own records are not
 // copied, except profiles of a book that a bible relationship links, which are copied once.
 //
-// The whole duplication is written in one save: when any step or the save fails, nothing of it
-// stays, in the store or in memory, and the failure comes back for the author to see.
+// The new series is saved first, then each profile, worldbuilding record and timeline event copy
+// on its own (each through the transfer of a single record); the relationships, connections and
+// rewritten ids are written by a last save. The first failure ends the duplication and comes back
+// for the author to see: the new series and the copies saved so far stay in the store, and the
+// step whose save was refused is put back, so nothing is left pending.
 
 #include "services/story/WorldbuildingScopeTransfer.h"
 

@@ -170,9 +170,22 @@ OptionalData remapMajorEraEventData(const OptionalData& data, const IdMap& timel
 
 OptionalData remapProfileRelationshipData(const OptionalData& data, const IdMap& profileIDs)
 {
-    return rewriteList<EntityRelationshipData>(data, [&](EntityRelationshipData& relationship) {
-        relationship.targetEntityId = mapped(profileIDs, relationship.targetEntityId);
-    });
+    // The list must read as legacy relationships; then only each target id is rewritten in the
+    // stored JSON itself, so every other member keeps its stored value exactly (a creation date
+    // with microseconds is not rounded to the milliseconds a date value holds).
+    if (!data || !json::decode<std::vector<EntityRelationshipData>>(*data))
+        return data;
+    auto list = json::OrderedJson::parse(data->constData(), data->constData() + data->size(), nullptr, false);
+    if (!list.is_array())
+        return data;
+    for (auto& element : list) {
+        auto target = element.find("targetEntityId");
+        if (target == element.end() || !target->is_string())
+            return data;
+        const QString id = QString::fromStdString(target->get<std::string>());
+        *target = mapped(profileIDs, id).toStdString();
+    }
+    return QByteArray::fromStdString(list.dump());
 }
 
 void remapCopiedProfiles(const QHash<QString, EntityProfile*>& profiles, const RemapIndex& index)

@@ -72,8 +72,13 @@ QString ScopeTransferFailure::description() const
 QString normalizedScopeLabel(const QString& label)
 {
     // QString::trimmed removes the white-space-and-line-break set at both ends; toLower does not
-    // depend on the locale.
-    return label.trimmed().toLower();
+    // depend on the locale. The composed form makes canonically equal spellings one key.
+    return label.trimmed().toLower().normalized(QString::NormalizationForm_C);
+}
+
+bool sameCanonicalText(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace mirefell::story

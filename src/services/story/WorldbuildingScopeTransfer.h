@@ -81,8 +81,12 @@ struct ScopeTransferFailure {
 template <class T>
 using ScopeTransferResult = Expected<T, ScopeTransferFailure>;
 
-// A label with white space and line breaks trimmed from both ends and lower-cased
-// (locale-independent); the key of every same-name test.
+// A label with white space and line breaks trimmed from both ends, lower-cased
+// (locale-independent) and in its composed canonical form; the key of every same-name test.
 QString normalizedScopeLabel(const QString& label);
+
+// Whether two texts are the same text: canonically equivalent spellings ("Café" composed or with
+// a combining accent) are one text; case and spacing still count.
+bool sameCanonicalText(const QString& a, const QString& b);
 
 } // namespace mirefell::story

@@ -406,10 +406,13 @@ void ScopeTransferController::applyBatchTransfer(Resolution resolution)
     const BatchConflictState state = *m_pendingBatchConflict;
     m_pendingBatchConflict.reset();
     if (!state.records.empty()) {
-        // One save for the whole batch; a failure puts every record back and keeps the selection.
+        // One transfer and one save per record; a failure stops there and keeps the selection.
         const auto done = m_adapter.transferAll(state.records, state.mode, state.destination, resolution);
         if (!done) {
             fail(done.error().description());
+            // The records before the failure were transferred and saved: the lists show them
+            // where they are now.
+            emit transferred();
             return;
         }
     }

@@ -13,8 +13,9 @@
 //   errorMessage             -> the "Transfer Unavailable" alert
 //
 // Each of them is set exactly while its dialog should be shown; clear*() is the dialog's
-// dismissal. A batch is written in one save by the service's transferAll: a failure leaves every
-// record of the batch as it was, shows the alert and keeps the selection.
+// dismissal. A batch goes through the service's transferAll, one transfer and one save per
+// record: a failure leaves the records before it transferred, shows the alert and keeps the
+// selection.
 
 #include "services/story/WorldbuildingScopeTransfer.h"
 #include "viewmodels/story/ScopeContext.h"

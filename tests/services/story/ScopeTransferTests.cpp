@@ -1,6 +1,6 @@
 // Moving and copying story-bible records between a book and a series bible: the preview's
 // no-op and same-name rules, what a move and a copy change, the relationship's same-record test,
-// and batches that are written whole or not at all.
+// canonically equal spellings, and batches saved record by record.
 #include "models/story/EntityProfile.h"
 #include "models/story/EntityRelationship.h"
 #include "models/story/TimelineEvent.h"
@@ -226,41 +226,100 @@ TEST_F(ScopeTransfer, RelationshipsAreTheSameInEitherDirection)
     EXPECT_EQ(anna->documentId(), QStringLiteral("DOC-1")); // the profiles stay where they are
 }
 
-TEST_F(ScopeTransfer, ABatchIsWrittenWholeOrNotAtAll)
+TEST_F(ScopeTransfer, CanonicallyEqualSpellingsAreOneName)
+{
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    struct Case {
+        QString a, b;
+        bool sameText, sameLabel;
+    };
+    const Case cases[] = {
+        {composed, decomposed, true, true},
+        {QStringLiteral(" ") + composed.toUpper(), decomposed + QStringLiteral("\n"), false, true},
+        {QStringLiteral("\u212b"), QStringLiteral("A\u030a"), true, true}, // the angstrom sign and A with ring
+        {composed, QStringLiteral("Cafe"), false, false},
+        {QStringLiteral("Mira Vale"), QStringLiteral("Mira  Vale"), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sameCanonicalText(c.a, c.b), c.sameText) << c.a.toStdString() << " / " << c.b.toStdString();
+        EXPECT_EQ(normalizedScopeLabel(c.a) == normalizedScopeLabel(c.b), c.sameLabel)
+            << c.a.toStdString() << " / " << c.b.toStdString();
+    }
+
+    // Through the preview: a name, a stored type text, a timeline title and a custom link type.
+    ScopeTransferService service(context());
+    auto* moving = profile(composed, QStringLiteral("DOC-1"));
+    profile(decomposed, std::nullopt, saga);
+    const auto named = service.previewTransfer(*moving, Mode::move, bible());
+    ASSERT_TRUE(named && named->conflict);
+    EXPECT_EQ(named->conflict->existingLabel, decomposed);
+
+    auto* oddType = profile(QStringLiteral("Odd"), QStringLiteral("DOC-1"));
+    oddType->typeRaw = QStringLiteral("ghost") + composed;
+    profile(QStringLiteral("Odd"), std::nullopt, saga)->typeRaw = QStringLiteral("ghost") + decomposed;
+    EXPECT_TRUE(service.previewTransfer(*oddType, Mode::move, bible())->conflict);
+
+    auto* storm = context().create<TimelineEvent>(composed, StoryEventType::other, QStringLiteral("DOC-1"));
+    auto* listed = context().create<TimelineEvent>(decomposed);
+    listed->series = saga;
+    EXPECT_TRUE(service.previewTransfer(*storm, Mode::copy, bible())->conflict);
+
+    auto* anna = profile(QStringLiteral("Anna"), QStringLiteral("DOC-1"));
+    auto* ben = profile(QStringLiteral("Ben"), QStringLiteral("DOC-1"));
+    const auto custom = [&](const QString& text) {
+        return context().create<EntityRelationship>(anna, ben, RelationshipType::custom, text, std::nullopt, false, 1.0,
+                                                    QStringLiteral("DOC-1"));
+    };
+    EXPECT_TRUE(matchesDuplicateSemantics(*custom(composed), *custom(decomposed)));
+}
+
+TEST_F(ScopeTransfer, ABatchSavesEachRecordOnItsOwnAndStopsAtTheFirstFailure)
 {
     ScopeTransferService service(context());
     std::vector<EntityProfile*> batch;
-    for (const char* name : {"Ada", "Bo", "Cy"})
+    for (const char* name : {"Ada", "Bo", "Cy", "Di"})
         batch.push_back(profile(QString::fromUtf8(name), QStringLiteral("DOC-1")));
     ASSERT_TRUE(context().save());
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE UPDATE ON EntityProfile "
                                                    "WHEN NEW.name = 'Cy' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
+    // The third record's save is refused: the first two stay moved (and saved), the third is put
+    // back as it was, the fourth is not tried.
     const auto failed = service.transferAll(batch, Mode::move, bible(), Resolution::createDuplicate);
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().description().contains(QStringLiteral("refused")));
     for (EntityProfile* p : batch) {
-        EXPECT_EQ(p->documentId(), QStringLiteral("DOC-1")) << p->name().toStdString();
-        EXPECT_EQ(p->series(), nullptr);
+        const bool moved = p->name() == QStringLiteral("Ada") || p->name() == QStringLiteral("Bo");
+        EXPECT_EQ(p->series() == saga, moved) << p->name().toStdString();
+        EXPECT_EQ(p->documentId().has_value(), !moved) << p->name().toStdString();
     }
-    EXPECT_TRUE(saga->sharedProfiles().empty());
     EXPECT_FALSE(context().hasChanges()); // nothing left for the autosave to fail on again
-    // A copy batch that fails leaves no copy behind either.
+    {
+        auto reopened = test::openModelStore(storePath());
+        for (EntityProfile* p : test::fetchAll<EntityProfile>(reopened->mainContext())) {
+            const bool moved = p->name() == QStringLiteral("Ada") || p->name() == QStringLiteral("Bo");
+            EXPECT_EQ(p->series() != nullptr, moved) << p->name().toStdString();
+        }
+    }
+
+    // A copy batch likewise keeps the copies saved before the refused one.
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuseNew BEFORE INSERT ON EntityProfile "
                                                    "WHEN NEW.name = 'Cy' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    ASSERT_FALSE(service.transferAll(batch, Mode::copy, bible(), Resolution::createDuplicate));
-    EXPECT_EQ(test::fetchAll<EntityProfile>(context()).size(), 3u);
+    std::vector<EntityProfile*> unmoved{batch[2], batch[3]};
+    const std::vector<EntityProfile*> copyBatch{batch[3], batch[2]};
+    ASSERT_FALSE(service.transferAll(copyBatch, Mode::copy, bible(), Resolution::createDuplicate));
+    EXPECT_EQ(test::fetchAll<EntityProfile>(context()).size(), 5u); // Di's copy
     EXPECT_FALSE(context().hasChanges());
 
-    // Once the store takes writes again, a batch goes through.
+    // Once the store takes writes again, the rest of the batch goes through.
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse; DROP TRIGGER refuseNew"));
-    batch.pop_back();
-    const auto moved = service.transferAll(batch, Mode::move, bible(), Resolution::createDuplicate);
+    const auto moved = service.transferAll(unmoved, Mode::move, bible(), Resolution::createDuplicate);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(*moved, batch);
+    EXPECT_EQ(*moved, unmoved);
     auto reopened = test::openModelStore(storePath());
     for (EntityProfile* p : test::fetchAll<EntityProfile>(reopened->mainContext()))
-        EXPECT_EQ(p->series() != nullptr, p->name() != QStringLiteral("Cy")) << p->name().toStdString();
+        EXPECT_NE(p->series(), nullptr) << p->name().toStdString();
 }
 
 } // namespace scope_transfer_tests

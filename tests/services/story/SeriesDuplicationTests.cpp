@@ -220,6 +220,9 @@ TEST_F(SeriesDuplication, TheCopyIsTitledAfterTheOriginalUnderAFreeName)
     EXPECT_EQ(title(s->title()), QStringLiteral("Saga Copy 3"));
     EXPECT_EQ(title(QStringLiteral("Saga Copy")), QStringLiteral("Saga Copy Copy"));
     EXPECT_EQ(title(QStringLiteral("  ")), QStringLiteral("Untitled Series Copy"));
+    // A canonically equal spelling is a taken title.
+    context().create<WritingSeries>(QStringLiteral("Cafe\u0301 Copy"));
+    EXPECT_EQ(title(QStringLiteral("Caf\u00e9")), QStringLiteral("Caf\u00e9 Copy 2"));
 
     const auto empty = service.duplicate(*s);
     ASSERT_TRUE(empty);
@@ -331,20 +334,67 @@ TEST_F(SeriesDuplication, EveryRecordComesAcrossWithItsReferencesPointingAtTheCo
     }
 }
 
-TEST_F(SeriesDuplication, AFailureLeavesNothingOfTheCopy)
+TEST_F(SeriesDuplication, AFailureKeepsTheSeriesAndTheCopiesSavedSoFar)
 {
     fillBible(8);
     const auto before = storeContents(context());
-    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE INSERT ON WorldbuildingConnection "
-                                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto seriesTitled = [](store::ModelContext& c, const QString& title) -> WritingSeries* {
+        for (WritingSeries* s : test::fetchAll<WritingSeries>(c))
+            if (s->title() == title)
+                return s;
+        return nullptr;
+    };
+    // The old records are untouched by a failed duplication.
+    const auto oldRecordsKept = [&](store::ModelContext& c) {
+        const auto now = storeContents(c);
+        for (const auto& [id, text] : before) {
+            const auto it = now.find(id);
+            ASSERT_NE(it, now.end()) << text.toStdString();
+            EXPECT_EQ(it->second, text);
+        }
+    };
     SeriesDuplicationService service(context());
+
+    // Refused in the middle of the copies: the profiles, settings and magic systems were copied
+    // and saved one by one before the first culture; nothing after it is made.
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE INSERT ON Culture "
+                                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const auto failed = service.duplicate(*saga);
     ASSERT_FALSE(failed);
     const QString message = duplicationFailureMessage(saga->title(), failed.error());
     EXPECT_TRUE(message.startsWith(QStringLiteral("Couldn’t duplicate “Saga”. ")));
     EXPECT_TRUE(message.contains(QStringLiteral("refused")));
-    EXPECT_EQ(storeContents(context()), before);
-    EXPECT_EQ(storeContents(test::openModelStore(storePath())->mainContext()), before);
+    EXPECT_FALSE(context().hasChanges()); // nothing left pending for the next save
+    {
+        auto reopened = test::openModelStore(storePath());
+        store::ModelContext& c = reopened->mainContext();
+        oldRecordsKept(c);
+        WritingSeries* copy = seriesTitled(c, QStringLiteral("Saga Copy"));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->sharedProfiles().size(), 8u);
+        EXPECT_EQ(copy->sharedWorldSettings().size(), 1u);
+        EXPECT_EQ(copy->sharedMagicSystems().size(), 1u);
+        EXPECT_TRUE(copy->sharedCultures().empty());
+        EXPECT_TRUE(copy->sharedTimelineEvents().empty());
+        EXPECT_TRUE(copy->sharedEntityRelationships().empty());
+    }
+
+    // Refused at the last save: every copy stays saved, but the relationships, connections and
+    // rewritten references of that save are put back.
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse; CREATE TRIGGER refuse BEFORE INSERT ON "
+                                                   "WorldbuildingConnection BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_FALSE(service.duplicate(*saga));
+    EXPECT_FALSE(context().hasChanges());
+    auto reopened = test::openModelStore(storePath());
+    store::ModelContext& c = reopened->mainContext();
+    oldRecordsKept(c);
+    WritingSeries* copy = seriesTitled(c, QStringLiteral("Saga Copy 2"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->sharedProfiles().size(), 9u); // with the book profile a relationship reached
+    EXPECT_EQ(copy->sharedCultures().size(), 2u);
+    EXPECT_EQ(copy->sharedTimelineEvents().size(), saga->sharedTimelineEvents().size());
+    EXPECT_TRUE(copy->sharedEntityRelationships().empty());
+    EXPECT_TRUE(copy->sharedConnections().empty());
 }
 
 TEST(SeriesIdentifierRemapping, RewritersKeepWhatTheyCannotRead)
@@ -361,6 +411,17 @@ TEST(SeriesIdentifierRemapping, RewritersKeepWhatTheyCannotRead)
     EXPECT_EQ(remapStringDictionaryKeysData(QByteArray(R"({"old":"a","new":"b"})"), cultures),
               QByteArray(R"({"old":"a","new":"b"})")); // two keys would become one
     EXPECT_EQ(remapStringDictionaryKeysData(QByteArray(R"({"old":"a"})"), cultures), QByteArray(R"({"new":"a"})"));
+
+    // Legacy relationships: only the target id changes; every other member keeps its stored value,
+    // a creation date with microseconds included.
+    const QByteArray legacy(R"([{"id":"r1","targetEntityId":"old","relationshipType":"friend","bidirectional":true,)"
+                            R"("confidence":0.7,"isVerified":false,"createdAt":789123456.123456},)"
+                            R"({"id":"r2","targetEntityId":"gone","relationshipType":"ally","bidirectional":false,)"
+                            R"("confidence":1.0,"isVerified":true,"createdAt":1.5}])");
+    QByteArray expected = legacy;
+    expected.replace(R"("targetEntityId":"old")", R"("targetEntityId":"new")");
+    EXPECT_EQ(remapProfileRelationshipData(legacy, cultures), expected);
+    EXPECT_EQ(remapProfileRelationshipData(QByteArray(R"([{"id":1}])"), cultures), QByteArray(R"([{"id":1}])"));
 
     CopyState state;
     const RemapIndex index(state);

@@ -342,7 +342,7 @@ TEST_F(TransferFlow, ABatchNeedsOneCommonDestinationAndSkipsKeptConflicts)
     EXPECT_TRUE(c->selectedIds().isEmpty());
 }
 
-TEST_F(TransferFlow, AFailedBatchChangesNothingShowsTheAlertAndKeepsTheSelection)
+TEST_F(TransferFlow, AFailedBatchKeepsWhatWasTransferredShowsTheAlertAndKeepsTheSelection)
 {
     std::vector<EntityProfile*> batch;
     for (const char* name : {"Ada", "Bo", "Cy"})
@@ -351,16 +351,21 @@ TEST_F(TransferFlow, AFailedBatchChangesNothingShowsTheAlertAndKeepsTheSelection
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE UPDATE ON EntityProfile "
                                                    "WHEN NEW.name = 'Cy' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const auto c = controller(QStringLiteral("DOC-1"), std::nullopt, batch);
+    int reloads = 0;
+    QObject::connect(c.get(), &ScopeTransferController::transferred, [&] { ++reloads; });
     c->startBatchSelection();
     for (EntityProfile* p : batch)
         c->toggleSelection(p->id());
     c->beginBatchTransfer({Mode::move, Kind::seriesBible});
     ASSERT_TRUE(c->errorMessage());
     EXPECT_TRUE(c->errorMessage()->contains(QStringLiteral("refused")));
+    // Each record is its own transfer: the two before the refused one stay moved.
     for (EntityProfile* p : batch) {
-        EXPECT_EQ(p->documentId(), QStringLiteral("DOC-1")) << p->name().toStdString();
-        EXPECT_EQ(p->series(), nullptr);
+        const bool moved = p->name() != QStringLiteral("Cy");
+        EXPECT_EQ(p->documentId().has_value(), !moved) << p->name().toStdString();
+        EXPECT_EQ(p->series() != nullptr, moved) << p->name().toStdString();
     }
+    EXPECT_EQ(reloads, 1); // the lists show the moved records where they are now
     EXPECT_TRUE(c->isBatchSelecting());
     EXPECT_EQ(c->selectedIds().size(), 3);
 }

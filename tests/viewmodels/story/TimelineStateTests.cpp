@@ -382,7 +382,7 @@ TEST_F(TimelineState, ErasHoldTheirLinkedEventsOnceAndColourThemByTheEarliestEra
     EXPECT_EQ(symbolName(TimelineViewMode::visual), QStringLiteral("timeline.selection"));
 }
 
-TEST_F(TimelineState, TransfersSpeakOfTimelineEventsAndABatchThatFailsMovesNone)
+TEST_F(TimelineState, TransfersSpeakOfTimelineEventsAndABatchThatFailsStopsThere)
 {
     std::vector<TimelineEvent*> batch;
     for (const char* t : {"Ana", "Cy", "Dov", "Eve", "Fay"})
@@ -404,7 +404,7 @@ TEST_F(TimelineState, TransfersSpeakOfTimelineEventsAndABatchThatFailsMovesNone)
     EXPECT_EQ(batch[0]->documentId(), QStringLiteral("DOC-1"));
     EXPECT_EQ(test::fetchAll<TimelineEvent>(context()).size(), 6u);
 
-    // A batch: its texts, then a failure on the third event that moves none of them.
+    // A batch: its texts, then a failure on the third event: the two before it stay moved.
     t.startBatchSelection();
     EXPECT_EQ(t.batchBarText(), QStringLiteral("Select timeline events to batch transfer"));
     t.toggleSelection(batch[0]->id());
@@ -429,9 +429,10 @@ TEST_F(TimelineState, TransfersSpeakOfTimelineEventsAndABatchThatFailsMovesNone)
     t.applyBatchTransfer(Resolution::createDuplicate);
     ASSERT_TRUE(t.errorMessage());
     EXPECT_TRUE(t.errorMessage()->contains(QStringLiteral("refused")));
-    for (TimelineEvent* e : batch) {
-        EXPECT_EQ(e->documentId(), QStringLiteral("DOC-1")) << e->title().toStdString();
-        EXPECT_EQ(e->series(), nullptr);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        TimelineEvent* e = batch[i];
+        EXPECT_EQ(e->documentId().has_value(), i >= 2) << e->title().toStdString();
+        EXPECT_EQ(e->series() == saga, i < 2) << e->title().toStdString();
     }
     EXPECT_TRUE(t.isBatchSelecting());
     EXPECT_EQ(t.selectedIds().size(), 5);
@@ -444,7 +445,7 @@ TEST_F(TimelineState, TransfersSpeakOfTimelineEventsAndABatchThatFailsMovesNone)
         for (TimelineEvent* e : test::fetchAll<TimelineEvent>(reopened->mainContext()))
             inBible += e->series() ? 1 : 0;
     }
-    EXPECT_EQ(inBible, 1); // only " ana " was there before
+    EXPECT_EQ(inBible, 3); // " ana " was there before; Ana and Cy were saved on their own
     EXPECT_EQ(clash->series(), saga);
 
     // Leaving the list ends batch selection and forgets the ticks.
