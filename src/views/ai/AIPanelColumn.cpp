@@ -7,7 +7,6 @@
 #include "theme/AppTheme.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "theme/SymbolIcon.h"
-#include "theme/SymbolView.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
@@ -36,8 +35,9 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 8, 8);
     header->setSpacing(6);
-    header->addWidget(new SymbolView(QStringLiteral("sparkles"), 15, AppTheme::Colors::aiGradientStart));
+    // The symbol and the title under one gradient, as the chat window's header has them.
     auto* title = new AIGradientTitle(tr("AI Assistant"));
+    title->setSymbol(QStringLiteral("sparkles"), 15, 6);
     title->setObjectName(QStringLiteral("aiAssistantTitle"));
     header->addWidget(title);
     header->addStretch(1);

@@ -1136,6 +1136,10 @@ TEST_F(AIPanelWiringTest, TheEditorsContextTextStandsForTheDraftAndTheLogCountsC
 TEST_F(AIPanelWiringTest, TheHeaderButtonsSitEightApartAndOnlyPopOutHasATooltip)
 {
     openPanelByShortcut();
+    // The "sparkles" symbol is drawn by the title, under its gradient.
+    auto* title = aiColumn()->findChild<AIGradientTitle*>(QStringLiteral("aiAssistantTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->symbol(), "sparkles");
     auto* buttons = aiColumn()->findChild<QHBoxLayout*>(QStringLiteral("aiPanelHeaderButtons"));
     ASSERT_TRUE(buttons);
     EXPECT_EQ(buttons->spacing(), 8);
