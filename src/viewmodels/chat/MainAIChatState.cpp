@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/preferences/AIChatPreferences.h"
+#include "services/ai/chat/AIChatText.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
@@ -15,7 +16,6 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <utility>
@@ -26,16 +26,6 @@ Q_LOGGING_CATEGORY(lcMainAIChatPerformance, "LargeManuscriptPerformance")
 
 namespace {
 constexpr qsizetype maximumContextUnits = 2'000'000;
-
-// Characters as the author sees them: an emoji or a letter with its accent counts once.
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 } // namespace
 
 MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, CommandCenter& commands,
@@ -234,8 +224,8 @@ void MainAIChatState::syncDetachedAIChatContext(bool force)
     qCInfo(lcMainAIChatPerformance).noquote()
         << QStringLiteral("ai-context detached-sync documentId=%1 contextChars=%2 selectedChars=%3 resolveElapsed=%4s")
                .arg(documentId.value_or(QString()))
-               .arg(context ? characterCount(*context) : 0)
-               .arg(selected ? characterCount(*selected) : 0)
+               .arg(context ? ai::GraphemeText::countOf(*context) : 0)
+               .arg(selected ? ai::GraphemeText::countOf(*selected) : 0)
                .arg(elapsed, 0, 'f', 3);
     const auto seriesId = m_window.currentMirefellSeriesId();
     QSet<QUuid> members;

@@ -1,5 +1,7 @@
 #include "views/ai/MarkdownMessageView.h"
 
+#include "platform/text/WordCount.h"
+
 #include "theme/AppTheme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,7 +21,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QUuid>
 
@@ -242,17 +243,7 @@ QString MarkdownBlock::identity() const
 {
     // The first 30 characters as a reader counts them: whole graphemes, so an emoji or an accented
     // letter written with a combining mark is never cut in two.
-    const auto head = [](const QString& text) {
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-        qsizetype end = 0;
-        for (int count = 0; count < 30; ++count) {
-            const qsizetype next = graphemes.toNextBoundary();
-            if (next < 0)
-                break;
-            end = next;
-        }
-        return text.left(end);
-    };
+    const auto head = [](const QString& text) { return text.left(wordcount::leadingCharactersEnd(text, 30)); };
     switch (kind) {
     case Kind::heading:
         return QStringLiteral("h%1-%2").arg(level).arg(head(text));

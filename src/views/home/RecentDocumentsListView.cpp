@@ -1,5 +1,6 @@
 #include "views/home/RecentDocumentsListView.h"
 
+#include "platform/text/WordCount.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
@@ -20,7 +21,6 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,24 +43,9 @@ QString DocumentListRow::previewText(const QString& plainText)
         --end;
     if (start == end)
         return QStringLiteral("Empty document");
-    // Fifty characters rarely need more than a few hundred code units, so the count reads a window
-    // of the text and widens it only when the fifty do not end inside it. A boundary before the
-    // window's end does not depend on what follows the window; the end itself may split a
-    // character (a run of combining marks), so a cut there is not trusted unless the text ends.
-    const qsizetype length = end - start;
-    for (qsizetype window = std::min<qsizetype>(length, previewCharacters * 16);; window = std::min(length, window * 2)) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, plainText.constData() + start, window);
-        qsizetype cut = 0;
-        int characters = 0;
-        for (; characters < previewCharacters; ++characters) {
-            const qsizetype next = finder.toNextBoundary();
-            if (next < 0)
-                break;
-            cut = next;
-        }
-        if (window == length || (characters == previewCharacters && cut < window))
-            return plainText.mid(start, cut);
-    }
+    // Only as much of the text as fifty characters need is segmented.
+    const QStringView body = QStringView(plainText).mid(start, end - start);
+    return body.left(wordcount::leadingCharactersEnd(body, previewCharacters)).toString();
 }
 
 QString DocumentListRow::previewText(const WritingDocument& document)
