@@ -1682,7 +1682,8 @@ TEST_F(AIPanelWiringTest, TheSuggestionsSectionStandsOnlyForPendingProposals)
     typeAndSend(QStringLiteral("What happened?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).messageBubbles().size() == 2u; }, 3000));
-    QTest::qWait(50);
+    // The reply's bubble and its proposals come from one refresh: what it posted is handled too.
+    QApplication::processEvents();
     EXPECT_FALSE(section->isVisible());
     EXPECT_FALSE(section->unreadableLine()->isVisible());
 
