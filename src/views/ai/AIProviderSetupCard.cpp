@@ -104,6 +104,8 @@ AIProviderSetupCard::AIProviderSetupCard(std::function<void()> onShowSettings, Q
         line->addWidget(symbol);
         auto* name = new ThemeLabel(row.name, AppTheme::Colors::textPrimary);
         setAIChatFont(name, AIChatFont::bodySmall, size);
+        // The provider's name is read whole; in a narrow card only the address gives way.
+        name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         line->addWidget(name);
         line->addStretch(1);
         auto* hint = new ThemeLabel(row.hint, AppTheme::Colors::textTertiary);
