@@ -290,8 +290,8 @@ void MainWindow::showEvent(QShowEvent* event)
     // from the dock): the start-up tasks, then onboarding when it is due.
     if (!m_state || event->spontaneous())
         return;
-    // Back on screen while focus mode is still on: Escape ends it again from any window.
-    updateFocusModeEscapeMonitor(m_state->isFocusMode());
+    // Back on screen while focus mode is still on, the application-wide Escape is not put back:
+    // the window's own Escape (keyPressEvent) ends focus mode until focus mode changes again.
     const bool first = !std::exchange(m_appeared, true);
     QTimer::singleShot(0, this, [this, first] {
         m_state->launchFlow().handleObservedContentAppear();
@@ -307,6 +307,19 @@ void MainWindow::hideEvent(QHideEvent* event)
     // itself stays as it was.
     if (!event->spontaneous())
         updateFocusModeEscapeMonitor(false);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The window's exit command: a plain Escape that nothing in the window took ends focus mode.
+    const Qt::KeyboardModifiers blocking =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier;
+    if (m_state && m_state->isFocusMode() && event->key() == Qt::Key_Escape && !(event->modifiers() & blocking)) {
+        m_state->exitFocusMode();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::presentNewDocumentSheet()

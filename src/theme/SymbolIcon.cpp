@@ -44,7 +44,7 @@ const QHash<QString, Entry>& table()
             // the AI assistant's toggles and chat components
             {"message", "mirefell-message"},
             {"message.fill", "mirefell-message-fill"},
-            {"gear", "configure"},
+            {"gear", "mirefell-gear"},
             {"text.insert", "insert-text"},
             // the refinement rows and sheet
             {"arrow.down.right.and.arrow.up.left", "view-restore"},
@@ -95,8 +95,8 @@ const QHash<QString, Entry>& table()
             {"square.and.pencil.circle.fill", "document-edit"},
             {"chevron.up", "go-up"},
             {"chevron.left", "go-previous"},
-            {"gearshape", "configure"},
-            {"gear", "configure"},
+            {"gearshape", "mirefell-gear"},
+            {"gear", "mirefell-gear"},
             {"cpu", "computer"},
             {"sparkle", "mirefell-sparkles"},
             {"questionmark.bubble", "mirefell-question-circle-outline"},

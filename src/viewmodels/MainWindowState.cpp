@@ -371,6 +371,21 @@ std::optional<WritingDocument> MainWindowState::workspaceDocument(const QString&
     return std::nullopt;
 }
 
+void MainWindowState::adoptWorkspaceDraft(const QString& documentID)
+{
+    const auto draft = workspaceDocument(documentID);
+    const auto& current = m_library.currentDocument();
+    if (!draft || (current && current->id == draft->id) || m_library.isRestoringRevision())
+        return;
+    openWorkspaceDraft(documentID, draft->title);
+}
+
+QCoro::Task<void> MainWindowState::openWorkspaceDraft(QString documentID, QString title)
+{
+    // What the window shows stays as it is: the workspace follows the library's open document.
+    co_await m_library.openWorkspaceDocument(documentID, title);
+}
+
 // ---- navigation --------------------------------------------------------------------------------
 
 void MainWindowState::openMirefellWindow(const QString& sceneId)

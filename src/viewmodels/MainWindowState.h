@@ -154,6 +154,9 @@ public:
     bool openManuscriptWorkspaceUnchecked(const WritingDocument& document);
     QCoro::Task<bool> prepareToLeaveActiveDocument();
     std::optional<WritingDocument> workspaceDocument(const QString& documentID) const;
+    // A book's workspace coming on screen makes its draft the window's open document when
+    // another one (or none) is open; the outgoing draft settles first.
+    void adoptWorkspaceDraft(const QString& documentID);
     void requestNewDocument(const std::optional<QString>& seriesID);
     // The name sheet: a confirmed name waits until the sheet has closed.
     void confirmNewDocumentName(const QString& title);
@@ -205,6 +208,7 @@ private:
     void handleCurrentTextChange();
     QCoro::Task<void> navigateAfterLeaving(NavigationDestination destination);
     QCoro::Task<void> openWorkspace(QString documentID, std::optional<QString> preferredTitle);
+    QCoro::Task<void> openWorkspaceDraft(QString documentID, QString title);
     void observeCommands();
 
     DocumentManager& m_library;

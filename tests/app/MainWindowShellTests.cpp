@@ -469,8 +469,9 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
     QTest::keyClick(preferences, Qt::Key_Escape);
     EXPECT_TRUE(test::pumpUntil([&] { return !preferences || !preferences->isVisible(); }));
 
-    // Closed, the main window leaves Escape to the other windows; shown again, Escape ends its
-    // focus mode once more.
+    // Closed, the main window leaves Escape to the other windows; shown again while focus mode
+    // is still on, Escape elsewhere stays theirs and only the window's own Escape ends it, until
+    // focus mode changes again.
     window().activateWindow();
     QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(state().isFocusMode());
@@ -481,6 +482,19 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
     EXPECT_TRUE(state().isFocusMode());
     window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    other.show();
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_TRUE(state().isFocusMode());
+    EXPECT_FALSE(other.isVisible());
+    QTest::keyClick(text, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(state().isFocusMode());
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(state().isFocusMode());
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(state().isFocusMode());
+    // On again: the application-wide Escape is back.
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
     other.show();
     QTest::keyClick(&other, Qt::Key_Escape);
     EXPECT_FALSE(state().isFocusMode());
@@ -544,6 +558,25 @@ TEST_F(MainWindowShellTest, AWorkspaceWithoutItsDraftOffersTheLibrary)
     EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(open->buttonStyle()));
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::library; }));
+}
+
+// A book's workspace set as the destination while another draft is open makes its own draft the
+// open document as it appears, and the editor shows that draft's text.
+TEST_F(MainWindowShellTest, AWorkspaceMakesItsDraftTheOpenDocumentAsItAppears)
+{
+    state().requestNewDocument(std::nullopt);
+    createThroughSheet(QStringLiteral("First Book"));
+    const QUuid first = library->currentDocument()->id;
+    state().selectDestination(NavigationDestination::of(Kind::home));
+    state().requestNewDocument(std::nullopt);
+    createThroughSheet(QStringLiteral("Second Book"));
+    ASSERT_NE(library->currentDocument()->id, first);
+    ASSERT_TRUE(test::pumpUntil([&] { return state().workspaceDocument(Uuid::canonical(first)).has_value(); }));
+
+    state().selectDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(first)));
+    EXPECT_TRUE(test::pumpUntil([&] { return library->currentDocument() && library->currentDocument()->id == first; }));
+    EXPECT_EQ(state().headerTitle(), QStringLiteral("First Book"));
+    EXPECT_EQ(state().selectedDestination().id, Uuid::canonical(first));
 }
 
 // The sidebar comes at its ideal width (the stored width within 180...360) when the window

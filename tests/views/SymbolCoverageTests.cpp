@@ -228,6 +228,16 @@ TEST(SymbolCoverage, RingAndTriangleMarksDrawTheirOwnShapes)
     }
 }
 
+// Settings' gear is a gear: the icon theme's "configure" draws sliders, which is another symbol.
+TEST(SymbolCoverage, GearSymbolsDrawAGearNotSliders)
+{
+    for (const char* gear : {"gearshape", "gear"}) {
+        SCOPED_TRACE(gear);
+        EXPECT_EQ(SymbolIcon::iconName(QString::fromLatin1(gear)), SymbolIcon::iconName(u"gearshape.fill"));
+        EXPECT_NE(SymbolIcon::iconName(QString::fromLatin1(gear)), SymbolIcon::iconName(u"slider.horizontal.3"));
+    }
+}
+
 // A symbol named for a circle draws its circle: the plain mark beside it says something else
 // (a bare plus adds, a plus in a ring invites). The ring or disc reaches the middle of the
 // drawing's left and right edges, where a bare plus, minus or chevron leaves the square empty.

@@ -339,8 +339,10 @@ void MainContentView::dropSettingsPage()
 void MainContentView::refresh()
 {
     const NavigationDestination& destination = m_state.selectedDestination();
-    if (destination.kind != Kind::manuscriptWorkspace)
+    if (destination.kind != Kind::manuscriptWorkspace) {
         m_writingDocumentId.clear();
+        m_appearedWorkspaceId.clear();
+    }
     // A series page left behind stops following the store.
     if (destination.kind != Kind::series && m_seriesView) {
         m_seriesView->deleteLater();
@@ -353,8 +355,15 @@ void MainContentView::refresh()
             documentEditor();
             setCurrentWidget(m_workspace);
             applyWorkspaceState();
+            // Each time a book's workspace appears its draft becomes the open document; not
+            // again while it stays on screen (a draft closing on the way to another destination
+            // is not opened again).
+            if (arriving || destination.id != m_appearedWorkspaceId)
+                m_state.adoptWorkspaceDraft(destination.id);
+            m_appearedWorkspaceId = destination.id;
         } else {
             setCurrentWidget(m_missing);
+            m_appearedWorkspaceId.clear();
         }
         // The header bar shows the title and save state; the compact bar only the title.
         if (m_editor)

@@ -69,6 +69,7 @@ private:
     bool m_workspaceShowsHistory = false;
     // The draft whose editor was last shown for writing (empty while none is).
     QString m_writingDocumentId;
+    QString m_appearedWorkspaceId;
     bool m_editorFocusPending = false;
     QPointer<QWidget> m_focusBeforeRequest;
     QWidget* m_home = nullptr;
