@@ -81,10 +81,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-        // Once framed, the window is fitted to the offscreen screen, smaller than these
-        // windows; then it is given the size the case asks for, as an author would drag it.
-        const QRect room = window().screen()->availableGeometry();
-        ASSERT_TRUE(pumpUntil([&] { return room.contains(window().frameGeometry()); }));
+        // Once framed, the window is placed once more (fitted to the offscreen screen, smaller
+        // than these windows); then it is given the size the case asks for, as an author would
+        // drag it.
+        ASSERT_TRUE(pumpUntil([&] {
+            return !window().findChild<QObject*>(QStringLiteral("windowPlacementFrameWatch"));
+        }));
         window().resize(width, height);
         QApplication::processEvents();
     }
