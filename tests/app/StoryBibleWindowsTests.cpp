@@ -347,6 +347,7 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     auto* detail = waitForModal<ProfileDetailView>();
     ASSERT_TRUE(detail);
     ASSERT_EQ(&detail->profile(), mira);
+    context().setAutosaveInterval(50);
     QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
     auto* name = detail->findChild<QLineEdit*>(QStringLiteral("detailNameField"));
     ASSERT_TRUE(name);
@@ -362,7 +363,6 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     QTest::keyClick(status, Qt::Key_Down); // Active -> Deceased
     EXPECT_EQ(mira->status(), EntityStatus::deceased);
     const int scoreBefore = mira->completenessScore();
-    context().setAutosaveInterval(50);
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(mira->name(), QStringLiteral("Half Made"));
@@ -601,6 +601,9 @@ TEST_F(StoryBibleWindowsTest, ACharactersSectionsWriteIntoTheRecordAsTheAuthorTy
     EXPECT_EQ(ana->physical()->height, QStringLiteral("5"));
     auto* traits = detail->findChild<QLineEdit*>(QStringLiteral("tagField:Traits"));
     ASSERT_TRUE(traits);
+    detail->activateWindow();
+    traits->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return traits->hasFocus(); }));
     QTest::keyClicks(traits, QStringLiteral("brave, kind"));
     EXPECT_EQ(ana->personality()->traits, (QStringList{QStringLiteral("brave"), QStringLiteral("kind")}));
     EXPECT_EQ(ana->personality()->fears, QStringList{QStringLiteral("water")});
