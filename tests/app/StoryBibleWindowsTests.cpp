@@ -29,6 +29,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeChrome.h"
+#include "theme/ThemeLabel.h"
 #include "views/components/DividerLine.h"
 #include "views/components/FilterChip.h"
 #include "views/components/ZoomPanCanvas.h"
@@ -311,6 +312,13 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     auto* sheet = waitForModal<AddProfileSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->addButton()->isEnabled());
+    auto* hint = sheet->findChild<ThemeLabel*>(QStringLiteral("aliasesHint"));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->color(), AppTheme::Colors::textSecondary);
+    EXPECT_EQ(hint->font(), AppTheme::Typography::caption());
+    auto* identityCaption = sheet->findChild<QLabel*>(QStringLiteral("sexGenderCaption"));
+    ASSERT_TRUE(identityCaption);
+    EXPECT_EQ(identityCaption->font(), AppTheme::Typography::caption());
     QTest::keyClicks(sheet->nameField(), QStringLiteral("Mira"));
     QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return profileNamed(QStringLiteral("Mira")); }));
@@ -330,7 +338,8 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     EXPECT_EQ(profileNamed(QStringLiteral("Bo"))->documentId(), std::nullopt);
     ASSERT_TRUE(pumpUntil([&] { return view->list()->model()->rowCount() == 2; }));
 
-    // Edit, then Done: nothing of the edit stays. A blank name cannot be saved.
+    // Edit, then Done: each edit went into the record as it was made and stays there, and the
+    // store's own saving writes it. An emptied name is refused nowhere.
     EntityProfile* mira = profileNamed(QStringLiteral("Mira"));
     view->list()->setFocus();
     view->list()->setCurrentIndex(view->list()->model()->index(1, 0)); // Mira (Bo sorts first)
@@ -338,17 +347,29 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     auto* detail = waitForModal<ProfileDetailView>();
     ASSERT_TRUE(detail);
     ASSERT_EQ(&detail->profile(), mira);
+    context().setAutosaveInterval(50);
     QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
     auto* name = detail->findChild<QLineEdit*>(QStringLiteral("detailNameField"));
     ASSERT_TRUE(name);
     name->selectAll();
     QTest::keyClick(name, Qt::Key_Backspace);
-    EXPECT_FALSE(detail->primaryButton()->isEnabled());
+    EXPECT_EQ(mira->name(), QString());
+    EXPECT_EQ(detail->windowTitle(), QString());
+    EXPECT_TRUE(detail->primaryButton()->isEnabled());
     QTest::keyClicks(name, QStringLiteral("Half Made"));
+    auto* status = detail->findChild<QComboBox*>(QStringLiteral("statusPicker"));
+    ASSERT_TRUE(status);
+    status->setFocus();
+    QTest::keyClick(status, Qt::Key_Down); // Active -> Deceased
+    EXPECT_EQ(mira->status(), EntityStatus::deceased);
+    const int scoreBefore = mira->completenessScore();
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(mira->name(), QStringLiteral("Mira"));
-    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(mira->name(), QStringLiteral("Half Made"));
+    EXPECT_EQ(mira->status(), EntityStatus::deceased);
+    EXPECT_EQ(mira->completenessScore(), scoreBefore);
+    ASSERT_TRUE(pumpUntil([&] { return !context().hasChanges(); })) << "the autosave stores the edits";
+    context().setAutosaveInterval(0);
 
     // Edit, then Save: written, completeness recomputed.
     QTest::keyClick(view->list(), Qt::Key_Return);
@@ -544,6 +565,86 @@ TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
     EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
 }
 
+// The character sections write each keystroke into the record itself: a height typed for a
+// character without physical data creates that data at once, the removal of a relationship saves
+// it with the whole context, and "Done" keeps it. Their captions are in the secondary colour, the
+// list editor's chips are the smaller 8/3 ones with radius 10, and a personality group puts 6
+// points between its title and its chips.
+TEST_F(StoryBibleWindowsTest, ACharactersSectionsWriteIntoTheRecordAsTheAuthorTypes)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ana = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ana"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), book->documentId());
+    CharacterPersonality personality;
+    personality.fears = QStringList{QStringLiteral("water")};
+    ana->setPersonality(personality);
+    context().create<EntityRelationship>(ana, bo, RelationshipType::friend_);
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    clickRow(view->list(), QStringLiteral("Ana"));
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    auto* fears = detail->findChild<QWidget*>(QStringLiteral("personalityGroup:Fears"));
+    ASSERT_TRUE(fears);
+    EXPECT_EQ(fears->layout()->spacing(), 6);
+
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    auto* height = detail->findChild<QLineEdit*>(QStringLiteral("field:Height"));
+    ASSERT_TRUE(height);
+    auto* heightLabel = detail->findChild<ThemeLabel*>(QStringLiteral("fieldLabel:Height"));
+    ASSERT_TRUE(heightLabel);
+    EXPECT_EQ(heightLabel->color(), AppTheme::Colors::textSecondary);
+    QTest::keyClicks(height, QStringLiteral("5"));
+    ASSERT_TRUE(ana->physical());
+    EXPECT_EQ(ana->physical()->height, QStringLiteral("5"));
+    auto* traits = detail->findChild<QLineEdit*>(QStringLiteral("tagField:Traits"));
+    ASSERT_TRUE(traits);
+    detail->activateWindow();
+    traits->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return traits->hasFocus(); }));
+    QTest::keyClicks(traits, QStringLiteral("brave, kind"));
+    EXPECT_EQ(ana->personality()->traits, (QStringList{QStringLiteral("brave"), QStringLiteral("kind")}));
+    EXPECT_EQ(ana->personality()->fears, QStringList{QStringLiteral("water")});
+    auto* traitsField = traits->parentWidget();
+    auto* traitsLabel = traitsField->findChild<ThemeLabel*>(QStringLiteral("tagFieldLabel"));
+    ASSERT_TRUE(traitsLabel);
+    EXPECT_EQ(traitsLabel->color(), AppTheme::Colors::textSecondary);
+    auto* chips = traitsField->findChild<QWidget*>(QStringLiteral("chips"));
+    ASSERT_TRUE(chips);
+    auto* chip = chips->findChild<QLabel*>();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->contentsMargins(), QMargins(8, 3, 8, 3));
+    // The backstory box grows with its text from 3 lines to 6.
+    auto* backstory = detail->findChild<QPlainTextEdit*>(QStringLiteral("backstoryField"));
+    ASSERT_TRUE(backstory);
+    const int threeLines = backstory->height();
+    backstory->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+    QApplication::processEvents();
+    const int fiveLines = backstory->height();
+    backstory->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
+    QApplication::processEvents();
+    EXPECT_LT(threeLines, fiveLines);
+    EXPECT_LT(fiveLines, backstory->height());
+    const double line = QFontMetricsF(backstory->document()->defaultFont()).lineSpacing();
+    EXPECT_NEAR(backstory->height() - threeLines, 3 * line, 2);
+    backstory->clear();
+    EXPECT_EQ(ana->background()->backstory, std::nullopt);
+
+    // Removing the relationship saves the context: the height and traits are stored with it.
+    auto* remove = detail->findChild<QToolButton*>(QStringLiteral("removeRelationship:") +
+                                                   ana->displayedEntityRelationships().front()->id());
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return ana->displayedEntityRelationships().empty(); }));
+    EXPECT_FALSE(context().hasChanges());
+    QTest::keyClicks(height, QStringLiteral("ft"));
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(ana->physical()->height, QStringLiteral("5ft"));
+}
+
 // A profile's page left open while the appearance changes (the settings are another window)
 // looks exactly like one opened in the new appearance: its tinted texts and its role and
 // relationship badges included.
@@ -599,7 +700,7 @@ TEST_F(StoryBibleWindowsTest, AnOpenProfilePageFollowsASwitchOfAppearance)
     EXPECT_TRUE(shot() == dark) << "light -> dark";
 }
 
-TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
+TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndWhatWasTypedStaysForTheNextSave)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
     ASSERT_TRUE(book);
@@ -609,6 +710,7 @@ TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
     ASSERT_TRUE(view);
     ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE UPDATE ON EntityProfile "
                                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const int scoreBefore = mira->completenessScore();
     clickRow(view->list(), QStringLiteral("Mira"));
     auto* detail = waitForModal<ProfileDetailView>();
     ASSERT_TRUE(detail);
@@ -622,7 +724,11 @@ TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
     EXPECT_TRUE(detail->isVisible());
     EXPECT_TRUE(detail->isEditing());
-    EXPECT_EQ(mira->manualDescription(), std::nullopt);
+    // What was typed stays in the record, pending, for the next save; the recomputed score goes
+    // back.
+    EXPECT_EQ(mira->manualDescription(), QStringLiteral("A sailor."));
+    EXPECT_EQ(mira->completenessScore(), scoreBefore);
+    EXPECT_TRUE(context().hasChanges());
     QTest::keyClick(alert, Qt::Key_Return);
 }
 

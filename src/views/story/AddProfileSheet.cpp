@@ -6,6 +6,7 @@
 #include "services/story/DelimitedListParser.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/story/StorySheetSupport.h"
 
@@ -63,8 +64,9 @@ AddProfileSheet::AddProfileSheet(store::ModelContext& context, std::optional<QSt
     m_aliases->setPlaceholderText(tr("Other names"));
     m_aliases->setAccessibleName(tr("Other names"));
     aliasColumn->addWidget(m_aliases);
-    auto* hint = new QLabel(tr("Separate multiple names with commas."), aliasBox);
-    hint->setFont(AppTheme::Typography::caption());
+    auto* hint = new ThemeLabel(tr("Separate multiple names with commas."), AppTheme::Colors::textSecondary,
+                                AppTheme::Typography::caption(), aliasBox);
+    hint->setObjectName(QStringLiteral("aliasesHint"));
     aliasColumn->addWidget(hint);
     column->addWidget(aliasBox);
 
@@ -82,7 +84,10 @@ AddProfileSheet::AddProfileSheet(store::ModelContext& context, std::optional<QSt
     m_identity = new QGroupBox(tr("Character Identity"), this);
     auto* identityColumn = new QVBoxLayout(m_identity);
     identityColumn->setSpacing(6);
-    identityColumn->addWidget(new QLabel(tr("Sex / Gender"), m_identity));
+    auto* identityCaption = new QLabel(tr("Sex / Gender"), m_identity);
+    identityCaption->setObjectName(QStringLiteral("sexGenderCaption"));
+    identityCaption->setFont(AppTheme::Typography::caption());
+    identityColumn->addWidget(identityCaption);
     m_sexGender = new QLineEdit(m_identity);
     m_sexGender->setObjectName(QStringLiteral("profileSexGenderField"));
     m_sexGender->setPlaceholderText(tr("Optional"));

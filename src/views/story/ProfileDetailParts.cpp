@@ -2,6 +2,7 @@
 
 #include "services/story/DelimitedListParser.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -95,10 +96,11 @@ namespace {
 
 class Chip : public QLabel {
 public:
-    Chip(const QString& text, const QColor& tint, double opacity, QWidget* parent) : QLabel(text, parent), m_tint(tint), m_opacity(opacity)
+    Chip(const QString& text, const ThemeColor& tint, double opacity, ChipShape shape, QWidget* parent)
+        : QLabel(text, parent), m_tint(tint), m_opacity(opacity), m_radius(shape.radius)
     {
         setFont(AppTheme::Typography::caption());
-        setContentsMargins(10, 4, 10, 4);
+        setContentsMargins(shape.horizontal, shape.vertical, shape.horizontal, shape.vertical);
         setToolTip(text);
     }
 
@@ -107,29 +109,31 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = m_tint;
-        fill.setAlphaF(m_opacity);
+        QColor fill = m_tint.resolve(this);
+        fill.setAlphaF(fill.alphaF() * m_opacity);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         painter.fillPath(path, fill);
         painter.end();
         QLabel::paintEvent(event);
     }
 
 private:
-    QColor m_tint;
+    ThemeColor m_tint;
     double m_opacity;
+    double m_radius;
 };
 
 } // namespace
 
-QWidget* FlowLayout::chips(const QStringList& items, const QColor& tint, double opacity, QWidget* parent,
-                           const QString& prefix)
+QWidget* FlowLayout::chips(const QStringList& items, const ThemeColor& tint, double opacity, QWidget* parent,
+                           const QString& prefix, ChipShape shape)
 {
     auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("chips"));
     auto* flow = new FlowLayout(holder);
     for (const QString& item : items)
-        flow->addWidget(new Chip(prefix + item, tint, opacity, holder));
+        flow->addWidget(new Chip(prefix + item, tint, opacity, shape, holder));
     return holder;
 }
 
@@ -167,8 +171,8 @@ EditableDelimitedTagField::EditableDelimitedTagField(const QString& label, const
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new QLabel(label, this);
-    caption->setFont(AppTheme::Typography::caption());
+    auto* caption = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
+    caption->setObjectName(QStringLiteral("tagFieldLabel"));
     column->addWidget(caption);
     m_field = new QLineEdit(story::DelimitedListParser::format(items, QStringLiteral(", ")), this);
     m_field->setObjectName(QStringLiteral("tagField:") + label);
@@ -205,7 +209,7 @@ void EditableDelimitedTagField::rebuildChips()
     m_chips = nullptr;
     if (m_items.isEmpty())
         return;
-    m_chips = FlowLayout::chips(m_items, QColor(0x00, 0x7A, 0xFF), 0.1, this);
+    m_chips = FlowLayout::chips(m_items, ThemeColor::named(u"blue"), 0.1, this, QString(), {8, 3, 10});
     layout()->addWidget(m_chips);
 }
 

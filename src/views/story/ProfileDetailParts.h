@@ -2,6 +2,8 @@
 // The small pieces of the profile detail page: a wrapping grid of chips (equal columns of at
 // least 80 points), a label over a value on a tinted box, and the comma-separated list editor.
 
+#include "theme/ThemeColor.h"
+
 #include <QLayout>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +13,14 @@
 class QLineEdit;
 
 namespace mirefell {
+
+// How a chip is padded and rounded: the page's chips 10/4 with radius 12, a list editor's 8/3
+// with radius 10.
+struct ChipShape {
+    int horizontal = 10;
+    int vertical = 4;
+    double radius = 12;
+};
 
 // Lays its items out in as many equal columns of at least `minimumColumnWidth` as fit, row by
 // row, 8 points between rows.
@@ -29,9 +39,10 @@ public:
     int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
 
-    // A row of chips: text in the caption font on `tint` at `opacity`, rounded.
-    static QWidget* chips(const QStringList& items, const QColor& tint, double opacity, QWidget* parent,
-                          const QString& prefix = QString());
+    // A row of chips: text in the caption font on `tint` at `opacity`, rounded. The tint is
+    // resolved when a chip paints, so the chips follow a switch between light and dark.
+    static QWidget* chips(const QStringList& items, const ThemeColor& tint, double opacity, QWidget* parent,
+                          const QString& prefix = QString(), ChipShape shape = {});
 
 private:
     int arrange(const QRect& rect, bool apply) const;

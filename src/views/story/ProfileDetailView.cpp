@@ -6,12 +6,14 @@
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/components/DividerLine.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/story/AddRelationshipFromProfileSheet.h"
 #include "views/story/CircularProgressView.h"
 #include "views/story/ProfileDetailParts.h"
+#include "views/story/RelationshipTypePicker.h"
 #include "views/story/StorySheetSupport.h"
 
 #include <QComboBox>
@@ -111,8 +113,8 @@ QLineEdit* editableField(const QString& label, const std::optional<QString>& val
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new QLabel(label, cell);
-    caption->setFont(AppTheme::Typography::caption());
+    auto* caption = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), cell);
+    caption->setObjectName(QStringLiteral("fieldLabel:") + label);
     auto* field = new QLineEdit(value.value_or(QString()), cell);
     field->setPlaceholderText(label);
     field->setAccessibleName(label);
@@ -152,8 +154,9 @@ ProfileDetailView::ProfileDetailView(store::ModelContext& context, EntityProfile
     column->addWidget(m_scroll, 1);
     connect(m_done, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_primary, &QPushButton::clicked, this, &ProfileDetailView::togglePrimary);
-    // Another window's save (a relationship added, the record changed) redraws the page; edits
-    // in progress live in the copy and are not touched.
+    // Another window's save (a relationship added, the record changed) redraws the page. In edit
+    // mode the fields being typed into stay: only the relationships are drawn again (every edit
+    // is already in the record, so nothing else on the page is out of date).
     connect(&m_context, &store::ModelContext::didSave, this, [this] {
         if (m_profile.isDeleted()) {
             reject();
@@ -171,7 +174,7 @@ ProfileDetailView::ProfileDetailView(store::ModelContext& context, EntityProfile
         }
     });
     // The page's labels and badges hold colours resolved when they were made: a change of
-    // appearance builds it again (an edit in progress lives in the copy and is kept). Queued, so
+    // appearance builds it again (what was typed is in the record and comes back). Queued, so
     // the widgets have taken the new palette first.
     connect(
         &Appearance::shared(), &Appearance::appearanceChanged, this,
@@ -189,44 +192,29 @@ ProfileDetailView::~ProfileDetailView() = default;
 void ProfileDetailView::refreshPrimary()
 {
     m_primary->setText(m_editing ? tr("Save") : tr("Edit"));
-    m_primary->setEnabled(!m_editing || !m_draft->name().trimmed().isEmpty());
-    setWindowTitle(m_editing ? m_draft->name() : m_profile.name());
+    setWindowTitle(m_profile.name());
 }
 
 void ProfileDetailView::togglePrimary()
 {
     if (!m_editing) {
-        m_draft = store::copyOf(m_profile);
         m_editing = true;
         rebuild();
         return;
     }
-    if (m_draft->name().trimmed().isEmpty())
-        return;
-    EntityProfile& draft = *m_draft;
-    const auto failed = StoryBibleSaves::change(m_context, m_profile, [this, &draft] {
-        m_profile.name = draft.name();
-        m_profile.statusRaw = draft.statusRaw();
-        m_profile.roleRaw = draft.roleRaw();
-        m_profile.sexGender = draft.sexGender();
-        m_profile.physicalData = draft.physicalData();
-        m_profile.personalityData = draft.personalityData();
-        m_profile.backgroundData = draft.backgroundData();
-        m_profile.manualDescription = draft.manualDescription();
-        m_profile.calculateCompleteness();
-    });
+    // Every edit is already in the record: Save recomputes completeness and saves the context.
+    const auto failed = StoryBibleSaves::change(m_context, m_profile, [this] { m_profile.calculateCompleteness(); });
     if (failed) {
         StorySheetSupport::showSaveError(this, *failed);
         return;
     }
     m_editing = false;
-    m_draft.reset();
     rebuild();
 }
 
 std::optional<QString> ProfileDetailView::removeRelationship(EntityRelationship& relationship)
 {
-    // Only the deletion is saved: the page's edits are in the copy, not in the record.
+    // The save is the whole context's: the profile's edits made so far are stored with it.
     const auto failed = StoryBibleSaves::remove(m_context, relationship);
     if (failed)
         StorySheetSupport::showSaveError(this, *failed);
@@ -241,7 +229,7 @@ void ProfileDetailView::rebuild()
     page->setSpacing(20);
     page->addWidget(buildHeader());
     page->addWidget(new DividerLine(Qt::Horizontal, content));
-    const EntityProfile& shown = m_editing ? *m_draft : m_profile;
+    const EntityProfile& shown = m_profile;
     if (m_profile.type() == EntityType::character)
         buildCharacterSections(page);
     const auto attributes = m_profile.attributes();
@@ -276,7 +264,7 @@ void ProfileDetailView::rebuild()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         column->addWidget(sectionHeader(tr("Tags"), section));
-        column->addWidget(FlowLayout::chips(tags, QColor(0x8E, 0x8E, 0x93), 0.1, section, QStringLiteral("#")));
+        column->addWidget(FlowLayout::chips(tags, ThemeColor::named(u"gray"), 0.1, section, QStringLiteral("#")));
         page->addWidget(section);
     }
     page->addStretch(1);
@@ -286,7 +274,7 @@ void ProfileDetailView::rebuild()
 
 QWidget* ProfileDetailView::buildHeader()
 {
-    EntityProfile& shown = m_editing ? *m_draft : m_profile;
+    EntityProfile& shown = m_profile;
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -302,7 +290,7 @@ QWidget* ProfileDetailView::buildHeader()
         name->setAccessibleName(tr("Name"));
         name->setFont(AppTheme::Typography::displaySmall());
         connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
-            m_draft->name = text;
+            m_profile.name = text;
             refreshPrimary();
         });
         identity->addWidget(name);
@@ -324,7 +312,7 @@ QWidget* ProfileDetailView::buildHeader()
             status->addItem(displayName(s), toRaw(s));
         status->setCurrentIndex(status->findData(toRaw(shown.status())));
         connect(status, &QComboBox::currentIndexChanged, this,
-                [this, status] { m_draft->statusRaw = status->currentData().toString(); });
+                [this, status] { m_profile.statusRaw = status->currentData().toString(); });
         typeLine->addWidget(status);
     } else {
         typeLine->addWidget(tinted(displayName(shown.status()), AppTheme::Typography::bodySmall(), AppTheme::Colors::textSecondary, header));
@@ -342,7 +330,7 @@ QWidget* ProfileDetailView::buildHeader()
                 role->addItem(displayName(r), toRaw(r));
             role->setCurrentIndex(role->findData(toRaw(shown.role().value_or(CharacterRole::supporting))));
             connect(role, &QComboBox::currentIndexChanged, this,
-                    [this, role] { m_draft->roleRaw = std::optional<QString>(role->currentData().toString()); });
+                    [this, role] { m_profile.roleRaw = std::optional<QString>(role->currentData().toString()); });
             roleLine->addWidget(role);
             roleLine->addStretch(1);
             identity->addLayout(roleLine);
@@ -360,7 +348,12 @@ QWidget* ProfileDetailView::buildHeader()
     row->addLayout(identity, 1);
     auto* ringColumn = new QVBoxLayout;
     ringColumn->setSpacing(3);
-    auto* ring = new CircularProgressView(double(m_profile.completenessScore()) / 100.0, header);
+    // A new score (after Save) moves the arc on from where the page last drew it.
+    const double score = double(m_profile.completenessScore()) / 100.0;
+    auto* ring = new CircularProgressView(m_ringProgress.value_or(score), header);
+    ring->setObjectName(QStringLiteral("completenessRing"));
+    ring->setProgress(score);
+    m_ringProgress = score;
     ring->setFixedSize(44, 44);
     ringColumn->addWidget(ring, 0, Qt::AlignHCenter);
     auto* caption = tinted(tr("Completeness"), AppTheme::Typography::system(8, QFont::Medium), AppTheme::Colors::textTertiary, header);
@@ -373,7 +366,7 @@ QWidget* ProfileDetailView::buildHeader()
 void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
 {
     QWidget* parent = page->parentWidget();
-    const EntityProfile& shown = m_editing ? *m_draft : m_profile;
+    const EntityProfile& shown = m_profile;
     // Physical.
     if (m_editing) {
         page->addWidget(sectionHeader(tr("Physical"), parent));
@@ -385,13 +378,13 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
         const CharacterPhysical physical = shown.physical().value_or(CharacterPhysical{});
         const auto setPhysical = [this](std::optional<QString> CharacterPhysical::*member) {
             return [this, member](const QString& text) {
-                CharacterPhysical value = m_draft->physical().value_or(CharacterPhysical{});
+                CharacterPhysical value = m_profile.physical().value_or(CharacterPhysical{});
                 value.*member = emptyIsAbsent(text);
-                m_draft->setPhysical(value);
+                m_profile.setPhysical(value);
             };
         };
         editableField(tr("Sex/Gender"), shown.sexGender(),
-                      [this](const QString& text) { m_draft->sexGender = emptyIsAbsent(text); }, grid, layout, 0);
+                      [this](const QString& text) { m_profile.sexGender = emptyIsAbsent(text); }, grid, layout, 0);
         editableField(tr("Age"), physical.age, setPhysical(&CharacterPhysical::age), grid, layout, 1);
         editableField(tr("Height"), physical.height, setPhysical(&CharacterPhysical::height), grid, layout, 2);
         editableField(tr("Build"), physical.build, setPhysical(&CharacterPhysical::build), grid, layout, 3);
@@ -436,22 +429,22 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
             column->addWidget(new EditableDelimitedTagField(
                 label, (value.*member).value_or(QStringList()),
                 [this, member = member](const QStringList& items) {
-                    CharacterPersonality next = m_draft->personality().value_or(CharacterPersonality{});
+                    CharacterPersonality next = m_profile.personality().value_or(CharacterPersonality{});
                     next.*member = emptyListIsAbsent(items);
-                    m_draft->setPersonality(next);
+                    m_profile.setPersonality(next);
                 },
                 body));
         page->addWidget(body);
     } else if (personality) {
-        const std::tuple<QString, std::optional<QStringList>, QColor> groups[] = {
-            {tr("Traits"), personality->traits, QColor(0x00, 0x7A, 0xFF)},
-            {tr("Motivations"), personality->motivations, QColor(0xAF, 0x52, 0xDE)},
-            {tr("Strengths"), personality->strengths, QColor(0x34, 0xC7, 0x59)},
-            {tr("Weaknesses"), personality->weaknesses, QColor(0xFF, 0x95, 0x00)},
-            {tr("Fears"), personality->fears, QColor(0xFF, 0x3B, 0x30)},
-            {tr("Speech"), personality->speechPatterns, QColor(0x30, 0xB0, 0xC7)},
-            {tr("Habits"), personality->habits, QColor(0x58, 0x56, 0xD6)},
-            {tr("Mannerisms"), personality->mannerisms, QColor(0xA2, 0x84, 0x5E)}};
+        const std::tuple<QString, std::optional<QStringList>, ThemeColor> groups[] = {
+            {tr("Traits"), personality->traits, ThemeColor::named(u"blue")},
+            {tr("Motivations"), personality->motivations, ThemeColor::named(u"purple")},
+            {tr("Strengths"), personality->strengths, ThemeColor::named(u"green")},
+            {tr("Weaknesses"), personality->weaknesses, ThemeColor::named(u"orange")},
+            {tr("Fears"), personality->fears, ThemeColor::named(u"red")},
+            {tr("Speech"), personality->speechPatterns, ThemeColor::named(u"teal")},
+            {tr("Habits"), personality->habits, ThemeColor::named(u"indigo")},
+            {tr("Mannerisms"), personality->mannerisms, ThemeColor::named(u"brown")}};
         bool any = false;
         for (const auto& [title, items, color] : groups)
             any = any || (items && !items->isEmpty());
@@ -464,8 +457,15 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
             for (const auto& [title, items, color] : groups) {
                 if (!items || items->isEmpty())
                     continue;
-                column->addWidget(tinted(title, AppTheme::Typography::caption(), AppTheme::Colors::textSecondary, body));
-                column->addWidget(FlowLayout::chips(*items, color, 0.12, body));
+                // A group is its title over its chips, 6 points apart; the groups stand 4 apart.
+                auto* group = new QWidget(body);
+                group->setObjectName(QStringLiteral("personalityGroup:") + title);
+                auto* groupColumn = new QVBoxLayout(group);
+                groupColumn->setContentsMargins(0, 0, 0, 0);
+                groupColumn->setSpacing(6);
+                groupColumn->addWidget(tinted(title, AppTheme::Typography::caption(), AppTheme::Colors::textSecondary, group));
+                groupColumn->addWidget(FlowLayout::chips(*items, color, 0.12, group));
+                column->addWidget(group);
             }
             page->addWidget(body);
         }
@@ -482,9 +482,9 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
         const CharacterBackground value = background.value_or(CharacterBackground{});
         const auto setText = [this](std::optional<QString> CharacterBackground::*member) {
             return [this, member](const QString& text) {
-                CharacterBackground next = m_draft->background().value_or(CharacterBackground{});
+                CharacterBackground next = m_profile.background().value_or(CharacterBackground{});
                 next.*member = emptyIsAbsent(text);
-                m_draft->setBackground(next);
+                m_profile.setBackground(next);
             };
         };
         editableField(tr("Occupation"), value.occupation, setText(&CharacterBackground::occupation), body, fields, 0);
@@ -497,18 +497,18 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
         backstory->setPlaceholderText(tr("Character backstory..."));
         backstory->setAccessibleName(tr("Backstory"));
         backstory->setTabChangesFocus(true);
-        backstory->setFixedHeight(backstory->fontMetrics().lineSpacing() * 4 + 12);
+        growBetweenLines(backstory, 3, 6);
         connect(backstory, &QPlainTextEdit::textChanged, this, [this, backstory] {
-            CharacterBackground next = m_draft->background().value_or(CharacterBackground{});
+            CharacterBackground next = m_profile.background().value_or(CharacterBackground{});
             next.backstory = emptyIsAbsent(backstory->toPlainText());
-            m_draft->setBackground(next);
+            m_profile.setBackground(next);
         });
         column->addWidget(backstory);
         column->addWidget(new EditableDelimitedTagField(tr("Skills"), value.skills.value_or(QStringList()),
                                                         [this](const QStringList& items) {
-                                                            CharacterBackground next = m_draft->background().value_or(CharacterBackground{});
+                                                            CharacterBackground next = m_profile.background().value_or(CharacterBackground{});
                                                             next.skills = emptyListIsAbsent(items);
-                                                            m_draft->setBackground(next);
+                                                            m_profile.setBackground(next);
                                                         },
                                                         body));
         page->addWidget(body);
@@ -527,7 +527,7 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
         if (background->backstory && !background->backstory->isEmpty())
             column->addWidget(tinted(*background->backstory, AppTheme::Typography::body(), AppTheme::Colors::textSecondary, body));
         if (background->skills && !background->skills->isEmpty())
-            column->addWidget(FlowLayout::chips(*background->skills, QColor(0x34, 0xC7, 0x59), 0.1, body));
+            column->addWidget(FlowLayout::chips(*background->skills, ThemeColor::named(u"green"), 0.1, body));
         page->addWidget(body);
     }
 }
@@ -615,14 +615,14 @@ QWidget* ProfileDetailView::buildDescription()
     column->setSpacing(8);
     column->addWidget(sectionHeader(tr("Description"), section));
     if (m_editing) {
-        auto* field = new QPlainTextEdit(m_draft->manualDescription().value_or(QString()), section);
+        auto* field = new QPlainTextEdit(m_profile.manualDescription().value_or(QString()), section);
         field->setObjectName(QStringLiteral("descriptionField"));
         field->setPlaceholderText(tr("Add description..."));
         field->setAccessibleName(tr("Description"));
         field->setTabChangesFocus(true);
-        field->setFixedHeight(field->fontMetrics().lineSpacing() * 5 + 12);
+        growBetweenLines(field, 3, 6);
         connect(field, &QPlainTextEdit::textChanged, this,
-                [this, field] { m_draft->manualDescription = emptyIsAbsent(field->toPlainText()); });
+                [this, field] { m_profile.manualDescription = emptyIsAbsent(field->toPlainText()); });
         column->addWidget(field);
     } else if (m_profile.manualDescription() && !m_profile.manualDescription()->isEmpty()) {
         column->addWidget(tinted(*m_profile.manualDescription(), AppTheme::Typography::body(), AppTheme::Colors::textPrimary, section));

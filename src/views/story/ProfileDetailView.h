@@ -1,14 +1,16 @@
 #pragma once
 // One profile as a page: the header with avatar, name, type, status, role and completeness; for
 // a character the physical, personality and background sections; attributes; relationships;
-// description; tags. "Edit" works on a copy of the profile's editable fields: "Save" writes the
-// copy into the record, recomputes completeness and saves (a failed save is shown, taken back
-// out of the record, and the page stays in edit mode); "Done" closes the page and drops the
-// copy. Removing a relationship deletes that record and saves at once.
+// description; tags. In edit mode every change is written into the record as it is made (the
+// context's autosave and the save on quit store it like any other change); "Save" recomputes
+// completeness and saves the context (a failed save is shown, the recomputed score is taken back
+// and the page stays in edit mode); "Done" closes the page and keeps what was edited. Removing a
+// relationship deletes that record and saves the whole context at once.
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QPushButton;
 class QScrollArea;
@@ -30,8 +32,6 @@ public:
 
     EntityProfile& profile() const { return m_profile; }
     bool isEditing() const { return m_editing; }
-    // The copy being edited (null outside edit mode).
-    EntityProfile* draft() const { return m_draft.get(); }
     QPushButton* primaryButton() const { return m_primary; }
     QPushButton* doneButton() const { return m_done; }
 
@@ -50,8 +50,8 @@ private:
 
     store::ModelContext& m_context;
     EntityProfile& m_profile;
-    std::unique_ptr<EntityProfile> m_draft;
     bool m_editing = false;
+    std::optional<double> m_ringProgress; // the completeness the header's ring last showed
     QScrollArea* m_scroll;
     QPushButton* m_done;
     QPushButton* m_primary;

@@ -2,12 +2,14 @@
 
 #include "models/story/EntityProfile.h"
 #include "models/writing/WritingSeries.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/story/CircularProgressView.h"
 #include "views/story/StoryListScreen.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,6 +63,50 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const
 ProfileRowDelegate::ProfileRowDelegate(BatchState batch, QObject* parent)
     : QStyledItemDelegate(parent), m_batch(std::move(batch))
 {
+    // While an arc moves, the list is painted again at the display's pace.
+    m_ringTick.setInterval(16);
+    connect(&m_ringTick, &QTimer::timeout, this, [this] {
+        bool moving = false;
+        for (const RingMotion& motion : std::as_const(m_rings))
+            moving = moving || motion.clock.isValid();
+        if (m_viewport)
+            m_viewport->update();
+        if (!moving || !m_viewport)
+            m_ringTick.stop();
+    });
+}
+
+double ProfileRowDelegate::shownRingProgress(const QString& profileId, double progress) const
+{
+    auto it = m_rings.find(profileId);
+    if (it == m_rings.end()) {
+        m_rings.insert(profileId, RingMotion{progress, progress, {}});
+        return progress;
+    }
+    RingMotion& motion = *it;
+    const auto eased = [&motion] {
+        if (!motion.clock.isValid())
+            return motion.to;
+        const double t = std::min(1.0, double(motion.clock.elapsed()) / CircularProgressView::motionMilliseconds);
+        if (t >= 1.0) {
+            motion.clock.invalidate();
+            return motion.to;
+        }
+        return motion.from + (motion.to - motion.from) * CircularProgressView::motionCurve().valueForProgress(t);
+    };
+    if (motion.to != progress) {
+        if (AccessibilitySettings::shared().reduceMotion()) {
+            motion = RingMotion{progress, progress, {}};
+            return progress;
+        }
+        const double now = eased();
+        motion.from = now;
+        motion.to = progress;
+        motion.clock.start();
+        if (!m_ringTick.isActive())
+            m_ringTick.start();
+    }
+    return eased();
 }
 
 QSize ProfileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -72,8 +118,6 @@ QSize ProfileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
 
 bool ProfileRowDelegate::showsScopeBadge(const EntityProfile& profile, const QString& scopeLabel)
 {
-    if (scopeLabel.isEmpty())
-        return false;
     if (!profile.series() && (scopeLabel == QStringLiteral("This Document") || scopeLabel == QStringLiteral("This Book")))
         return false;
     return true;
@@ -145,7 +189,10 @@ void ProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // The ring at the trailing edge.
     const double ringLeft = row.right() - 8 - 36;
     const double progress = double(profile->completenessScore()) / 100.0;
-    CircularProgressView::paintRing(*painter, QRectF(ringLeft + 2, centreY - 22, 32, 32), progress, palette);
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        m_viewport = view->viewport();
+    CircularProgressView::paintRing(*painter, QRectF(ringLeft + 2, centreY - 22, 32, 32), progress, palette,
+                                    shownRingProgress(profile->id(), progress));
     QFont tiny = AppTheme::Typography::system(8, QFont::Medium);
     painter->setFont(tiny);
     painter->setPen(tertiary);

@@ -4,7 +4,11 @@
 // pin, the type, role and scope badges, the aliases and the completeness ring.
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -48,8 +52,20 @@ public:
     // The role label, only for a character whose stored role names a role.
     static QString roleLabel(const EntityProfile& profile);
 
+    // The length a profile's ring arc is drawn at now: a new completeness score moves it from the
+    // length last drawn, as the ring widget does (at once when motion is reduced).
+    double shownRingProgress(const QString& profileId, double progress) const;
+
 private:
+    struct RingMotion {
+        double from = 0;
+        double to = 0;
+        QElapsedTimer clock; // invalid once the arc has arrived
+    };
     BatchState m_batch;
+    mutable QHash<QString, RingMotion> m_rings;
+    mutable QPointer<QWidget> m_viewport;
+    mutable QTimer m_ringTick;
 };
 
 } // namespace mirefell
