@@ -1,7 +1,7 @@
 // The Timeline tool window as the application builds it: opened from the menus, the sidebar and
 // the command with the draft's or series' scope, and an author's flows in it with keyboard and
 // mouse: events added to the book and the bible, opened, retitled (in the record as typed, written by "Save" or the save on quitting),
-// reordered by key, menu and drop, deleted; the visual and eras modes with their era sheets and
+// reordered by dragging, deleted; the visual and eras modes with their era sheets and
 // the backdrop switch; moves and copies alone and in a batch; and saves that fail.
 
 #include "app/ApplicationWindow.h"
@@ -25,6 +25,11 @@
 #include "support/StoreFile.h"
 #include "support/WidgetRendering.h"
 #include "theme/AppTheme.h"
+#include "theme/Appearance.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/ShrinkingLabel.h"
+#include "views/story/EmptyStateEmblem.h"
+#include "views/story/GradientCapsuleButton.h"
 #include "theme/MirefellTextEditor.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
@@ -50,6 +55,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -199,6 +206,30 @@ protected:
             }
         menu->close();
         return false;
+    }
+    // The entries of a row's menu, as a right click opens it.
+    QStringList rowMenuEntries(QListView* list, const QString& title)
+    {
+        const int row = rowOf(list, title);
+        if (row < 0)
+            return {};
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &click);
+        QMenu* menu = nullptr;
+        if (!pumpUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            }, 2000))
+            return {};
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        menu->close();
+        QApplication::processEvents();
+        return entries;
     }
     static void clickRow(QListView* list, const QString& title)
     {
@@ -482,28 +513,41 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     EXPECT_TRUE(detail->isVisible()) << detail->result();
     detail->titleField()->selectAll();
     QTest::keyClicks(detail->titleField(), QStringLiteral("Great Siege"));
-    // A reorder that fails is shown too, and the order stays.
+    // A delete that fails is shown too, and the row stays. (A failed reorder takes the same
+    // way; the offscreen platform runs no drag, so the state's own tests cover its rollback.)
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseDelete BEFORE DELETE ON TimelineEvent "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     list->setFocus();
     list->setCurrentIndex(list->model()->index(1, 0));
-    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Delete);
     alert = waitForModal<QMessageBox>();
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
     EXPECT_EQ(rows(list), (QStringList{"Great Siege", "Founding"}));
+    EXPECT_FALSE(founding->isDeleted());
     QTest::keyClick(alert, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse"));
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuseDelete"));
 
-    // Reorder: Ctrl+Up and the row menu's "Move Down" (what a drag does, from the keyboard).
+    // Rows reorder by dragging alone: Ctrl+Up only moves the current row, and the row menu
+    // holds "View / Edit", the transfers and "Delete".
     list->setFocus();
     list->setCurrentIndex(list->model()->index(1, 0));
     QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return rows(list) == QStringList{"Founding", "Great Siege"}; }));
-    EXPECT_FALSE(context().hasChanges());
-    ASSERT_TRUE(pickFromRowMenu(list, QStringLiteral("Founding"), QStringLiteral("Move Down")));
-    ASSERT_TRUE(pumpUntil([&] { return rows(list) == QStringList{"Great Siege", "Founding"}; }));
+    QApplication::processEvents();
+    EXPECT_EQ(rows(list), (QStringList{"Great Siege", "Founding"}));
+    const QStringList entries = rowMenuEntries(list, QStringLiteral("Great Siege"));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.front(), QStringLiteral("View / Edit"));
+    EXPECT_EQ(entries.back(), QStringLiteral("Delete"));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Move Up")) || entries.contains(QStringLiteral("Move Down")))
+        << entries.join(u',').toStdString();
+    // The title typed while the store refused is still pending, and saves now.
+    EXPECT_EQ(siege->title(), QStringLiteral("Great Siege"));
+    ASSERT_TRUE(context().save());
     // Delete from the menu, at once, and with the Delete key.
     ASSERT_TRUE(pickFromRowMenu(list, QStringLiteral("Founding"), QStringLiteral("Delete")));
     ASSERT_TRUE(pumpUntil([&] { return rows(list) == QStringList{"Great Siege"}; }));
@@ -546,6 +590,34 @@ TEST_F(TimelineWindowTest, APickedEventRowIsRoundedByTwelve)
     ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 1; }));
     auto* select = view->batchBar()->findChild<QPushButton*>(QStringLiteral("selectMultipleButton"));
     ASSERT_TRUE(select && select->isVisible());
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    {
+        // Outside a batch the current row, clicked and selected, lies on no wash, with or
+        // without the focus in the list; the focus ring shows only while the list has it.
+        clickRow(list, QStringLiteral("Siege"));
+        test::rejectVisibleDialogs();
+        ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        ASSERT_TRUE(list->selectionModel()->isSelected(list->model()->index(0, 0)));
+        const QRectF row = QRectF(list->visualRect(list->model()->index(0, 0))).adjusted(4, 3, -4, -3);
+        for (const bool listFocused : {false, true}) {
+            SCOPED_TRACE(listFocused ? "list focused" : "focus elsewhere");
+            if (listFocused)
+                list->setFocus();
+            else
+                select->setFocus();
+            ASSERT_TRUE(pumpUntil([&] { return list->hasFocus() == listFocused; }));
+            const QImage shot = list->viewport()->grab().toImage();
+            const double ratio = shot.devicePixelRatio();
+            auto at = [&](double x, double y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
+            const QColor background = at(row.left() - 2, row.center().y());
+            EXPECT_LE(distance(at(row.center().x(), row.top() + 4), background), 3) << "no wash on the current row";
+            const QColor edge = at(row.center().x(), row.top() + 0.5);
+            EXPECT_EQ(distance(edge, background) > 8, listFocused) << "a ring only with the list's focus";
+        }
+    }
     QTest::mouseClick(select, Qt::LeftButton);
     ASSERT_TRUE(view->state().transfers().isBatchSelecting());
     clickRow(list, QStringLiteral("Siege"));
@@ -555,15 +627,124 @@ TEST_F(TimelineWindowTest, APickedEventRowIsRoundedByTwelve)
     const QImage shot = list->viewport()->grab().toImage();
     const double ratio = shot.devicePixelRatio();
     auto at = [&](double x, double y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
-    auto distance = [](const QColor& a, const QColor& b) {
-        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-    };
     const QRectF row = QRectF(list->visualRect(list->model()->index(0, 0))).adjusted(4, 3, -4, -3);
     const QColor background = at(row.left() - 2, row.center().y());
     const QColor wash = at(row.center().x(), row.top() + 2);
     ASSERT_GT(distance(wash, background), 8) << "the picked row is washed";
     EXPECT_LE(distance(at(row.left() + 2, row.top() + 2), background), 3) << "inside the corner's curve";
     EXPECT_LE(distance(at(row.right() - 2, row.bottom() - 2), background), 3);
+}
+
+// The empty timeline in its regular and compact forms (below 500 points wide), with the scope
+// picker's and the batch bar's insets, a screen that opens regular included; and its ground
+// follows a switch of appearance made while it is on screen.
+TEST_F(TimelineWindowTest, TheEmptyStateTakesItsCompactFormAndFollowsASwitchOfAppearance)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    Appearance::shared().apply(); // as main() does: the setting is followed from here on
+    const auto setAppearance = [&](const char* mode) {
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+    };
+    const auto backToSystem = qScopeGuard([&] { setAppearance("system"); });
+    setAppearance("light");
+    auto* view = openTimeline();
+    ASSERT_TRUE(view);
+    view->resize(700, 700);
+    ASSERT_TRUE(pumpUntil([&] { return view->emptyState()->isVisible() && view->width() == 700; }));
+    QWidget* empty = static_cast<QScrollArea*>(view->emptyState())->widget();
+    auto* emblem = empty->findChild<EmptyStateEmblem*>(QStringLiteral("timelineEmblem"));
+    auto* title = empty->findChild<ShrinkingLabel*>(QStringLiteral("timelineEmptyTitle"));
+    auto* message = empty->findChild<ThemeLabel*>(QStringLiteral("timelineEmptyMessage"));
+    auto* capsule = empty->findChild<GradientCapsuleButton*>(QStringLiteral("emptyAddEventButton"));
+    ASSERT_TRUE(emblem && title && message && capsule);
+    EXPECT_EQ(title->text(), QStringLiteral("No Events Yet"));
+    EXPECT_EQ(title->color(), AppTheme::Colors::textPrimary);
+    EXPECT_DOUBLE_EQ(title->minimumScale(), 0.8);
+    EXPECT_EQ(message->color(), AppTheme::Colors::textSecondary);
+    QWidget* scopeRow = view->scopePicker()->parentWidget();
+    ASSERT_TRUE(scopeRow->isVisible());
+
+    struct Form {
+        int width;
+        int disc;
+        QFont title, message;
+        int messageInset;
+        QSize capsulePadding;
+        int spacing, scopeInset, barInset, barBelow;
+    };
+    const Form forms[] = {
+        {700, 120, AppTheme::Typography::displaySmall(), AppTheme::Typography::body(), 32, {20, 12}, 16, 12, 16, 8},
+        {480, 80, AppTheme::Typography::headline(), AppTheme::Typography::bodySmall(), 16, {16, 8}, 12, 8, 8, 6},
+        {500, 120, AppTheme::Typography::displaySmall(), AppTheme::Typography::body(), 32, {20, 12}, 16, 12, 16, 8},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.width);
+        view->resize(form.width, 700);
+        ASSERT_TRUE(pumpUntil([&] { return view->width() == form.width; }));
+        EXPECT_EQ(emblem->size(), QSize(form.disc, form.disc));
+        EXPECT_EQ(title->font(), form.title);
+        EXPECT_EQ(message->font(), form.message);
+        EXPECT_EQ(message->contentsMargins().left(), form.messageInset);
+        EXPECT_EQ(message->contentsMargins().right(), form.messageInset);
+        EXPECT_EQ(capsule->padding(), form.capsulePadding);
+        EXPECT_EQ(empty->layout()->spacing(), form.spacing);
+        const QMargins scope = scopeRow->layout()->contentsMargins();
+        EXPECT_EQ(QList<int>({scope.left(), scope.right(), scope.bottom()}), QList<int>({form.scopeInset, form.scopeInset, 8}));
+        const QMargins bar = view->batchBar()->layout()->contentsMargins();
+        EXPECT_EQ(QList<int>({bar.left(), bar.right(), bar.bottom()}), QList<int>({form.barInset, form.barInset, form.barBelow}));
+    }
+
+    // The ground is the secondary background of the appearance in force, before and after a switch.
+    const auto ground = [&] {
+        QApplication::processEvents();
+        const QImage shot = empty->grab().toImage();
+        return shot.pixelColor(3, 3);
+    };
+    const QColor light = ground();
+    EXPECT_EQ(light, AppTheme::Colors::backgroundSecondary.resolve(empty));
+    setAppearance("dark");
+    ASSERT_TRUE(pumpUntil([&] { return ground() != light; })) << "the ground stays as it was in light";
+    EXPECT_EQ(ground(), AppTheme::Colors::backgroundSecondary.resolve(empty));
+    setAppearance("light");
+    ASSERT_TRUE(pumpUntil([&] { return ground() == light; }));
+}
+
+// While the title is being edited the rest of the sheet still follows the record: a description
+// saved elsewhere shows at once, and the title field keeps what was typed and the focus.
+TEST_F(TimelineWindowTest, TheDetailFollowsTheRecordWhileItsTitleIsEdited)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    TimelineEvent* siege = event(QStringLiteral("Siege"), 0, book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* view = openTimeline();
+    ASSERT_TRUE(view);
+    QListView* list = view->list();
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 1; }));
+    clickRow(list, QStringLiteral("Siege"));
+    auto* detail = waitForModal<TimelineEventDetailView>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->sectionTitles(), (QStringList{"Event Details"}));
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    QLineEdit* field = detail->titleField();
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral(" II"));
+
+    siege->eventDescription = std::optional<QString>(QStringLiteral("The walls fall."));
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(pumpUntil([&] { return detail->sectionTitles() == QStringList{"Event Details", "Description"}; }))
+        << detail->sectionTitles().join(u',').toStdString();
+    EXPECT_TRUE(detail->isEditing());
+    EXPECT_EQ(detail->titleField(), field) << "the field the author types in stays";
+    EXPECT_EQ(field->text(), QStringLiteral("Siege II"));
+    ASSERT_TRUE(pumpUntil([&] { return field->isVisible(); }));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("I"));
+    EXPECT_EQ(siege->title(), QStringLiteral("Siege III"));
 }
 
 // A title set in its row: whole on its lines when it fits, else shrunk as far as 0.85 of its size,

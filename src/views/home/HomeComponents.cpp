@@ -1284,35 +1284,4 @@ void FitArrangement::arrange(bool wide)
     updateGeometry();
 }
 
-ShrinkingLabel::ShrinkingLabel(const QString& text, ThemeColor color, const QFont& font, double minimumScale, QWidget* parent)
-    : ThemeLabel(text, color, font, parent), m_minimumScale(minimumScale)
-{
-}
-
-QFont ShrinkingLabel::drawnFont() const
-{
-    QFont f = font();
-    const double natural = QFontMetricsF(f).horizontalAdvance(text());
-    const double room = QRectF(contentsRect()).width();
-    if (natural <= room || natural <= 0)
-        return f;
-    const double scale = std::max(m_minimumScale, room / natural);
-    if (f.pixelSize() > 0)
-        f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * scale))));
-    else
-        f.setPointSizeF(f.pointSizeF() * scale);
-    return f;
-}
-
-void ShrinkingLabel::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    const QFont f = drawnFont();
-    painter.setFont(f);
-    painter.setPen(color().resolve(this));
-    const QRectF area = QRectF(contentsRect());
-    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-                     QFontMetricsF(f).elidedText(text(), Qt::ElideRight, area.width() + 0.5));
-}
-
 } // namespace mirefell

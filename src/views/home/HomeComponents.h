@@ -10,6 +10,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/HomeDashboardData.h"
 #include "views/components/RelativeTime.h"
+#include "views/components/ShrinkingLabel.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -333,22 +334,6 @@ private:
     bool m_wide = true;
     std::function<int()> m_wideWidth;
     std::function<void(bool)> m_onArrange;
-};
-
-// A one-line label whose text, where it does not fit, first shrinks down to a share of its
-// size (`minimumScale`) and only then ends in "…".
-class ShrinkingLabel : public ThemeLabel {
-    Q_OBJECT
-public:
-    ShrinkingLabel(const QString& text, ThemeColor color, const QFont& font, double minimumScale, QWidget* parent = nullptr);
-    // The font the text is drawn in at the current width.
-    QFont drawnFont() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double m_minimumScale;
 };
 
 } // namespace mirefell

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace mirefell {
 
 class EmptyStateEmblem : public QWidget {
@@ -18,6 +20,14 @@ public:
     // From now on the emblem takes a quarter of the shorter side of `area` (the part of the empty
     // state on screen), at most 120 points, so a short window keeps room for the texts and button.
     void followRoomOf(QWidget* area);
+    // A fixed disc of `diameter` with a symbol `symbolSide` across (an emblem that does not
+    // follow its room).
+    void setDiameter(int diameter, double symbolSide)
+    {
+        m_symbolShare = symbolSide / std::max(1, diameter);
+        setFixedSize(diameter, diameter);
+        update();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

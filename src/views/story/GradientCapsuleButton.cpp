@@ -9,8 +9,6 @@
 namespace mirefell {
 
 namespace {
-constexpr int capsulePaddingX = 20;
-constexpr int capsulePaddingY = 12;
 constexpr int capsuleSymbolGap = 6;
 } // namespace
 
@@ -23,13 +21,23 @@ GradientCapsuleButton::GradientCapsuleButton(const QString& symbol, const QStrin
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void GradientCapsuleButton::setPadding(int horizontal, int vertical)
+{
+    if (horizontal == m_paddingX && vertical == m_paddingY)
+        return;
+    m_paddingX = horizontal;
+    m_paddingY = vertical;
+    updateGeometry();
+    update();
+}
+
 QSize GradientCapsuleButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int symbolSide = metrics.height();
     // One point of slack: the text is measured in whole points, drawn in fractional ones.
-    return QSize(capsulePaddingX * 2 + symbolSide + capsuleSymbolGap + metrics.horizontalAdvance(text()) + 1,
-                 capsulePaddingY * 2 + metrics.height());
+    return QSize(m_paddingX * 2 + symbolSide + capsuleSymbolGap + metrics.horizontalAdvance(text()) + 1,
+                 m_paddingY * 2 + metrics.height());
 }
 
 void GradientCapsuleButton::paintEvent(QPaintEvent*)
@@ -54,11 +62,11 @@ void GradientCapsuleButton::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font());
     const double side = QFontMetrics(font()).height();
     const double contentWidth = side + capsuleSymbolGap + metrics.horizontalAdvance(text());
-    const double left = std::max<double>(capsulePaddingX, (width() - contentWidth) / 2);
+    const double left = std::max<double>(m_paddingX, (width() - contentWidth) / 2);
     SymbolIcon::paint(painter, QRectF(left, (height() - side) / 2, side, side), m_symbol, Qt::white);
     painter.setPen(Qt::white);
     painter.setFont(font());
-    const QRectF textRect(left + side + capsuleSymbolGap, 0, width() - left - side - capsuleSymbolGap - capsulePaddingX,
+    const QRectF textRect(left + side + capsuleSymbolGap, 0, width() - left - side - capsuleSymbolGap - m_paddingX,
                           height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      metrics.elidedText(text(), Qt::ElideRight, textRect.width() + 1));

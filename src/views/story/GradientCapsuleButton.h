@@ -15,6 +15,10 @@ public:
                           QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    // Room around the symbol and label: `horizontal` left and right, `vertical` above and below
+    // (20 and 12 unless set).
+    void setPadding(int horizontal, int vertical);
+    QSize padding() const { return {m_paddingX, m_paddingY}; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -26,6 +30,8 @@ private:
     QString m_symbol;
     ThemeColor m_from;
     ThemeColor m_to;
+    int m_paddingX = 20;
+    int m_paddingY = 12;
 };
 
 } // namespace mirefell

@@ -3,6 +3,8 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/ShrinkingLabel.h"
 #include "views/story/GradientCapsuleButton.h"
 
 #include <QComboBox>
@@ -26,6 +28,18 @@ QString storyListText(const char* text)
 {
     return QCoreApplication::translate("mirefell::StoryListScreen", text);
 }
+
+// The empty state's ground: the secondary background as the appearance now in force gives it.
+class SecondaryBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+    }
+};
 } // namespace
 
 void StoryListScreen::KeyedListView::keyPressEvent(QKeyEvent* event)
@@ -100,11 +114,11 @@ StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidg
     column->addStretch(1);
     emblem->setParent(host);
     column->addWidget(emblem, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(host);
-    title->setFont(AppTheme::Typography::displaySmall());
+    auto* title = new ShrinkingLabel(QString(), ThemeColor::palette(QPalette::WindowText),
+                                     AppTheme::Typography::displaySmall(), 1.0, host);
+    title->setAlignment(Qt::AlignCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* message = new QLabel(host);
-    message->setFont(AppTheme::Typography::body());
+    auto* message = new ThemeLabel(QString(), ThemeColor::palette(QPalette::WindowText), AppTheme::Typography::body(), host);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     message->setContentsMargins(messageInset, 0, messageInset, 0);
@@ -115,10 +129,10 @@ StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidg
         button = new StyledButton(QString(), PrimaryButtonStyle{}, host);
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    return {title, message, button};
+    return {title, message, button, column, emblem};
 }
 
-StoryListScreen::ScrollingEmptyState StoryListScreen::makeScrollingEmptyState(QWidget* screen, QWidget* parent,
+StoryListScreen::ScrollingEmptyState StoryListScreen::makeScrollingEmptyState(QWidget* /*screen*/, QWidget* parent,
                                                                               QWidget* emblem,
                                                                               const EmptyStateTexts& texts)
 {
@@ -126,11 +140,7 @@ StoryListScreen::ScrollingEmptyState StoryListScreen::makeScrollingEmptyState(QW
     area->setObjectName(texts.areaObjectName);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    auto* empty = new QWidget;
-    empty->setAutoFillBackground(true);
-    QPalette emptyPalette = empty->palette();
-    emptyPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(screen));
-    empty->setPalette(emptyPalette);
+    auto* empty = new SecondaryBackground;
     const QString addSymbol = QStringLiteral("plus.circle.fill");
     QPushButton* capsule = nullptr;
     if (texts.buttonGradient)
@@ -144,11 +154,11 @@ StoryListScreen::ScrollingEmptyState StoryListScreen::makeScrollingEmptyState(QW
     if (auto* styled = qobject_cast<StyledButton*>(state.button))
         styled->setSymbol(addSymbol);
     area->setWidget(empty);
-    return {area, state.button};
+    return {area, state.button, state};
 }
 
 double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row,
-                                      bool batching, bool picked, double radius)
+                                      bool batching, bool picked, double radius, double markGap)
 {
     const QPalette& palette = option.palette;
     QPainterPath background;
@@ -156,10 +166,6 @@ double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewI
     if (batching && picked) {
         QColor accent = AppTheme::Colors::accent.resolve(palette);
         accent.setAlphaF(0.12);
-        painter->fillPath(background, accent);
-    } else if (option.state & QStyle::State_Selected) {
-        QColor accent = AppTheme::Colors::accent.resolve(palette);
-        accent.setAlphaF(0.08);
         painter->fillPath(background, accent);
     }
     if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
@@ -173,12 +179,12 @@ double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewI
         SymbolIcon::paint(*painter, QRectF(row.left() + 8, row.center().y() - 9, 18, 18),
                           picked ? u"checkmark.circle.fill" : u"circle", mark);
     }
-    return rowContentLeft(row, batching);
+    return rowContentLeft(row, batching, markGap);
 }
 
-double StoryListScreen::rowContentLeft(const QRectF& row, bool batching)
+double StoryListScreen::rowContentLeft(const QRectF& row, bool batching, double markGap)
 {
-    return row.left() + 8 + (batching ? 18 + 12 : 0);
+    return row.left() + 8 + (batching ? 18 + markGap : 0);
 }
 
 void StoryListScreen::confirmDelete(QWidget* parent, const QString& objectName, const QString& title,

@@ -6,8 +6,10 @@
 // Each screen keeps its own pickers, rows and sheets.
 
 #include "theme/ThemeColor.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/story/ScopeContext.h"
 #include "viewmodels/story/ScopeTransferController.h"
+#include "views/components/ShrinkingLabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -71,13 +74,17 @@ QWidget* makeScopeRow(QWidget* screen, const ScopeContext& scope, story::SeriesC
                       QComboBox*& picker);
 
 struct EmptyState {
-    QLabel* title;
-    QLabel* message;
+    ShrinkingLabel* title;
+    ThemeLabel* message;
     QPushButton* button;
+    QVBoxLayout* column;
+    QWidget* emblem;
 };
 
-// The column of an empty list on `host`: `emblem`, a title, a wrapped message inset by
-// `messageInset` on each side, and `button` (a primary button when null), centred between stretches.
+// The column of an empty list on `host`: `emblem`, a one-line title (cut with "…" where it does
+// not fit, unless its shrink is lowered), a wrapped message inset by `messageInset` on each side,
+// and `button` (a primary button when null), centred between stretches. Title and message are in
+// the window's text colour until their screen gives them another.
 EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset, QPushButton* button = nullptr);
 
 struct EmptyStateTexts {
@@ -95,10 +102,12 @@ struct EmptyStateTexts {
 struct ScrollingEmptyState {
     QScrollArea* area;
     QPushButton* button;
+    EmptyState state;
 };
 
-// The empty list's column (above) on the secondary background of `screen`, in a frameless
-// scroll area on `parent` so a short window scrolls it; its button adds a record (plus symbol).
+// The empty list's column (above) on the secondary background (resolved as it paints, so a
+// switch of appearance repaints it), in a frameless scroll area on `parent` so a short window
+// scrolls it; its button adds a record (plus symbol).
 ScrollingEmptyState makeScrollingEmptyState(QWidget* screen, QWidget* parent, QWidget* emblem,
                                             const EmptyStateTexts& texts);
 
@@ -162,14 +171,15 @@ void wireRows(KeyedListView* list, ScopeTransferController& transfers, QObject* 
     QObject::connect(controller, &ScopeTransferController::changed, list->viewport(), qOverload<>(&QWidget::update));
 }
 
-// Where a row's content starts in `row`: after the inset and, while batch picking, the pick mark.
-double rowContentLeft(const QRectF& row, bool batching);
+// Where a row's content starts in `row`: after the inset and, while batch picking, the pick mark
+// and `markGap` after it.
+double rowContentLeft(const QRectF& row, bool batching, double markGap = 12);
 
-// A row's own highlight within `row` (a batch pick, else the selection; a ring with keyboard
-// focus), rounded by `radius`, and, while batch picking, its pick mark at the left. Gives
-// rowContentLeft(row, batching).
+// A row's own frame within `row`, rounded by `radius`: the accent wash of a batch pick (a row
+// is otherwise clear, current or not), the keyboard-focus ring while the list holds the focus,
+// and, while batch picking, its pick mark at the left. Gives rowContentLeft(row, batching, markGap).
 double paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row, bool batching,
-                     bool picked, double radius = 8);
+                     bool picked, double radius = 8, double markGap = 12);
 
 // The window-modal question before a delete: `title` as text and window title, `message` below,
 // a destructive `buttonTitle` that runs `onConfirm`, and Cancel.

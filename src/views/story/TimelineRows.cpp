@@ -5,6 +5,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/TimelineViewState.h"
+#include "views/components/ShrinkingLabel.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/story/StoryListScreen.h"
 
@@ -260,29 +261,34 @@ TimelineEventRow::TimelineEventRow(TimelineViewState& state, QListView* view)
 {
 }
 
-TimelineEventRow::FittedTitle TimelineEventRow::fitTitle(const QString& title, bool compact, double width)
+namespace {
+
+// `text` set in at most `limit` lines of `width`: in `font` when it fits, else in the largest
+// size down to `smallest` of it that holds it, and past that at `smallest` with the last line
+// cut with an ellipsis.
+TimelineEventRow::FittedTitle fitTimelineLines(const QString& text, const QFont& font, double width, int limit,
+                                               double smallest)
 {
-    const RowMetrics m = rowMetrics(compact);
-    const auto fitsAt = [&](double scale, FittedTitle& fitted) {
-        fitted.font = scaledFont(m.title, scale);
+    using Fitted = TimelineEventRow::FittedTitle;
+    const auto fitsAt = [&](double scale, Fitted& fitted) {
+        fitted.font = scaledFont(font, scale);
         bool cut = false;
-        fitted.lines = wrappedLines(title, fitted.font, width, m.titleLimit, &cut);
+        fitted.lines = wrappedLines(text, fitted.font, width, limit, &cut);
         return !cut;
     };
-    if (title.isEmpty() || width <= 0)
-        return {m.title, {title}};
-    FittedTitle fitted;
+    if (text.isEmpty() || width <= 0)
+        return {font, {text}};
+    Fitted fitted;
     if (fitsAt(1.0, fitted))
         return fitted;
-    constexpr double smallest = 0.85;
-    FittedTitle shrunk;
+    Fitted shrunk;
     if (!fitsAt(smallest, shrunk))
         return shrunk; // still too long at the smallest size: cut with an ellipsis
     // Between the two, the largest size that fits.
     double low = smallest, high = 1.0;
     for (int step = 0; step < 6; ++step) {
         const double middle = (low + high) / 2;
-        FittedTitle candidate;
+        Fitted candidate;
         if (fitsAt(middle, candidate)) {
             low = middle;
             shrunk = std::move(candidate);
@@ -293,6 +299,33 @@ TimelineEventRow::FittedTitle TimelineEventRow::fitTitle(const QString& title, b
     return shrunk;
 }
 
+// Draws fitted lines from the top of `rect`.
+void drawFittedLines(QPainter& painter, const QRectF& rect, const TimelineEventRow::FittedTitle& fitted,
+                     const QColor& color)
+{
+    painter.setFont(fitted.font);
+    painter.setPen(color);
+    const double step = QFontMetricsF(fitted.font).lineSpacing();
+    for (int i = 0; i < fitted.lines.size(); ++i)
+        painter.drawText(QRectF(rect.left(), rect.top() + i * step, rect.width(), step),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fitted.lines[i]);
+}
+
+// A one-line name drawn shrunk as far as 0.8 of its size before it is cut.
+void drawShrinkingName(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                       const QColor& color)
+{
+    drawTimelineText(painter, rect, text, ShrinkingLabel::fittedFont(font, text, rect.width(), 0.8), color, 1);
+}
+
+} // namespace
+
+TimelineEventRow::FittedTitle TimelineEventRow::fitTitle(const QString& title, bool compact, double width)
+{
+    const RowMetrics m = rowMetrics(compact);
+    return fitTimelineLines(title, m.title, width, m.titleLimit, 0.85);
+}
+
 QSize TimelineEventRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     auto* event = static_cast<TimelineEvent*>(index.data(TimelineEventListModel::EventRole).value<void*>());
@@ -301,7 +334,7 @@ QSize TimelineEventRow::sizeHint(const QStyleOptionViewItem& option, const QMode
         return {width, 0};
     const RowMetrics m = rowMetrics(m_compact);
     const QFontMetricsF small(m.small);
-    const double left = 12 + (m_state.transfers().isBatchSelecting() ? 30 : 0) + m.disc + m.spacing;
+    const double left = 12 + (m_state.transfers().isBatchSelecting() ? 18 + m.spacing : 0) + m.disc + m.spacing;
     const double textWidth = width - 8 - left - trailingWidth(*event, m, m_compact);
     const FittedTitle title = fitTitle(event->title(), m_compact, textWidth);
     double column = title.lines.size() * QFontMetricsF(title.font).lineSpacing();
@@ -326,7 +359,7 @@ void TimelineEventRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRectF row = QRectF(option.rect).adjusted(4, 3, -4, -3);
     const bool batching = m_state.transfers().isBatchSelecting();
     const bool picked = m_state.transfers().isSelected(event->id());
-    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, picked, 12);
+    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, picked, 12, m.spacing);
     const double centreY = row.center().y();
     const QColor kind = TimelineColors::event(event->type()).resolve(palette);
 
@@ -444,6 +477,16 @@ NodeMetrics nodeMetrics(bool compact)
             compact ? 2 : 0};
 }
 
+// The room of a card's title between the kind symbol and the flashback mark.
+double nodeTitleWidth(const TimelineEvent& event, const NodeMetrics& m, double inner, bool compact)
+{
+    const double iconSize = compact ? 12 : 16;
+    double width = inner - iconSize - 8;
+    if (event.isFlashback())
+        width -= (compact ? 10 : 10 + 4 + QFontMetricsF(m.small).horizontalAdvance(flashbackWord())) + 4;
+    return std::max(0.0, width);
+}
+
 } // namespace
 
 QImage TimelineNode::dotShadow(const QColor& color, double diameter, double blurRadius, qreal devicePixelRatio)
@@ -524,9 +567,10 @@ double TimelineNode::measureCard(const TimelineEvent& event, double width) const
 {
     const NodeMetrics m = nodeMetrics(m_compact);
     const double inner = width - 2 * m.cardPad;
-    const QFontMetricsF titleMetrics(m.title), small(m.small);
-    const double titleWidth = inner - 20 - (event.isFlashback() ? 80 : 0);
-    double h = timelineTextLines(event.title(), m.title, titleWidth, m.titleLimit) * titleMetrics.lineSpacing();
+    const QFontMetricsF small(m.small);
+    const auto title = fitTimelineLines(event.title(), m.title, nodeTitleWidth(event, m, inner, m_compact),
+                                        m.titleLimit, 0.85);
+    double h = title.lines.size() * QFontMetricsF(title.font).lineSpacing();
     if (event.storyDate())
         h += m.cardSpacing + QFontMetricsF(m.date).height();
     if (const auto description = event.eventDescription())
@@ -640,11 +684,11 @@ void TimelineNode::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         titleRight = fx - 4;
     }
     const double titleX = x + iconSize + 8;
-    const int titleLines = timelineTextLines(event->title(), m.title, inner - 20 - (event->isFlashback() ? 80 : 0),
-                                             m.titleLimit);
-    drawTimelineText(*painter, QRectF(titleX, y, std::max(0.0, titleRight - titleX), titleLines * titleMetrics.lineSpacing()),
-                     event->title(), m.title, AppTheme::Colors::textPrimary.resolve(palette), titleLines);
-    y += titleLines * titleMetrics.lineSpacing();
+    const auto title = fitTimelineLines(event->title(), m.title, nodeTitleWidth(*event, m, inner, m_compact),
+                                        m.titleLimit, 0.85);
+    drawFittedLines(*painter, QRectF(titleX, y, std::max(0.0, titleRight - titleX), 0), title,
+                    AppTheme::Colors::textPrimary.resolve(palette));
+    y += std::max<double>(1, title.lines.size()) * QFontMetricsF(title.font).lineSpacing();
     const QColor secondary = AppTheme::Colors::textSecondary.resolve(palette);
     if (const auto date = event->storyDate()) {
         y += m.cardSpacing;
@@ -729,7 +773,7 @@ void EraBackdropBand::paint(QPainter& painter, const QRectF& rect, const Histori
                       symbolName(type), color);
     const double nameX = x + iconSize + 4;
     const double nameWidth = std::max(0.0, rect.right() - pad - countWidth - 4 - nameX);
-    drawTimelineText(painter, QRectF(nameX, y, nameWidth, nameMetrics.height()), era.name(), nameFont, color, 1);
+    drawShrinkingName(painter, QRectF(nameX, y, nameWidth, nameMetrics.height()), era.name(), nameFont, color);
     y += nameMetrics.height();
     if (showsDate) {
         y += 2;
@@ -971,10 +1015,13 @@ void EraTimelineCard::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QPainterPath shape;
     shape.addRoundedRect(card, 16, 16);
     painter->fillPath(shape, AppTheme::Colors::backgroundSecondary.resolve(palette));
-    const bool focused = (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
-    painter->setPen(focused ? QPen(withAlpha(AppTheme::Colors::accent.resolve(palette), 0.8), 2)
-                            : QPen(withAlpha(color, 0.3), 1));
+    painter->setPen(QPen(withAlpha(color, 0.3), 1));
     painter->drawPath(shape);
+    // The keyboard-focus ring, only while the list holds the focus.
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+        painter->setPen(QPen(withAlpha(AppTheme::Colors::accent.resolve(palette), 0.6), 1.5));
+        painter->drawPath(shape);
+    }
 
     const QFontMetricsF nameMetrics(m.name), small(m.small);
     const QColor primary = AppTheme::Colors::textPrimary.resolve(palette);
@@ -997,7 +1044,7 @@ void EraTimelineCard::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const double tx = disc.right() + m.spacing;
     const double tw = std::max(0.0, card.right() - m.pad - chevron - 4 - tx);
     double ty = y + (headerHeight - (nameMetrics.height() + 2 + small.height() + 4)) / 2;
-    drawTimelineText(*painter, QRectF(tx, ty, tw, nameMetrics.height()), era->name(), m.name, primary, 1);
+    drawShrinkingName(*painter, QRectF(tx, ty, tw, nameMetrics.height()), era->name(), m.name, primary);
     ty += nameMetrics.height() + 2;
     double bx = tx + paintTimelineBadge(*painter, tx, ty, displayName(type), m.small, color, withAlpha(color, 0.1), 6, 2, 4);
     const double dateGap = m_compact ? 6 : 8;

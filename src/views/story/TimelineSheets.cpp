@@ -310,11 +310,12 @@ TimelineEventDetailView::TimelineEventDetailView(store::ModelContext& context, T
     // save on quitting writes it).
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_primary, &QPushButton::clicked, this, &TimelineEventDetailView::primaryPressed);
-    // A change made elsewhere shows at once; a deleted event closes the sheet.
+    // A change made elsewhere shows at once, while editing too (the title field stays as it
+    // is); a deleted event closes the sheet.
     connect(&context, &store::ModelContext::didSave, this, [this] {
         if (m_event.isDeleted())
             reject();
-        else if (!m_isEditing)
+        else
             rebuild();
     });
     rebuild();
@@ -350,6 +351,12 @@ QStringList TimelineEventDetailView::sectionTitles() const
 
 void TimelineEventDetailView::rebuild()
 {
+    // While editing, the title field is kept across the rebuild with its cursor, its undo steps
+    // and the focus.
+    QLineEdit* keptField = m_isEditing ? m_titleField : nullptr;
+    const bool keptFocus = keptField && keptField->hasFocus();
+    if (keptField)
+        keptField->setParent(nullptr);
     StorySheetSupport::clearLater(m_sections);
     m_titleField = nullptr;
     m_primary->setText(m_isEditing ? tr("Save") : tr("Edit"));
@@ -369,7 +376,15 @@ void TimelineEventDetailView::rebuild()
     };
 
     auto [details, form] = section(tr("Event Details"));
-    if (m_isEditing) {
+    if (keptField) {
+        m_titleField = keptField;
+        if (m_titleField->text() != m_event.title())
+            m_titleField->setText(m_event.title());
+        form->addRow(tr("Title"), m_titleField);
+        m_titleField->show();
+        if (keptFocus)
+            m_titleField->setFocus();
+    } else if (m_isEditing) {
         m_titleField = new QLineEdit(m_event.title(), details);
         m_titleField->setObjectName(QStringLiteral("eventTitleField"));
         m_titleField->setAccessibleName(tr("Title"));

@@ -8,7 +8,9 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/ScopeContext.h"
+#include "views/components/ShrinkingLabel.h"
 #include "views/story/EmptyStateEmblem.h"
+#include "views/story/GradientCapsuleButton.h"
 #include "views/story/ScopeTransferDialogs.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
@@ -236,16 +238,25 @@ TimelineView::TimelineView(store::ModelContext& context, std::optional<QString> 
     m_stack->addWidget(noErasScroll);
 
     // Neither events nor eras: the calendar-and-clock symbol over a disc tinted from the accent
-    // to the success colour.
+    // to the success colour. Its figures follow the compact flag (setCompact).
+    m_emptyEmblem = new EmptyStateEmblem(QStringLiteral("timelineEmblem"), QStringLiteral("calendar.badge.clock"),
+                                         AppTheme::Colors::accent, AppTheme::Colors::success, 50.0 / 120.0);
     const StoryListScreen::ScrollingEmptyState emptyState = StoryListScreen::makeScrollingEmptyState(
-        this, m_stack,
-        new EmptyStateEmblem(QStringLiteral("timelineEmblem"), QStringLiteral("calendar.badge.clock"),
-                             AppTheme::Colors::accent, AppTheme::Colors::success, 50.0 / 120.0),
+        this, m_stack, m_emptyEmblem,
         {QStringLiteral("timelineEmptyState"), tr("No Events Yet"), tr("Add story events to track your narrative timeline."),
          tr("Add Event"), QStringLiteral("emptyAddEventButton"), 32,
          std::pair<ThemeColor, ThemeColor>{AppTheme::Colors::accent, AppTheme::Colors::success}});
     QPushButton* emptyAdd = emptyState.button;
     m_emptyState = emptyState.area;
+    m_emptyColumn = emptyState.state.column;
+    m_emptyTitle = emptyState.state.title;
+    m_emptyTitle->setObjectName(QStringLiteral("timelineEmptyTitle"));
+    m_emptyTitle->setColor(AppTheme::Colors::textPrimary);
+    m_emptyTitle->setMinimumScale(0.8);
+    m_emptyMessage = emptyState.state.message;
+    m_emptyMessage->setObjectName(QStringLiteral("timelineEmptyMessage"));
+    m_emptyMessage->setColor(AppTheme::Colors::textSecondary);
+    m_emptyButton = qobject_cast<GradientCapsuleButton*>(emptyState.button);
     m_stack->addWidget(emptyState.area);
     column->addWidget(m_stack, 1);
 
@@ -269,17 +280,6 @@ TimelineView::TimelineView(store::ModelContext& context, std::optional<QString> 
         {[this](int row) { return m_events->eventAt(row); }, [this](TimelineEvent& e) { openEvent(e); },
          [this](TimelineEvent& e) { deleteEvent(e); },
          [this](TimelineEvent& e, const QPoint& at) { showContextMenu(e, at, true); }});
-    // Ctrl+Up and Ctrl+Down move the current row: the keyboard's drag.
-    list->onKey = [this, keys = list->onKey](QKeyEvent* event) {
-        TimelineEvent* current = m_events->eventAt(m_list->currentIndex().row());
-        if (current && (event->modifiers() & Qt::ControlModifier)
-            && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-            moveEvent(*current, event->key() == Qt::Key_Up ? -1 : 1);
-            event->accept();
-            return;
-        }
-        keys(event);
-    };
     list->onDrop = [this](const std::vector<int>& rows, int destination) {
         report(m_state->moveEvents(rows, destination));
     };
@@ -310,6 +310,7 @@ TimelineView::TimelineView(store::ModelContext& context, std::optional<QString> 
             m_list->doItemsLayout();
         }
     });
+    setCompact(false);
     refresh();
 }
 
@@ -364,14 +365,25 @@ void TimelineView::syncMode()
 
 void TimelineView::setCompact(bool compact)
 {
-    if (compact == m_compact)
+    if (compact == m_compact && m_laidOut)
         return;
     m_compact = compact;
+    m_laidOut = true;
     m_rows->setCompact(compact);
     m_cards->setCompact(compact);
     m_visual->setCompact(compact);
     m_modeRow->layout()->setContentsMargins(compact ? 8 : 16, compact ? 6 : 12, compact ? 8 : 16, compact ? 6 : 12);
     m_batchBar->layout()->setContentsMargins(compact ? 8 : 16, 0, compact ? 8 : 16, compact ? 6 : 8);
+    m_scopeRow->layout()->setContentsMargins(compact ? 8 : 12, 0, compact ? 8 : 12, 8);
+    // The empty state's compact form.
+    m_emptyColumn->setSpacing(compact ? 12 : 16);
+    m_emptyEmblem->setDiameter(compact ? 80 : 120, compact ? 32 : 50);
+    m_emptyTitle->setFont(compact ? AppTheme::Typography::headline() : AppTheme::Typography::displaySmall());
+    m_emptyMessage->setFont(compact ? AppTheme::Typography::bodySmall() : AppTheme::Typography::body());
+    const int messageInset = compact ? 16 : 32;
+    m_emptyMessage->setContentsMargins(messageInset, 0, messageInset, 0);
+    if (m_emptyButton)
+        m_emptyButton->setPadding(compact ? 16 : 20, compact ? 8 : 12);
     m_list->doItemsLayout();
     m_erasList->doItemsLayout();
 }
@@ -400,16 +412,6 @@ void TimelineView::showContextMenu(TimelineEvent& event, const QPoint& globalPos
     menu->setAttribute(Qt::WA_DeleteOnClose);
     TimelineEvent* target = &event;
     menu->addAction(SymbolIcon::icon(u"pencil"), tr("View / Edit"), this, [this, target] { openEvent(*target); });
-    if (fromList) {
-        // What dragging a row does, for the keyboard.
-        const int row = m_state->rowOf(target);
-        QAction* up = menu->addAction(SymbolIcon::icon(u"arrow.up"), tr("Move Up"), this,
-                                      [this, target] { moveEvent(*target, -1); });
-        up->setEnabled(row > 0);
-        QAction* down = menu->addAction(SymbolIcon::icon(u"arrow.down"), tr("Move Down"), this,
-                                        [this, target] { moveEvent(*target, 1); });
-        down->setEnabled(row >= 0 && row + 1 < int(m_state->events().size()));
-    }
     m_dialogs->addTransferEntries(*menu, event);
     if (fromList) {
         menu->addSeparator();
@@ -449,20 +451,6 @@ void TimelineView::deleteEvent(TimelineEvent& event)
     if (row < 0)
         return;
     report(m_state->deleteEvents({row}));
-}
-
-void TimelineView::moveEvent(TimelineEvent& event, int offset)
-{
-    const int row = m_state->rowOf(&event);
-    if (row < 0)
-        return;
-    const int target = row + offset;
-    if (target < 0 || target >= int(m_state->events().size()))
-        return;
-    // Before the row above, or after the row below.
-    report(m_state->moveEvents({row}, offset < 0 ? target : target + 1));
-    if (const int now = m_state->rowOf(&event); now >= 0)
-        m_list->setCurrentIndex(m_events->index(now));
 }
 
 void TimelineView::report(const std::optional<QString>& failure)

@@ -19,13 +19,18 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace mirefell {
 
 class EraListModel;
 class EraTimelineCard;
+class EmptyStateEmblem;
+class GradientCapsuleButton;
 class HistoricalEra;
 class ScopeTransferDialogs;
+class ShrinkingLabel;
+class ThemeLabel;
 class TimelineEvent;
 class TimelineEventListModel;
 class TimelineEventRow;
@@ -67,8 +72,6 @@ public:
     void openEvent(TimelineEvent& event);
     void openEra(HistoricalEra& era);
     void deleteEvent(TimelineEvent& event);
-    // One row up or down: the keyboard's way to reorder.
-    void moveEvent(TimelineEvent& event, int offset);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +80,7 @@ protected:
 private:
     void refresh();
     void syncMode();
+    // Lays the screen out compact (below 500 points wide) or regular; the first call always applies.
     void setCompact(bool compact);
     void report(const std::optional<QString>& failure);
 
@@ -85,6 +89,7 @@ private:
     ScopeTransferDialogs* m_dialogs;
     std::function<void()> m_onDismiss;
     bool m_compact = false;
+    bool m_laidOut = false;
     QPushButton* m_done;
     QToolButton* m_add;
     QToolButton* m_backdrop;
@@ -103,6 +108,11 @@ private:
     EraTimelineCard* m_cards;
     QWidget* m_noEras;
     QWidget* m_emptyState;
+    QVBoxLayout* m_emptyColumn;
+    EmptyStateEmblem* m_emptyEmblem;
+    ShrinkingLabel* m_emptyTitle;
+    ThemeLabel* m_emptyMessage;
+    GradientCapsuleButton* m_emptyButton;
 };
 
 } // namespace mirefell
