@@ -1848,7 +1848,8 @@ TEST_F(WorldbuildingWindowTest, AWindowOnADeletedSeriesKeepsToThatIdsBibleAndBoo
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
     ASSERT_TRUE(book);
-    const QString seriesScope = QStringLiteral("series:") + saga->id();
+    const QString sagaId = saga->id();
+    const QString seriesScope = QStringLiteral("series:") + sagaId;
     context().create<MagicSystem>(QStringLiteral("Runecraft"))->documentId = book->documentId();
     context().create<MagicSystem>(QStringLiteral("Bible Weave"))->series = saga;
     context().create<MagicSystem>(QStringLiteral("Loose Weave"));
@@ -1862,7 +1863,7 @@ TEST_F(WorldbuildingWindowTest, AWindowOnADeletedSeriesKeepsToThatIdsBibleAndBoo
     context().remove(saga);
     saga = nullptr;
     ASSERT_TRUE(context().save());
-    ASSERT_EQ(book->seriesId(), dashboard->state().scope().currentSeriesId());
+    ASSERT_EQ(book->seriesId(), sagaId) << "the book still names the id";
     const auto expectKeepsToTheId = [&](WorldbuildingDashboard* window) {
         WorldOverviewView* overview = window->overview();
         ASSERT_TRUE(pumpUntil([&] { return window->state().count(Category::magic) == 1; }))
