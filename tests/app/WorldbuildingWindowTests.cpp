@@ -1985,3 +1985,24 @@ TEST_F(WorldbuildingWindowTest, TheOverviewDrawsItsCardsAndBadgeAndItsChipsFollo
     EXPECT_EQ(badge->sizeHint(), QSize(int(std::ceil(metrics.horizontalAdvance(badge->text()) + 24)),
                                        int(std::ceil(metrics.height() + 12))));
 }
+
+// A list open on a book that joins the series: its chips read "This Book", no longer "This
+// Document".
+TEST_F(WorldbuildingWindowTest, AListsChipTitlesFollowTheSeries)
+{
+    Manuscript* book = createBook(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<MagicSystem>(QStringLiteral("Runecraft"))->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::magic);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    joinSaga(book);
+    ASSERT_TRUE(pumpUntil([&] { return list->scopeChips().size() == 3u && list->scopeChips()[0]->isVisible(); }));
+    QStringList titles;
+    for (auto* chip : list->scopeChips())
+        titles << chip->text();
+    EXPECT_EQ(titles, (QStringList{"Series Bible", "This Book", "All Referenced"}));
+}
