@@ -9,6 +9,7 @@
 #include "app/ToolWindowHost.h"
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldSetting.h"
@@ -18,6 +19,7 @@
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "models/writing/Manuscript.h"
@@ -132,6 +134,22 @@ protected:
 
     Manuscript* createBookInSaga(const QString& title)
     {
+        Manuscript* book = createBook(title);
+        if (!book)
+            return nullptr;
+        joinSaga(book);
+        return book;
+    }
+    void joinSaga(Manuscript* book)
+    {
+        book->series = saga;
+        book->seriesId = std::optional<QString>(saga->id());
+        book->seriesOrder = std::optional<qint64>(1);
+        EXPECT_TRUE(context().save());
+        QApplication::processEvents();
+    }
+    Manuscript* createBook(const QString& title)
+    {
         state().requestNewDocument(std::nullopt);
         EXPECT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
         auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
@@ -150,13 +168,6 @@ protected:
                         book = m;
             return book != nullptr;
         }));
-        if (!book)
-            return nullptr;
-        book->series = saga;
-        book->seriesId = std::optional<QString>(saga->id());
-        book->seriesOrder = std::optional<qint64>(1);
-        EXPECT_TRUE(context().save());
-        QApplication::processEvents();
         return book;
     }
     QAction* menuAction(const char* menuName, const QString& text)
@@ -369,15 +380,13 @@ TEST_F(WorldbuildingWindowTest, EveryEntryOpensTheWindowForItsScopeAndTheOvervie
         ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()));
     ASSERT_TRUE(seriesWindow);
     EXPECT_EQ(seriesWindow->overview()->scopeChips().size(), 2u);
-    // "Done" leaves the window as it is; its close button closes it.
+    // "Done" closes the window; the book's window stays open.
     QTest::mouseClick(seriesWindow->doneButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()),
-              seriesWindow);
-    EXPECT_TRUE(seriesWindow->isVisible());
-    seriesWindow->window()->close();
-    QApplication::processEvents();
-    EXPECT_FALSE(ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()));
+    EXPECT_TRUE(pumpUntil([&] {
+        return !ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id());
+    }));
+    EXPECT_EQ(ToolWindowHost::shared().window(WindowScenes::worldbuilding, bookScope), dashboard);
+    EXPECT_TRUE(dashboard->isVisible());
 }
 
 TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
@@ -1830,4 +1839,170 @@ TEST_F(WorldbuildingWindowTest, TheToolbarAndTheSidebarCountsAreLaidOutToBeRead)
             << capsule.name().toStdString() << " for " << tertiary.name().toStdString();
     }
     QApplication::setPalette(Appearance::palette(ColorScheme::light));
+}
+
+// The series id of a window stays in force after its series record is deleted: the window and its
+// lists keep to that id's bible and books (here the book that still names the id) and never fall
+// back to every record of the store.
+TEST_F(WorldbuildingWindowTest, AWindowOnADeletedSeriesKeepsToThatIdsBibleAndBooks)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    const QString sagaId = saga->id();
+    const QString seriesScope = QStringLiteral("series:") + sagaId;
+    context().create<MagicSystem>(QStringLiteral("Runecraft"))->documentId = book->documentId();
+    context().create<MagicSystem>(QStringLiteral("Bible Weave"))->series = saga;
+    context().create<MagicSystem>(QStringLiteral("Loose Weave"));
+    context().create<WorldSetting>(QStringLiteral("Nowhere"));
+    ASSERT_TRUE(context().save());
+    auto* dashboard =
+        qobject_cast<WorldbuildingDashboard*>(ToolWindowHost::shared().open(WindowScenes::worldbuilding, seriesScope));
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(dashboard->state().count(Category::magic), 2);
+
+    context().remove(saga);
+    saga = nullptr;
+    ASSERT_TRUE(context().save());
+    ASSERT_EQ(book->seriesId(), sagaId) << "the book still names the id";
+    const auto expectKeepsToTheId = [&](WorldbuildingDashboard* window) {
+        WorldOverviewView* overview = window->overview();
+        ASSERT_TRUE(pumpUntil([&] { return window->state().count(Category::magic) == 1; }))
+            << window->state().count(Category::magic);
+        EXPECT_EQ(overview->categoryCard(Category::magic)->countText(), QStringLiteral("1"));
+        // No world of that id: the prompt, not the world of no scope.
+        EXPECT_TRUE(overview->createButton());
+        EXPECT_FALSE(window->state().currentWorldSetting());
+        QStringList chips;
+        for (FilterChip* chip : overview->scopeChips())
+            chips << chip->text();
+        EXPECT_EQ(chips, (QStringList{"Series Bible", "All Referenced"}));
+        chooseCategory(window, Category::magic);
+        ScopedRecordListView* list = window->currentList();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(rows(list->list()), QStringList{"Runecraft"});
+        EXPECT_EQ(list->state().scopeLabel(*list->state().displayed().front()), QStringLiteral("Book One"));
+        EXPECT_EQ(list->scopeChips().size(), 2u);
+        chooseCategory(window, Category::overview);
+    };
+    ASSERT_NO_FATAL_FAILURE(expectKeepsToTheId(dashboard));
+
+    // A window opened afresh on that id reads the same.
+    QTest::mouseClick(dashboard->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !ToolWindowHost::shared().window(WindowScenes::worldbuilding, seriesScope); }));
+    auto* reopened =
+        qobject_cast<WorldbuildingDashboard*>(ToolWindowHost::shared().open(WindowScenes::worldbuilding, seriesScope));
+    ASSERT_TRUE(reopened);
+    ASSERT_NO_FATAL_FAILURE(expectKeepsToTheId(reopened));
+}
+
+// Ctrl+click on the selected category leaves no row selected and shows the overview; a card
+// selects its row again.
+TEST_F(WorldbuildingWindowTest, DeselectingTheCategoryShowsTheOverviewWithNoRowSelected)
+{
+    ASSERT_TRUE(createBookInSaga(QStringLiteral("Book One")));
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dashboard->window()));
+    chooseCategory(dashboard, Category::magic);
+    ASSERT_TRUE(dashboard->currentList());
+    QListWidget* sidebar = dashboard->sidebar();
+    const QList<QListWidgetItem*> magic = sidebar->findItems(QStringLiteral("Magic Systems"), Qt::MatchExactly);
+    ASSERT_EQ(magic.size(), 1);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      sidebar->visualItemRect(magic.front()).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(dashboard->currentList());
+    EXPECT_TRUE(dashboard->overview()->isVisible());
+    EXPECT_EQ(dashboard->state().sidebarSelection(), std::nullopt);
+    EXPECT_TRUE(sidebar->selectedItems().isEmpty());
+
+    QTest::mouseClick(dashboard->overview()->categoryCard(Category::lore), Qt::LeftButton);
+    ASSERT_TRUE(dashboard->currentList());
+    ASSERT_EQ(sidebar->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar->selectedItems().front()->text(), QStringLiteral("Lore"));
+}
+
+// The overview of a book that joins the series while the window is open: the prompt card as wide
+// as its message on one line, the shortcut cards with their symbol, title and subtitle and
+// nothing else, the chips' titles following the series, and the "Series Bible" badge padded as
+// the chips beside it.
+TEST_F(WorldbuildingWindowTest, TheOverviewDrawsItsCardsAndBadgeAndItsChipsFollowTheSeries)
+{
+    Manuscript* book = createBook(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    dashboard->window()->resize(1200, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dashboard->window()));
+    WorldOverviewView* overview = dashboard->overview();
+
+    ASSERT_TRUE(overview->header());
+    auto* message = overview->header()->findChild<ThemeLabel*>(QStringLiteral("emptyPromptMessage"));
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(pumpUntil([&] { return message->isVisible() && message->width() > 0; }));
+    QApplication::processEvents();
+    EXPECT_GE(message->width(), QFontMetrics(message->font()).horizontalAdvance(message->text()));
+    EXPECT_LT(message->height(), 2 * QFontMetrics(message->font()).lineSpacing()) << "one line";
+
+    const std::map<QString, QString> shortcuts = {
+        {QStringLiteral("Characters"), QStringLiteral("person.3.fill")},
+        {QStringLiteral("Timeline"), QStringLiteral("calendar.day.timeline.left")},
+        {QStringLiteral("Relationships"), QStringLiteral("point.3.connected.trianglepath.dotted")},
+    };
+    ASSERT_FALSE(overview->shortcutCards().empty());
+    for (QWidget* widget : overview->shortcutCards()) {
+        auto* card = qobject_cast<WorldOverviewShortcutCard*>(widget);
+        ASSERT_TRUE(card);
+        SCOPED_TRACE(card->title().toStdString());
+        ASSERT_TRUE(shortcuts.count(card->title()));
+        // The tool's symbol alone, on no tile and with no chevron after the texts.
+        const auto symbols = card->findChildren<SymbolView*>();
+        ASSERT_EQ(symbols.size(), 1);
+        EXPECT_EQ(symbols.front()->symbol(), shortcuts.at(card->title()));
+        EXPECT_EQ(symbols.front()->parentWidget(), card);
+        EXPECT_EQ(card->subtitleLabel()->color(), AppTheme::Colors::textTertiary);
+        EXPECT_EQ(card->subtitleLabel()->geometry().top() - card->titleLabel()->geometry().bottom() - 1, 6);
+    }
+
+    const auto chipTitles = [&] {
+        QStringList titles;
+        for (FilterChip* chip : overview->scopeChips())
+            titles << chip->text();
+        return titles;
+    };
+    auto* scopeBar = overview->findChild<QWidget*>(QStringLiteral("worldScopeBar"));
+    ASSERT_TRUE(scopeBar);
+    EXPECT_FALSE(scopeBar->isVisible());
+    auto* bibleWorld = context().create<WorldSetting>(QStringLiteral("Aster"));
+    bibleWorld->series = saga;
+    joinSaga(book);
+    ASSERT_TRUE(pumpUntil([&] { return scopeBar->isVisible(); }));
+    EXPECT_EQ(chipTitles(), (QStringList{"Series Bible", "This Book", "All Referenced"}));
+
+    ASSERT_TRUE(pumpUntil([&] { return overview->header()->findChild<CapsuleLabel*>(QStringLiteral("seriesBibleBadge")); }));
+    auto* badge = overview->header()->findChild<CapsuleLabel*>(QStringLiteral("seriesBibleBadge"));
+    const QFontMetricsF metrics(badge->font());
+    EXPECT_EQ(badge->sizeHint(), QSize(int(std::ceil(metrics.horizontalAdvance(badge->text()) + 24)),
+                                       int(std::ceil(metrics.height() + 12))));
+}
+
+// A list open on a book that joins the series: its chips read "This Book", no longer "This
+// Document".
+TEST_F(WorldbuildingWindowTest, AListsChipTitlesFollowTheSeries)
+{
+    Manuscript* book = createBook(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<MagicSystem>(QStringLiteral("Runecraft"))->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::magic);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    joinSaga(book);
+    ASSERT_TRUE(pumpUntil([&] { return list->scopeChips().size() == 3u && list->scopeChips()[0]->isVisible(); }));
+    QStringList titles;
+    for (auto* chip : list->scopeChips())
+        titles << chip->text();
+    EXPECT_EQ(titles, (QStringList{"Series Bible", "This Book", "All Referenced"}));
 }

@@ -25,17 +25,18 @@ ScopeContext::OptionalId ScopeContext::seriesIdOfScopeKey(const QString& key)
     return MirefellWindowScope::seriesID(key);
 }
 
-ScopeContext ScopeContext::build(store::ModelContext& context, const OptionalId& documentId, const OptionalId& seriesId)
+ScopeContext ScopeContext::build(store::ModelContext& context, const OptionalId& documentId, const OptionalId& seriesId,
+                                 SeriesRule rule)
 {
     auto series = context.fetch<WritingSeries>();
     auto manuscripts = context.fetch<Manuscript>();
     return build(series ? *series : std::vector<WritingSeries*>{},
-                 manuscripts ? *manuscripts : std::vector<Manuscript*>{}, documentId, seriesId);
+                 manuscripts ? *manuscripts : std::vector<Manuscript*>{}, documentId, seriesId, rule);
 }
 
 ScopeContext ScopeContext::build(const std::vector<WritingSeries*>& allSeries,
                                  const std::vector<Manuscript*>& manuscripts, const OptionalId& documentId,
-                                 const OptionalId& seriesId)
+                                 const OptionalId& seriesId, SeriesRule rule)
 {
     ScopeContext scope;
     scope.m_documentId = documentId;
@@ -62,8 +63,11 @@ ScopeContext ScopeContext::build(const std::vector<WritingSeries*>& allSeries,
                 scope.m_book = book;
                 break;
             }
-    if (scope.m_series) {
-        const QString id = scope.m_series->id();
+    scope.m_seriesIdInForce = rule == SeriesRule::givenId ? inForce
+                              : scope.m_series             ? OptionalId(scope.m_series->id())
+                                                           : std::nullopt;
+    if (scope.m_seriesIdInForce) {
+        const QString id = *scope.m_seriesIdInForce;
         for (Manuscript* book : manuscripts)
             if (SeriesScopeSupport::manuscriptBelongs(*book, id))
                 scope.m_seriesBooks.push_back(book);
@@ -78,14 +82,10 @@ ScopeContext ScopeContext::build(const std::vector<WritingSeries*>& allSeries,
                              return collator.compare(a->title(), b->title()) < 0;
                          });
         scope.m_seriesDocumentIds = SeriesScopeSupport::seriesDocumentIDs(id, manuscripts);
-        scope.m_seriesDocumentIds.unite(SeriesScopeSupport::seriesDocumentIDs(*scope.m_series));
+        if (scope.m_series)
+            scope.m_seriesDocumentIds.unite(SeriesScopeSupport::seriesDocumentIDs(*scope.m_series));
     }
     return scope;
-}
-
-ScopeContext::OptionalId ScopeContext::currentSeriesId() const
-{
-    return m_series ? OptionalId(m_series->id()) : std::nullopt;
 }
 
 std::vector<Manuscript*> ScopeContext::pickableBooks() const
@@ -99,7 +99,7 @@ std::vector<Manuscript*> ScopeContext::pickableBooks() const
 
 std::vector<ScopeContext::Filter> ScopeContext::availableFilters() const
 {
-    if (m_documentId || !m_series)
+    if (m_documentId || !m_seriesIdInForce)
         return {Filter::shared, Filter::thisBook, Filter::combined};
     return {Filter::shared, Filter::combined};
 }
@@ -108,7 +108,7 @@ QString ScopeContext::filterLabel(Filter filter) const
 {
     switch (filter) {
     case Filter::shared: return QObject::tr("Series Bible");
-    case Filter::thisBook: return m_series ? QObject::tr("This Book") : QObject::tr("This Document");
+    case Filter::thisBook: return m_seriesIdInForce ? QObject::tr("This Book") : QObject::tr("This Document");
     case Filter::combined: return QObject::tr("All Referenced");
     }
     return {};
@@ -123,12 +123,12 @@ ScopeContext::Filter ScopeContext::normalizedFilter(Filter filter) const
 
 bool ScopeContext::isInSeriesBible(const OptionalId& itemSeriesId) const
 {
-    return m_series && itemSeriesId && *itemSeriesId == m_series->id();
+    return m_seriesIdInForce && itemSeriesId && *itemSeriesId == *m_seriesIdInForce;
 }
 
 bool ScopeContext::isVisible(const OptionalId& itemDocumentId, const OptionalId& itemSeriesId, Filter filter) const
 {
-    return SeriesScopeSupport::matches(itemDocumentId, itemSeriesId, m_documentId, currentSeriesId(),
+    return SeriesScopeSupport::matches(itemDocumentId, itemSeriesId, m_documentId, m_seriesIdInForce,
                                        m_seriesDocumentIds, filter);
 }
 
@@ -136,15 +136,15 @@ QString ScopeContext::scopeLabel(const OptionalId& itemDocumentId, const Optiona
 {
     if (isInSeriesBible(itemSeriesId))
         return QObject::tr("Series Bible");
-    if (!m_documentId && m_series)
+    if (!m_documentId && m_seriesIdInForce)
         return SeriesScopeSupport::sourceBookTitle(itemDocumentId, std::nullopt, m_manuscripts).value_or(QString());
-    return m_series ? QObject::tr("This Book") : QObject::tr("This Document");
+    return m_seriesIdInForce ? QObject::tr("This Book") : QObject::tr("This Document");
 }
 
 ScopeContext::OptionalId ScopeContext::sourceLabel(const OptionalId& itemDocumentId,
                                                    const OptionalId& itemSeriesId) const
 {
-    if (!m_series)
+    if (!m_seriesIdInForce)
         return std::nullopt;
     if (isInSeriesBible(itemSeriesId))
         return QObject::tr("Series Bible");

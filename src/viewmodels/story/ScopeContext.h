@@ -37,6 +37,11 @@ public:
     using OptionalId = std::optional<QString>;
     using Filter = story::SeriesContentFilter;
     using CreationScope = story::SeriesCreationScope;
+    // Which series id is in force. `storedSeries`: only the id of a series the store holds (an
+    // id nothing names leaves the screen without a series, as a library-wide one). `givenId`:
+    // the id given, else the book's series id, whether or not a series record carries it, so a
+    // screen on a series that was deleted still narrows to that id's bible and books.
+    enum class SeriesRule { storedSeries, givenId };
 
     // The ids of a tool window's scope key ("__all_documents__", "document:D|series:S", a bare id).
     static ScopeContext::OptionalId documentIdOfScopeKey(const QString& key);
@@ -45,15 +50,20 @@ public:
     // The series in force: the series named by `seriesId` when given (the book's own series is
     // then not consulted); otherwise the series of the book whose document id is `documentId`
     // (its stored series id, else its series link). An id is looked up among the series, then
-    // through the books that name it; an id nothing names gives no series.
-    static ScopeContext build(store::ModelContext& context, const OptionalId& documentId, const OptionalId& seriesId);
+    // through the books that name it; an id nothing names gives no series record, and under
+    // `storedSeries` no series id in force either.
+    static ScopeContext build(store::ModelContext& context, const OptionalId& documentId, const OptionalId& seriesId,
+                              SeriesRule rule = SeriesRule::storedSeries);
     // The same from lists already fetched (benchmarks, tests).
     static ScopeContext build(const std::vector<WritingSeries*>& allSeries, const std::vector<Manuscript*>& manuscripts,
-                              const OptionalId& documentId, const OptionalId& seriesId);
+                              const OptionalId& documentId, const OptionalId& seriesId,
+                              SeriesRule rule = SeriesRule::storedSeries);
 
     const OptionalId& documentId() const { return m_documentId; }
+    // The series record in force; none when no series record carries the id in force.
     WritingSeries* currentSeries() const { return m_series; }
-    OptionalId currentSeriesId() const;
+    // The series id in force, which every scope rule, label and choice below compares with.
+    const OptionalId& currentSeriesId() const { return m_seriesIdInForce; }
     Manuscript* currentBook() const { return m_book; }
     // The books of the series in force by seriesOrder (missing last), then title (localized,
     // case-insensitive); empty without a series.
@@ -88,6 +98,7 @@ public:
 private:
     OptionalId m_documentId;
     OptionalId m_seriesId;
+    OptionalId m_seriesIdInForce;
     WritingSeries* m_series = nullptr;
     Manuscript* m_book = nullptr;
     std::vector<Manuscript*> m_manuscripts;

@@ -122,9 +122,12 @@ void ScopeTransferController::setVisibleRecords(std::vector<store::Record*> reco
 
 std::vector<ScopeTransferController::Action> ScopeTransferController::transferActions(const store::Record& record) const
 {
-    if (!m_scope.currentSeries())
+    if (!m_scope.currentSeriesId())
         return {};
     if (!m_scope.isInSeriesBible(m_adapter.seriesId(record))) {
+        // The bible is a destination only while its series record exists.
+        if (!m_scope.currentSeries())
+            return {};
         if (m_adapter.canSendToSeriesBible && !m_adapter.canSendToSeriesBible(m_scope))
             return {};
         return {{Mode::copy, DestinationKind::seriesBible}, {Mode::move, DestinationKind::seriesBible}};

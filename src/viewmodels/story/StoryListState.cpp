@@ -23,7 +23,7 @@ void StoryListState::followStore()
 
 void StoryListState::rebuildScope()
 {
-    m_scope = ScopeContext::build(m_context, m_documentId, m_seriesId);
+    m_scope = ScopeContext::build(m_context, m_documentId, m_seriesId, m_seriesRule);
     m_transfers->setScope(m_scope);
 }
 

@@ -53,6 +53,8 @@ protected:
     ScopeTransferController* m_transfers;
     Filter m_filter = Filter::combined;
     QString m_search;
+    // Which series id the scope holds in force (set by a subclass before its first reload).
+    ScopeContext::SeriesRule m_seriesRule = ScopeContext::SeriesRule::storedSeries;
 };
 
 } // namespace mirefell

@@ -21,6 +21,8 @@ ScopedRecordListState::ScopedRecordListState(store::ModelContext& context, const
       m_kind(kind),
       m_menuValues(kind.menus.size())
 {
+    // The window's series id is in force even when no series record carries it any more.
+    m_seriesRule = ScopeContext::SeriesRule::givenId;
     // Only saves that touch this kind, the books or the series change what the list shows.
     connect(&m_context, &store::ModelContext::didSave, this, &ScopedRecordListState::storeSaved);
     connect(m_transfers, &ScopeTransferController::transferred, this, [this] { reload(); });
@@ -183,7 +185,7 @@ QString ScopedRecordListState::scopeLabel(const store::Record& record) const
 {
     const auto seriesId = m_kind.seriesId(record);
     // Without a series in force a series bible's record still reads as one.
-    if (seriesId && !m_scope.currentSeries())
+    if (seriesId && !m_scope.currentSeriesId())
         return tr("Series Bible");
     return m_scope.scopeLabel(m_kind.documentId(record), seriesId);
 }

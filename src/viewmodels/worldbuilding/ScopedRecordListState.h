@@ -32,8 +32,8 @@ public:
     const WorldbuildingKind& kind() const { return m_kind; }
 
     void setSelectedScope(Filter filter);
-    // The chips and the batch bar need a series in force.
-    bool showsScopeChips() const { return m_scope.currentSeries() != nullptr; }
+    // The chips and the batch bar need a series id in force.
+    bool showsScopeChips() const { return m_scope.currentSeriesId().has_value(); }
     bool showsBatchBar() const { return showsScopeChips() && !m_displayed.empty(); }
 
     // The records the scope admits (the empty state shows when there are none).

@@ -65,10 +65,9 @@ WorldbuildingDashboardState::WorldbuildingDashboardState(store::ModelContext& co
 
 void WorldbuildingDashboardState::setSelectedCategory(std::optional<WorldbuildingCategory> category)
 {
-    const WorldbuildingCategory next = category.value_or(WorldbuildingCategory::overview);
-    if (next == m_category)
+    if (category == m_category)
         return;
-    m_category = next;
+    m_category = category;
     emit changed();
 }
 
@@ -146,7 +145,9 @@ void WorldbuildingDashboardState::reloadWorldSettings()
 
 void WorldbuildingDashboardState::reload()
 {
-    m_scope = ScopeContext::build(m_context, m_documentId, m_seriesId);
+    // The series id given, or the book's, is in force even when no series record carries it
+    // (its series deleted): the window keeps to that id's bible and books.
+    m_scope = ScopeContext::build(m_context, m_documentId, m_seriesId, ScopeContext::SeriesRule::givenId);
     m_transfers->setScope(m_scope);
     for (WorldbuildingCategory category : WorldbuildingCategories::listed())
         recount(category);
@@ -193,9 +194,9 @@ bool WorldbuildingDashboardState::isInSeriesBible(const WorldSetting& setting) c
 QString WorldbuildingDashboardState::worldSettingScopeLabel(const WorldSetting& setting) const
 {
     const WritingSeries* series = setting.series();
-    if (isInSeriesBible(setting) || (series && !m_scope.currentSeries()))
+    if (isInSeriesBible(setting) || (series && !m_scope.currentSeriesId()))
         return dashboardText("Series Bible");
-    if (!m_scope.currentSeries())
+    if (!m_scope.currentSeriesId())
         return dashboardText("This Document");
     if (m_documentId)
         return dashboardText("This Book");

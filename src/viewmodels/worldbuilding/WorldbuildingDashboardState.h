@@ -36,14 +36,17 @@ public:
     const ScopeContext& scope() const { return m_scope; }
     ScopeTransferController& transfers() { return *m_transfers; }
 
-    WorldbuildingCategory selectedCategory() const { return m_category; }
-    // None (a deselected sidebar row) shows the overview.
+    // The category shown: the one selected, or the overview while no sidebar row is.
+    WorldbuildingCategory selectedCategory() const { return m_category.value_or(WorldbuildingCategory::overview); }
+    // The sidebar's selection; none (the author deselected the row) shows the overview with no
+    // row selected.
+    std::optional<WorldbuildingCategory> sidebarSelection() const { return m_category; }
     void setSelectedCategory(std::optional<WorldbuildingCategory> category);
 
     Filter worldScope() const { return m_worldScope; }
     void setWorldScope(Filter filter);
-    // The scope bar is shown with a series in force.
-    bool showsScopeBar() const { return m_scope.currentSeries() != nullptr; }
+    // The scope bar is shown with a series id in force.
+    bool showsScopeBar() const { return m_scope.currentSeriesId().has_value(); }
     std::vector<Filter> scopeChoices() const { return m_scope.availableFilters(); }
 
     int count(WorldbuildingCategory category) const;
@@ -76,7 +79,7 @@ private:
     std::optional<QString> m_seriesId;
     ScopeContext m_scope;
     ScopeTransferController* m_transfers;
-    WorldbuildingCategory m_category = WorldbuildingCategory::overview;
+    std::optional<WorldbuildingCategory> m_category = WorldbuildingCategory::overview;
     Filter m_worldScope = Filter::combined;
     std::map<WorldbuildingCategory, int> m_counts;
     std::vector<WorldSetting*> m_worldSettings;

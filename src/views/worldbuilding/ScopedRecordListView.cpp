@@ -507,8 +507,14 @@ void ScopedRecordListView::refreshMenuFaces()
 
 void ScopedRecordListView::rebuildScopeChips()
 {
+    // Rebuilt when the choices or their titles change ("This Document" becomes "This Book" once
+    // the book joins a series while the list is open).
+    const auto filters = m_state->scope().availableFilters();
+    QStringList titles;
+    for (auto filter : filters)
+        titles << m_state->scope().filterLabel(filter);
+    const bool same = filters == m_chipFilters && titles == m_chipTitles;
     if (m_state->kind().scopePopup) {
-        const auto filters = m_state->scope().availableFilters();
         if (!m_scopePicker) {
             auto* label = new ThemeLabel(tr("Show"), AppTheme::Colors::textPrimary, AppTheme::Typography::body(), m_scopeRow);
             m_scopeLayout->addWidget(label);
@@ -521,35 +527,36 @@ void ScopedRecordListView::rebuildScopeChips()
                     m_state->setSelectedScope(m_chipFilters[index]);
             });
         }
-        if (filters != m_chipFilters) {
+        if (!same) {
             m_chipFilters = filters;
+            m_chipTitles = titles;
             const QSignalBlocker blocker(m_scopePicker);
             m_scopePicker->clear();
-            for (auto filter : filters)
-                m_scopePicker->addItem(m_state->scope().filterLabel(filter));
+            m_scopePicker->addItems(titles);
         }
         const auto at = std::find(m_chipFilters.begin(), m_chipFilters.end(), m_state->selectedScope());
         const QSignalBlocker blocker(m_scopePicker);
         m_scopePicker->setCurrentIndex(at == m_chipFilters.end() ? -1 : int(at - m_chipFilters.begin()));
         return;
     }
-    // The chips stay while the scope offers the same filters; only their selection follows.
-    const auto filters = m_state->scope().availableFilters();
-    if (filters == m_chipFilters) {
+    // The chips stay while the scope offers the same filters under the same titles; only their
+    // selection follows.
+    if (same) {
         for (std::size_t i = 0; i < m_scopeChips.size(); ++i)
             m_scopeChips[i]->setSelected(filters[i] == m_state->selectedScope());
         return;
     }
     m_chipFilters = filters;
+    m_chipTitles = titles;
     StorySheetSupport::clearLater(m_scopeLayout);
     m_scopeChips.clear();
-    const ScopeContext& scope = m_state->scope();
     const WorldbuildingKind& kind = m_state->kind();
-    for (auto filter : scope.availableFilters()) {
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        const auto filter = filters[i];
         const ThemeColor color = filter == story::SeriesContentFilter::shared
                                      ? ThemeColor::named(colorName(kind.category))
                                      : AppTheme::Colors::textSecondary;
-        auto* chip = new FilterChip(scope.filterLabel(filter), QString(), color, m_scopeRow);
+        auto* chip = new FilterChip(titles[int(i)], QString(), color, m_scopeRow);
         chip->setObjectName(QStringLiteral("scopeChip_") + QString::number(int(filter)));
         chip->setSelected(filter == m_state->selectedScope());
         connect(chip, &QAbstractButton::clicked, this, [this, filter] { m_state->setSelectedScope(filter); });

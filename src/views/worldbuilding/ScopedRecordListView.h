@@ -137,6 +137,7 @@ private:
     std::vector<FilterChip*> m_scopeChips;
     std::vector<WorldbuildingFilterChip*> m_typeChips;
     std::vector<story::SeriesContentFilter> m_chipFilters;
+    QStringList m_chipTitles;
     std::vector<int> m_chipTypes;
     QLineEdit* m_search = nullptr;
     std::vector<QToolButton*> m_menus;

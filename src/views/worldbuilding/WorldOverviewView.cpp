@@ -9,7 +9,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/components/CapsuleLabel.h"
 #include "views/components/FilterChip.h"
-#include "views/home/MirefellShortcutCard.h"
+#include "theme/SymbolView.h"
 #include "views/story/ScopeTransferDialogs.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/WorldbuildingForms.h"
@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace mirefell {
 
@@ -44,7 +46,55 @@ QToolButton* headerButton(const QString& symbol, const QString& name, const QStr
     return button;
 }
 
+// The empty prompt's message: as wide as its one line asks, so the card is as wide as its
+// content needs; it wraps, lines centred, only where the page is narrower.
+class PromptMessageLabel : public ThemeLabel {
+public:
+    PromptMessageLabel(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
+        : ThemeLabel(text, color, font, parent)
+    {
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+    }
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + m.left() + m.right();
+        return {natural, ThemeLabel::sizeHint().height()};
+    }
+};
+
 } // namespace
+
+WorldOverviewShortcutCard::WorldOverviewShortcutCard(const QString& symbol, const QString& title,
+                                                     const QString& subtitle, ThemeColor color,
+                                                     std::function<void()> action, QWidget* parent)
+    : InteractiveCardButton(12, 12, parent), m_title(title), m_subtitle(subtitle)
+{
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    // The symbol at the title-3 text size, in the tool's colour, with no tile behind it.
+    const int side = QFontInfo(AppTheme::Typography::font(AppTheme::Typography::TextStyle::title3, QFont::Normal)).pixelSize();
+    m_symbol = new SymbolView(symbol, side, color, this);
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    m_titleLabel = new ThemeLabel(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), this);
+    m_titleLabel->setObjectName(QStringLiteral("shortcutTitle"));
+    texts->addWidget(m_titleLabel);
+    m_subtitleLabel = new ThemeLabel(subtitle, AppTheme::Colors::textTertiary, AppTheme::Typography::caption(), this);
+    m_subtitleLabel->setObjectName(QStringLiteral("shortcutSubtitle"));
+    texts->addWidget(m_subtitleLabel);
+    row->addLayout(texts);
+    row->addStretch(1);
+    contentLayout()->addLayout(row);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
 
 WorldOverviewView::WorldOverviewView(WorldbuildingDashboardState& state, Actions actions, QWidget* parent)
     : QWidget(parent), m_state(state), m_actions(std::move(actions))
@@ -67,16 +117,6 @@ WorldOverviewView::WorldOverviewView(WorldbuildingDashboardState& state, Actions
     m_scopeLayout = new QHBoxLayout(m_scopeRow);
     m_scopeLayout->setContentsMargins(0, 0, 0, 0);
     m_scopeLayout->setSpacing(8);
-    for (auto filter : state.scopeChoices()) {
-        const ThemeColor color = filter == story::SeriesContentFilter::shared ? ThemeColor::named(u"teal")
-                                                                              : AppTheme::Colors::textSecondary;
-        auto* chip = new FilterChip(state.scope().filterLabel(filter), QString(), color, m_scopeRow);
-        chip->setObjectName(QStringLiteral("worldScopeChip_") + QString::number(int(filter)));
-        connect(chip, &QAbstractButton::clicked, this, [this, filter] { m_state.setWorldScope(filter); });
-        m_scopeLayout->addWidget(chip);
-        m_scopeChips.push_back(chip);
-    }
-    m_scopeLayout->addStretch(1);
     m_page->addWidget(m_scopeRow);
 
     m_headerHost = new QWidget(page);
@@ -112,9 +152,9 @@ WorldOverviewView::WorldOverviewView(WorldbuildingDashboardState& state, Actions
         for (const Shortcut& shortcut : shortcuts) {
             if (!shortcut.action)
                 continue;
-            auto* card = new MirefellShortcutCard(QString::fromLatin1(shortcut.symbol), tr(shortcut.title),
-                                                  tr(shortcut.subtitle), shortcut.color, shortcut.action,
-                                                  m_shortcutSection);
+            auto* card = new WorldOverviewShortcutCard(QString::fromLatin1(shortcut.symbol), tr(shortcut.title),
+                                                       tr(shortcut.subtitle), shortcut.color, shortcut.action,
+                                                       m_shortcutSection);
             card->setObjectName(QStringLiteral("shortcut_") + QString::fromLatin1(shortcut.title));
             m_shortcutLayout->addWidget(card, 1);
             m_shortcuts.push_back(card);
@@ -184,12 +224,39 @@ void WorldOverviewView::relayout()
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
+void WorldOverviewView::rebuildScopeChips()
+{
+    // The choices and their titles follow the series in force: a book that joins a series while
+    // the window is open reads "This Book", no longer "This Document".
+    const auto choices = m_state.scopeChoices();
+    QStringList titles;
+    for (auto filter : choices)
+        titles << m_state.scope().filterLabel(filter);
+    if (choices == m_chipFilters && titles == m_chipTitles)
+        return;
+    m_chipFilters = choices;
+    m_chipTitles = titles;
+    StorySheetSupport::clearLater(m_scopeLayout);
+    m_scopeChips.clear();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        const auto filter = choices[i];
+        const ThemeColor color = filter == story::SeriesContentFilter::shared ? ThemeColor::named(u"teal")
+                                                                              : AppTheme::Colors::textSecondary;
+        auto* chip = new FilterChip(titles[int(i)], QString(), color, m_scopeRow);
+        chip->setObjectName(QStringLiteral("worldScopeChip_") + QString::number(int(filter)));
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] { m_state.setWorldScope(filter); });
+        m_scopeLayout->addWidget(chip);
+        m_scopeChips.push_back(chip);
+    }
+    m_scopeLayout->addStretch(1);
+}
+
 void WorldOverviewView::refresh()
 {
     m_scopeRow->setVisible(m_state.showsScopeBar());
-    const auto choices = m_state.scopeChoices();
-    for (std::size_t i = 0; i < m_scopeChips.size() && i < choices.size(); ++i)
-        m_scopeChips[i]->setSelected(choices[i] == m_state.worldScope());
+    rebuildScopeChips();
+    for (std::size_t i = 0; i < m_scopeChips.size() && i < m_chipFilters.size(); ++i)
+        m_scopeChips[i]->setSelected(m_chipFilters[i] == m_state.worldScope());
     for (auto& [category, card] : m_cards)
         card->setCount(m_state.count(category));
     rebuildHeader();
@@ -215,8 +282,8 @@ void WorldOverviewView::rebuildHeader()
         auto* title = new ThemeLabel(tr("Create Your World"), AppTheme::Colors::textPrimary,
                                      AppTheme::Typography::displaySmall(), content);
         column->addWidget(title, 0, Qt::AlignHCenter);
-        auto* message = new ThemeLabel(m_state.emptyPromptMessage(), AppTheme::Colors::textSecondary,
-                                       AppTheme::Typography::bodySmall(), content);
+        auto* message = new PromptMessageLabel(m_state.emptyPromptMessage(), AppTheme::Colors::textSecondary,
+                                               AppTheme::Typography::bodySmall(), content);
         message->setObjectName(QStringLiteral("emptyPromptMessage"));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
@@ -230,7 +297,6 @@ void WorldOverviewView::rebuildHeader()
         column->addWidget(m_createButton, 0, Qt::AlignHCenter);
         m_header = surfaceCardStyle(content, 20, 16, AppTheme::Colors::backgroundPrimary);
         m_header->setObjectName(QStringLiteral("emptyWorldSettingPrompt"));
-        m_header->setMaximumWidth(520);
         m_headerLayout->addWidget(m_header, 0, Qt::AlignHCenter);
         return;
     }
@@ -260,6 +326,7 @@ void WorldOverviewView::rebuildHeader()
         auto* badge = new CapsuleLabel(tr("Series Bible"), small, ThemeColor::fixed({1, 1, 1}),
                                        ThemeColor::named(u"teal").withOpacity(0.85), content);
         badge->setObjectName(QStringLiteral("seriesBibleBadge"));
+        badge->setPadding(12, 6);
         badges->addWidget(badge);
     }
     auto* genre = new CapsuleLabel(displayName(setting->genre()), small, ThemeColor::fixed({1, 1, 1}),

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -189,11 +190,13 @@ WorldbuildingDashboard::WorldbuildingDashboard(store::ModelContext& context, std
     split->setSizes({250, 750});
     column->addWidget(split, 1);
 
-    // What "Done" does is the owner's: the worldbuilding window gives it nothing to do and is
-    // closed with its close button.
+    // "Done" runs the owner's action first, then closes the window (or sheet) it stands in.
     connect(m_done, &QPushButton::clicked, this, [this] {
+        const QPointer<WorldbuildingDashboard> self(this);
         if (m_actions.onDismiss)
             m_actions.onDismiss();
+        if (self)
+            self->window()->close();
     });
     connect(m_sidebar, &QListWidget::itemSelectionChanged, this, [this] {
         // Deselecting the row shows the overview.
@@ -232,13 +235,19 @@ void WorldbuildingDashboard::refreshCounts()
 void WorldbuildingDashboard::showCategory()
 {
     const WorldbuildingCategory category = m_state->selectedCategory();
-    // The sidebar follows a choice made elsewhere (an overview card).
+    // The sidebar follows a choice made elsewhere (an overview card); with no selection (the
+    // author deselected the row) no row stays selected.
+    const auto selection = m_state->sidebarSelection();
     for (int row = 0; row < m_sidebar->count(); ++row) {
         QListWidgetItem* item = m_sidebar->item(row);
-        if (WorldbuildingCategory(item->data(CategoryRole).toInt()) == category && !item->isSelected()) {
+        const bool chosen = selection && WorldbuildingCategory(item->data(CategoryRole).toInt()) == *selection;
+        if (chosen && !item->isSelected()) {
             const QSignalBlocker block(m_sidebar);
             m_sidebar->setCurrentItem(item);
             item->setSelected(true);
+        } else if (!chosen && item->isSelected()) {
+            const QSignalBlocker block(m_sidebar);
+            item->setSelected(false);
         }
     }
     if (m_connections && category != WorldbuildingCategory::connections) {

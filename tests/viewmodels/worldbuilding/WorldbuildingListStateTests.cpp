@@ -177,6 +177,11 @@ TEST_F(WorldbuildingLists, EveryKindAdmitsTheRecordsOfItsScopeAndLabelsThem)
             EXPECT_EQ(state.showsScopeChips(), c.document != QStringLiteral("DOC-L") && (c.document || c.series))
                 << where;
         }
+        // A series id that no series record carries is still in force: the list keeps to it
+        // (nothing here) under its chips, and never falls back to every record.
+        ScopedRecordListState gone(context(), WorldbuildingKinds::of(category), std::nullopt, QStringLiteral("GONE"));
+        EXPECT_TRUE(names(gone).isEmpty()) << toRaw(category).toStdString();
+        EXPECT_TRUE(gone.showsScopeChips()) << toRaw(category).toStdString();
         for (store::Record* r : WorldbuildingKinds::of(category).fetchAll(context()))
             context().remove(r);
         ASSERT_TRUE(context().save());
