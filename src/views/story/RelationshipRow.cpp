@@ -14,11 +14,14 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QToolButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTextLayout>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
@@ -102,6 +105,11 @@ QStringList RelationshipRowDelegate::descriptionLines(const QString& description
     }
     layout.endLayout();
     return lines;
+}
+
+double RelationshipRowDelegate::trailingItemsLeft(const EntityRelationship& relationship, const QRect& rect, bool batching)
+{
+    return RelationshipRowGeometry(relationship, QRectF(rect).adjusted(4, 2, -4, -2), batching).badge.left();
 }
 
 RelationshipListModel::RelationshipListModel(Labeler labeler, QObject* parent)
@@ -308,13 +316,14 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 
 namespace mirefell {
 
-RelationshipRowActions::RelationshipRowActions(QListView* list, Actions actions)
-    : QWidget(list->viewport()), m_list(list), m_actions(std::move(actions))
+RelationshipRowActions::RelationshipRowActions(QListView* list, Actions actions, RelationshipRowDelegate::BatchState batch)
+    : QWidget(list->viewport()), m_list(list), m_actions(std::move(actions)), m_batch(std::move(batch))
 {
     setObjectName(QStringLiteral("relationshipRowActions"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
+    row->addStretch(1);
     m_verify = new QToolButton(this);
     m_verify->setObjectName(QStringLiteral("verifyRowButton"));
     m_verify->setAutoRaise(true);
@@ -420,9 +429,13 @@ void RelationshipRowActions::refresh()
     m_verify->setIcon(SymbolIcon::icon(verified ? u"checkmark.seal" : u"checkmark.seal.fill", ThemeColor::named(u"green")));
     m_verify->setToolTip(verified ? tr("Unverify") : tr("Verify"));
     m_verify->setAccessibleName(m_verify->toolTip());
+    // The tray covers the trailing items whole, the buttons at its trailing end.
     const QRect rect = m_list->visualRect(m_row);
     const QSize size = sizeHint();
-    setGeometry(rect.right() - 8 - size.width(), rect.center().y() - size.height() / 2, size.width(), size.height());
+    const bool batching = m_batch && m_batch(r->id()).first;
+    const int left = std::min(rect.right() - 8 - size.width(),
+                              int(std::floor(RelationshipRowDelegate::trailingItemsLeft(*r, rect, batching))) - 4);
+    setGeometry(left, rect.center().y() - size.height() / 2, rect.right() - 8 - left, size.height());
     show();
     raise();
 }

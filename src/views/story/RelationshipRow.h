@@ -58,6 +58,8 @@ public:
     // The description as the row shows it in `width`: one or two lines, the second ending in an
     // ellipsis when the text goes on.
     static QStringList descriptionLines(const QString& description, const QFont& font, double width);
+    // Where the row's trailing items (type badge, seal, confidence) begin in the item `rect`.
+    static double trailingItemsLeft(const EntityRelationship& relationship, const QRect& rect, bool batching);
 
 private:
     BatchState m_batch;
@@ -73,7 +75,7 @@ public:
         std::function<void(EntityRelationship&)> verify;
         std::function<void(EntityRelationship&)> remove;
     };
-    RelationshipRowActions(QListView* list, Actions actions);
+    RelationshipRowActions(QListView* list, Actions actions, RelationshipRowDelegate::BatchState batch);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +91,7 @@ private:
 
     QListView* m_list;
     Actions m_actions;
+    RelationshipRowDelegate::BatchState m_batch;
     QPersistentModelIndex m_row;
     QString m_id; // the relationship of that row
     QToolButton* m_verify;

@@ -355,3 +355,23 @@ TEST_F(RelationshipGraphDrawing, LegendMarksFollowALiveSwitchOfAppearance)
     }
     QApplication::setPalette(before);
 }
+
+// The provenance legend shows while a series id is in force, also one no series record carries
+// (a window opened for a series whose record is gone); without one it is hidden.
+TEST_F(RelationshipGraphDrawing, TheProvenanceLegendShowsWhileASeriesIdIsInForce)
+{
+    const auto provenanceShown = [](RelationshipGraphView& view) {
+        view.show();
+        QApplication::processEvents();
+        for (QWidget* item : view.findChildren<QWidget*>(QStringLiteral("legendItem")))
+            for (QLabel* label : item->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (label->text() == QStringLiteral("Linked Book"))
+                    return item->isVisibleTo(&view);
+        return false;
+    };
+    EXPECT_FALSE(provenanceShown(*graph));
+    RelationshipsViewState seriesScreen(store->mainContext(), std::nullopt, QStringLiteral("SERIES-WITHOUT-RECORD"));
+    RelationshipGraphView seriesGraph(seriesScreen);
+    seriesGraph.resize(700, 500);
+    EXPECT_TRUE(provenanceShown(seriesGraph));
+}
