@@ -71,6 +71,7 @@
 #include <QTest>
 #include <QWindow>
 #include <QMouseEvent>
+#include <QGroupBox>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -785,7 +786,8 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
     QTest::mouseClick(view->addButton(), Qt::LeftButton);
     auto* add = waitForModal<AddRelationshipSheet>();
     ASSERT_TRUE(add);
-    // Choosing "From" leaves the "To" list where it was, under the pointer.
+    // Choosing "From" leaves its side showing the chosen row alone, no room kept for the list it
+    // had; the search fields are plain text fields.
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -793,14 +795,15 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
         }
     };
     settle();
-    const auto toListTop = [&] {
-        return add->targetSearch()->mapTo(add, QPoint()).y();
-    };
-    const int before = toListTop();
+    EXPECT_FALSE(add->targetSearch()->isClearButtonEnabled());
     QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("sourceCandidate:Ana")), Qt::LeftButton);
     settle();
-    ASSERT_TRUE(add->findChild<QLabel*>(QStringLiteral("chosenSource")));
-    EXPECT_EQ(toListTop(), before);
+    auto* chosen = add->findChild<QLabel*>(QStringLiteral("chosenSource"));
+    ASSERT_TRUE(chosen);
+    auto* fromBox = qobject_cast<QGroupBox*>(chosen->parentWidget()->parentWidget());
+    ASSERT_TRUE(fromBox);
+    EXPECT_EQ(fromBox->height(), fromBox->sizeHint().height());
+    EXPECT_LT(fromBox->height(), chosen->parentWidget()->height() + 80);
     QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("targetCandidate:Bo")), Qt::LeftButton);
     QApplication::processEvents();
     add->typePicker()->setType(RelationshipType::custom);
@@ -851,11 +854,36 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
     ASSERT_TRUE(pickFromRowMenu(view->list(), view->list()->model()->index(1, 0).data().toString(), QStringLiteral("Verify")));
     EXPECT_TRUE(oath->isVerified());
     EXPECT_FALSE(context().hasChanges());
+    // The same actions wait on the row under the pointer: Unverify, then Delete (which asks).
+    QListView* rows = view->list();
+    const QRect oathRow = rows->visualRect(rows->model()->index(1, 0));
+    // (Through the tool window itself: the main window lies under the same point.)
+    QTest::mouseMove(rows->window()->windowHandle(), rows->viewport()->mapTo(rows->window(), oathRow.center()));
+    auto* verifyButton = rows->viewport()->findChild<QToolButton*>(QStringLiteral("verifyRowButton"));
+    auto* deleteButton = rows->viewport()->findChild<QToolButton*>(QStringLiteral("deleteRowButton"));
+    ASSERT_TRUE(verifyButton && deleteButton);
+    ASSERT_TRUE(pumpUntil([&] { return verifyButton->isVisible(); }));
+    EXPECT_TRUE(oathRow.contains(verifyButton->mapTo(rows->viewport(), verifyButton->rect().center())));
+    EXPECT_EQ(verifyButton->toolTip(), QStringLiteral("Unverify"));
+    QTest::mouseClick(verifyButton, Qt::LeftButton);
+    EXPECT_FALSE(oath->isVerified());
+    ASSERT_TRUE(pumpUntil([&] { return verifyButton->toolTip() == QStringLiteral("Verify"); }));
+    QTest::mouseClick(deleteButton, Qt::LeftButton);
+    auto* asked = waitForModal<QMessageBox>();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->informativeText(), QStringLiteral("Oath-bound relationship between Ana and Bo?"));
+    QTest::mouseClick(button(asked, QStringLiteral("Cancel")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(oath->isDeleted());
+    QTest::mouseMove(rows->window()->windowHandle(), QPoint(2, 2));
+    ASSERT_TRUE(pickFromRowMenu(view->list(), view->list()->model()->index(1, 0).data().toString(), QStringLiteral("Verify")));
     EXPECT_EQ(RelationshipsViewState::confidenceText(0.29), QStringLiteral("29%"));
     EXPECT_EQ(RelationshipsViewState::confidenceText(0.856), QStringLiteral("85%"));
     EXPECT_EQ(RelationshipsViewState::confidenceText(0.999), QStringLiteral("99%"));
 
-    // The graph follows the category filter; zoom; Animate off stops the timer.
+    // The graph is built as it appears: the category toggles, the search and a save leave it
+    // as built (a dragged node stays where it was dropped); the next appearance or a scope
+    // change builds it again.
     auto* second = context().create<EntityRelationship>(profileNamed(QStringLiteral("Bo")), profileNamed(QStringLiteral("Cy")),
                                                         RelationshipType::employer, std::nullopt, std::nullopt, false, 0.29,
                                                         book->documentId());
@@ -865,9 +893,30 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
     RelationshipGraphView* graph = view->graph();
     ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->edges().size() == 2; }));
     EXPECT_EQ(graph->nodes().size(), 3u);
+    const QPoint grabbed = graph->canvas()->toWidget(graph->avatarCentre(graph->nodes().front())).toPoint();
+    QTest::mousePress(graph->canvas(), Qt::LeftButton, {}, grabbed);
+    QTest::mouseMove(graph->canvas(), grabbed + QPoint(40, 30));
+    QTest::mouseRelease(graph->canvas(), Qt::LeftButton, {}, grabbed + QPoint(40, 30));
+    ASSERT_TRUE(graph->nodes().front().isPinned);
     view->state().setCategorySelected(RelationshipCategory::professional, false);
-    EXPECT_EQ(graph->edges().size(), 1u);
-    EXPECT_EQ(graph->nodes().size(), 2u);
+    QTest::keyClicks(view->searchField(), QStringLiteral("an"));
+    context().create<EntityRelationship>(profileNamed(QStringLiteral("Ana")), profileNamed(QStringLiteral("Cy")),
+                                         RelationshipType::rival, std::nullopt, std::nullopt, false, 1.0, book->documentId());
+    ASSERT_TRUE(context().save());
+    QApplication::processEvents();
+    EXPECT_EQ(graph->edges().size(), 2u);
+    EXPECT_EQ(graph->nodes().size(), 3u);
+    EXPECT_TRUE(graph->nodes().front().isPinned);
+    view->searchField()->clear();
+    view->setViewMode(RelationshipsView::ViewMode::list);
+    view->setViewMode(RelationshipsView::ViewMode::graph);
+    ASSERT_TRUE(pumpUntil([&] { return graph->isVisible(); }));
+    EXPECT_EQ(graph->edges().size(), 2u); // Ana → Bo and Ana → Cy; the employer link is filtered out
+    EXPECT_FALSE(graph->nodes().front().isPinned);
+    view->state().setSelectedScope(story::SeriesContentFilter::shared);
+    EXPECT_TRUE(graph->edges().empty()); // the series bible holds none
+    view->state().setSelectedScope(story::SeriesContentFilter::combined);
+    EXPECT_EQ(graph->edges().size(), 2u);
     QTest::mouseClick(graph->findChild<QToolButton*>(QStringLiteral("zoomInButton")), Qt::LeftButton);
     EXPECT_EQ(graph->zoomLabel()->text(), QStringLiteral("125%"));
     for (int i = 0; i < 5; ++i)
@@ -1307,7 +1356,7 @@ TEST_F(StoryBibleWindowsTest, TheGraphDrawsItsNodesWhereAClickFindsThem)
     const double ratio = shown.devicePixelRatio();
     for (const story::GraphNode& node : graph->nodes()) {
         // The avatar's disc and ring, in the window and in the canvas painted by itself.
-        const QPoint centre = canvas->toWidget(node.position - QPointF(0, 20)).toPoint();
+        const QPoint centre = canvas->toWidget(graph->avatarCentre(node)).toPoint();
         int differing = 0;
         for (int dy = -26; dy <= 26; dy += 2)
             for (int dx = -26; dx <= 26; dx += 2) {
@@ -1319,16 +1368,19 @@ TEST_F(StoryBibleWindowsTest, TheGraphDrawsItsNodesWhereAClickFindsThem)
     }
 
     const story::GraphNode& target = graph->nodes().front();
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(target.position - QPointF(0, 20)).toPoint());
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(graph->avatarCentre(target)).toPoint());
     EXPECT_EQ(graph->selectedNodeId(), std::optional<QString>(target.id));
 
-    // The zoom controls and legends lie on a rounded strip of bar material, inset from the edges.
+    // The zoom controls and legends lie on a rounded strip of bar material over the drawing's
+    // bottom edge, inset 16 points from the area's edges; the drawing fills the whole area.
     auto* bar = qobject_cast<NativeChrome*>(graph->findChild<QWidget*>(QStringLiteral("graphControlsBar")));
     ASSERT_TRUE(bar);
+    EXPECT_EQ(QRect(canvas->mapTo(graph, QPoint(0, 0)), canvas->size()), graph->rect());
     const QRect strip(bar->mapTo(graph, QPoint(0, 0)), bar->size());
-    EXPECT_GE(strip.left(), 16);
-    EXPECT_LE(strip.right(), graph->width() - 1 - 16);
-    EXPECT_LE(strip.bottom(), graph->height() - 1 - 16);
+    EXPECT_EQ(strip.left(), 16);
+    EXPECT_EQ(strip.right(), graph->width() - 1 - 16);
+    EXPECT_EQ(strip.bottom(), graph->height() - 1 - 16);
+    EXPECT_EQ(strip.height(), bar->sizeHint().height());
 }
 
 // The batch bar's hint keeps its colour however often the bar changes: turning selection on and

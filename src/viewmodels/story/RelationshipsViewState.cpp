@@ -88,6 +88,12 @@ void RelationshipsViewState::setSelectedScope(Filter filter)
     m_filter = filter;
     m_transfers->endBatchSelection();
     refilter();
+    emit selectedScopeChanged();
+}
+
+std::optional<QString> RelationshipsViewState::seriesIdInForce() const
+{
+    return story::SeriesScopeSupport::currentSeriesID(m_documentId, m_seriesId, m_scope.manuscripts());
 }
 
 void RelationshipsViewState::setCategorySelected(RelationshipCategory category, bool selected)

@@ -31,6 +31,9 @@ public:
                            std::optional<QString> seriesId, QObject* parent = nullptr);
 
     void setSelectedScope(Filter filter);
+    // The series id in force as the screen's ids and the books name it, also when no series
+    // record carries it (the graph's provenance legend shows for it).
+    std::optional<QString> seriesIdInForce() const;
     const std::set<RelationshipCategory>& selectedCategories() const { return m_categories; }
     void setCategorySelected(RelationshipCategory category, bool selected);
 
@@ -56,6 +59,10 @@ public:
 
     // "85%": confidence × 100 truncated, with a tiny allowance so 0.29 reads 29%.
     static QString confidenceText(double confidence);
+
+signals:
+    // The scope filter was set (the graph is rebuilt for it; other filters only re-filter).
+    void selectedScopeChanged();
 
 private:
     struct Row {

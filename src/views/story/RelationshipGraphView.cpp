@@ -10,14 +10,18 @@
 #include "views/components/StoryBibleColors.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/story/CanvasZoomControls.h"
+#include "views/story/RelationshipRow.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,29 +64,59 @@ QWidget* legendEntry(QLabel* mark, const QString& label, int spacing, QWidget* i
     return item;
 }
 
+// A legend mark drawn for the palette in force, and drawn again when the palette changes (a
+// switch between light and dark leaves it as if the graph had been opened in the new one).
+class LegendMark : public QLabel {
+public:
+    using Draw = std::function<void(QPainter&, const QWidget*)>;
+    LegendMark(QSize size, Draw draw, QWidget* parent) : QLabel(parent), m_size(size), m_draw(std::move(draw))
+    {
+        redraw();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            redraw();
+    }
+
+private:
+    void redraw()
+    {
+        const double ratio = devicePixelRatioF();
+        QPixmap pixmap(m_size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        m_draw(p, this);
+        p.end();
+        setPixmap(pixmap);
+    }
+    QSize m_size;
+    Draw m_draw;
+};
+
 QWidget* legendDot(const ThemeColor& color, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);
-    auto* dot = new QLabel(item);
-    QPixmap pixmap(8, 8);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color.resolve(parent));
-    p.drawEllipse(QRectF(0, 0, 8, 8));
-    p.end();
-    dot->setPixmap(pixmap);
+    auto* dot = new LegendMark(QSize(8, 8), [color](QPainter& p, const QWidget* w) {
+        p.setBrush(color.resolve(w));
+        p.drawEllipse(QRectF(0, 0, 8, 8));
+    }, item);
     return legendEntry(dot, label, 4, item);
 }
 
-QWidget* legendLine(const QColor& color, const QString& label, QWidget* parent)
+QWidget* legendLine(const ThemeColor& color, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);
-    auto* bar = new QLabel(item);
-    QPixmap pixmap(12, 2);
-    pixmap.fill(color);
-    bar->setPixmap(pixmap);
+    auto* bar = new LegendMark(QSize(12, 2), [color](QPainter& p, const QWidget* w) {
+        p.setBrush(color.resolve(w));
+        p.drawRoundedRect(QRectF(0, 0, 12, 2), 1, 1);
+    }, item);
     return legendEntry(bar, label, 3, item);
 }
 
@@ -94,8 +128,8 @@ QWidget* legendIcon(const char* icon, const ThemeColor& color, const QString& la
     return legendEntry(symbol, label, 4, item);
 }
 
-// The sideways-scrolling holder of the controls: as wide as they are where there is room, as
-// narrow as the window where there is not, and always as tall as they are.
+// The sideways-scrolling holder of the controls: as wide as the strip, the controls at its
+// leading end, scrolled where the window is too narrow for them, and always as tall as they are.
 class GraphControlsStrip : public QScrollArea {
 public:
     explicit GraphControlsStrip(QWidget* parent) : QScrollArea(parent)
@@ -118,20 +152,23 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
     : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("relationshipGraph"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // The canvas fills the whole area; the controls bar lies over its bottom edge.
+    auto* area = new QGridLayout(this);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
     m_canvas = new ZoomPanCanvas(this);
     m_canvas->setObjectName(QStringLiteral("relationshipGraphCanvas"));
     m_canvas->setLimits({0.3, 4.0, 0.25, true});
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintGraph(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return hitTest(point); });
-    column->addWidget(m_canvas, 1);
+    m_canvas->installEventFilter(this);
+    area->addWidget(m_canvas, 0, 0);
 
-    // The controls sit on a rounded strip of bar material, inset from the area's edges; a window
-    // too narrow for them all scrolls them sideways instead of growing.
+    // The controls sit on a rounded strip of bar material inset 16 points from the area's edges,
+    // as tall as they are; a window too narrow for them all scrolls them sideways.
     auto* chrome = new NativeChrome(0, 16, this);
     chrome->setObjectName(QStringLiteral("graphControlsBar"));
+    chrome->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* strip = new GraphControlsStrip(chrome);
     chrome->contentLayout()->addWidget(strip);
     auto* bar = new QWidget;
@@ -156,17 +193,19 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
     row->addWidget(m_provenanceLegend);
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(8);
-    kinds->addWidget(legendLine(QColor(0xFF, 0x2D, 0x55), tr("Family"), bar));
-    kinds->addWidget(legendLine(QColor(0x00, 0x7A, 0xFF), tr("Friend"), bar));
-    kinds->addWidget(legendLine(QColor(0xFF, 0x95, 0x00), tr("Rival"), bar));
-    kinds->addWidget(legendLine(QColor(0xAF, 0x52, 0xDE), tr("Mentor"), bar));
+    kinds->addWidget(legendLine(ThemeColor::named(u"pink"), tr("Family"), bar));
+    kinds->addWidget(legendLine(ThemeColor::named(u"blue"), tr("Friend"), bar));
+    kinds->addWidget(legendLine(ThemeColor::named(u"orange"), tr("Rival"), bar));
+    kinds->addWidget(legendLine(ThemeColor::named(u"purple"), tr("Mentor"), bar));
     row->addLayout(kinds);
+    row->addStretch(1);
     strip->setWidget(bar);
     bar->setAutoFillBackground(false); // the chrome shows through; setWidget turned it on
-    auto* barRow = new QHBoxLayout;
-    barRow->setContentsMargins(16, 8, 16, 16);
-    barRow->addWidget(chrome, 0, Qt::AlignHCenter);
-    column->addLayout(barRow);
+    auto* overlay = new QVBoxLayout;
+    overlay->setContentsMargins(16, 16, 16, 16);
+    overlay->addStretch(1);
+    overlay->addWidget(chrome);
+    area->addLayout(overlay, 0, 0);
 
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, &RelationshipGraphView::simulationStep);
@@ -192,9 +231,11 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
         m_canvas->update();
         wake();
     });
-    // The graph follows the list: a change of the filters (or the store) rebuilds it.
-    connect(&m_state, &RelationshipsViewState::listChanged, this, [this] {
-        if (isVisible())
+    // The graph is built when it appears and when the scope changes while it is shown; the
+    // category toggles, the search and the store's saves change the list only (what is drawn
+    // stays as built, with its dragged nodes, until then).
+    connect(&m_state, &RelationshipsViewState::selectedScopeChanged, this, [this] {
+        if (isVisible() && !m_size.isEmpty())
             rebuild();
     });
 }
@@ -208,7 +249,7 @@ void RelationshipGraphView::rebuild()
 {
     m_size = graphSize();
     m_state.buildGraph(m_nodes, m_edges, m_size, m_spacing);
-    m_provenanceLegend->setVisible(m_state.scope().currentSeries() != nullptr);
+    m_provenanceLegend->setVisible(m_state.seriesIdInForce().has_value());
     m_canvas->update();
     wake();
 }
@@ -322,11 +363,71 @@ void RelationshipGraphView::resizeEvent(QResizeEvent* event)
 std::optional<QString> RelationshipGraphView::hitTest(const QPointF& point) const
 {
     for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
-        const QPointF avatarCentre = it->position - QPointF(0, m_showLabels ? 20 : 0);
-        if (QLineF(point, avatarCentre).length() <= 26)
+        const NodeLayout layout = nodeLayout(*it);
+        if (QLineF(point, layout.avatar).length() <= 26 || (m_showLabels && layout.labels.contains(point)))
             return it->id;
     }
     return std::nullopt;
+}
+
+bool RelationshipGraphView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A node's help tip is its name.
+    if (watched == m_canvas && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::optional<QString> id = hitTest(m_canvas->toContent(help->pos()));
+        const auto node = id ? std::find_if(m_nodes.begin(), m_nodes.end(), [&](const GraphNode& n) { return n.id == *id; })
+                             : m_nodes.end();
+        if (node != m_nodes.end())
+            QToolTip::showText(help->globalPos(), node->name, m_canvas);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+RelationshipGraphView::NodeLayout RelationshipGraphView::nodeLayout(const GraphNode& node) const
+{
+    // A column centred on the node's position: the 50-point avatar stack, then 6 points below
+    // it the label block (the name in up to two lines, then the provenance in one), padded 8
+    // and 4.
+    NodeLayout layout;
+    double height = 50;
+    if (m_showLabels) {
+        const QFontMetricsF nameMetrics(AppTheme::Typography::captionSemibold());
+        const QFontMetricsF smallMetrics(AppTheme::Typography::captionSmall());
+        auto lines = m_nameLines.constFind(node.name);
+        if (lines == m_nameLines.constEnd()) {
+            if (m_nameLines.size() > 4000)
+                m_nameLines.clear();
+            lines = m_nameLines.insert(
+                node.name, RelationshipRowDelegate::descriptionLines(node.name, AppTheme::Typography::captionSemibold(), 128));
+        }
+        layout.nameLines = *lines;
+        if (layout.nameLines.isEmpty())
+            layout.nameLines << QString();
+        double w = 0;
+        for (const QString& line : layout.nameLines)
+            w = std::max(w, nameMetrics.horizontalAdvance(line));
+        double h = nameMetrics.height() * double(layout.nameLines.size());
+        if (node.sourceLabel) {
+            w = std::max(w, std::min(128.0, smallMetrics.horizontalAdvance(*node.sourceLabel)));
+            h += 2 + smallMetrics.height();
+        }
+        layout.labels = QRectF(0, 0, std::ceil(w) + 16, h + 8);
+        height += 6 + layout.labels.height();
+    }
+    const double top = node.position.y() - height / 2;
+    layout.avatar = QPointF(node.position.x(), top + 25);
+    if (m_showLabels)
+        layout.labels.moveTo(node.position.x() - layout.labels.width() / 2, top + 56);
+    return layout;
+}
+
+QPointF RelationshipGraphView::avatarCentre(const GraphNode& node) const
+{
+    return nodeLayout(node).avatar;
 }
 
 namespace {
@@ -335,6 +436,8 @@ namespace {
 constexpr double avatarReach = 29;
 // A node's avatar, across.
 constexpr double avatarSize = 44;
+// The provenance badge, across: a 9-point symbol and 5 points of padding on each side.
+constexpr double badgeSide = 19;
 // Drawings larger than this many device pixels a side are painted directly, not kept.
 constexpr int largestKeptSide = 320;
 // A bound on the kept drawings (names change, themes switch).
@@ -410,12 +513,9 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         byId.insert(node.id, &node);
     const QFont smallFont = AppTheme::Typography::captionSmall();
     const QFontMetricsF smallMetrics(smallFont);
-    // Zoomed far out, dashes and labels shrink below a pixel or two: lines are drawn solid and
-    // fainter, and texts too small to read are left out (a large graph then paints in one tick).
-    const double zoom = painter.worldTransform().m11();
-    const bool fineDashes = 6 * zoom >= 3;
-    const bool edgeLabels = m_showLabels && zoom >= 0.5;
-    const bool nodeLabels = m_showLabels && zoom >= 0.4;
+    // Dashed kinds stay dashed and labels stay drawn at every zoom.
+    const bool edgeLabels = m_showLabels;
+    const bool nodeLabels = m_showLabels;
     // Only what can reach the visible area is drawn (a zoomed-in graph shows a few nodes).
     QRectF visible = painter.worldTransform().inverted().mapRect(QRectF(painter.window()));
     if (painter.hasClipping())
@@ -448,8 +548,7 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     const QColor badgeBook = AppTheme::Colors::backgroundTertiary.resolve(palette);
     const QColor badgeSeriesTint = AppTheme::Colors::primaryActionForeground.resolve(palette);
 
-    // Edges meet the avatars (above the name block when labels are shown).
-    const QPointF lift(0, m_showLabels ? 20 : 0);
+    // Edges run from node position to node position, under the nodes.
     // Lines are gathered by pen and stroked in one call per pen; arrow heads are solid.
     struct Batch {
         QPen pen;
@@ -483,8 +582,8 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         const GraphNode* toNode = byId.value(edge.targetId);
         if (!fromNode || !toNode)
             continue;
-        const QPointF from = fromNode->position - lift;
-        const QPointF to = toNode->position - lift;
+        const QPointF from = fromNode->position;
+        const QPointF to = toNode->position;
         if (!edgeArea.intersects(QRectF(from, to).normalized().adjusted(-1, -1, 1, 1)))
             continue;
         auto kind = batchesOfKind.find(int(edge.type));
@@ -492,14 +591,8 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
             QColor color = edgeColors.value(int(edge.type));
             color.setAlphaF(0.6);
             QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap);
-            if (edgeDashed.value(int(edge.type))) {
-                if (fineDashes) {
-                    pen.setDashPattern({3, 2});
-                } else {
-                    color.setAlphaF(0.35);
-                    pen.setColor(color);
-                }
-            }
+            if (edgeDashed.value(int(edge.type)))
+                pen.setDashPattern({3, 2}); // in units of the 2-point width: 6 on, 4 off
             kind = batchesOfKind.insert(int(edge.type), {batchFor(pen), noBatch, color});
         }
         batches[kind->line].lines.append(QLineF(from, to));
@@ -563,12 +656,13 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
 
     const QFont nameFont = AppTheme::Typography::captionSemibold();
     const QFontMetricsF nameMetrics(nameFont);
-    // A node reaches 80 points to either side (its name block) and 50 above and below.
-    const QRectF nodeArea = visible.adjusted(-90, -70, 90, 70);
+    // A node reaches 72 points to either side (its label block) and about 60 above and below.
+    const QRectF nodeArea = visible.adjusted(-90, -80, 90, 80);
     for (const GraphNode& node : m_nodes) {
         if (!nodeArea.contains(node.position))
             continue;
-        const QPointF centre = node.position - lift;
+        const NodeLayout layout = nodeLayout(node);
+        const QPointF centre = layout.avatar;
         const QColor typeColor = typeColors.value(int(node.type));
         const QString typeRaw = toRaw(node.type);
         const QColor ring = node.isSeriesOwned ? accentColor : quietRing;
@@ -586,11 +680,13 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
             }
             ProfileAvatar::paint(p, at, avatarSize, node.name, typeRaw, palette);
             if (node.sourceLabel) {
-                const QRectF badge(at.x() + 12, at.y() - 26, 16, 16);
+                // A 9-point symbol padded 5 on a circle, in the top-trailing corner of the
+                // 50-point square around the avatar.
+                const QRectF badge(at.x() + 25 - badgeSide, at.y() - 25, badgeSide, badgeSide);
                 p.setPen(Qt::NoPen);
                 p.setBrush(node.isSeriesOwned ? badgeSeries : badgeBook);
                 p.drawEllipse(badge);
-                SymbolIcon::paint(p, badge.adjusted(3.5, 3.5, -3.5, -3.5),
+                SymbolIcon::paint(p, badge.adjusted(5, 5, -5, -5),
                                   node.isSeriesOwned ? u"books.vertical.fill" : u"book.closed.fill",
                                   node.isSeriesOwned ? badgeSeriesTint : secondaryText);
             }
@@ -609,15 +705,9 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
             drawKept(painter, key, box, [&, box](QPainter& p) { drawAvatar(p, box.center()); });
         }
         if (nodeLabels) {
-            const QString name = nameMetrics.elidedText(node.name, Qt::ElideRight, 128);
-            double w = nameMetrics.horizontalAdvance(name);
-            double h = nameMetrics.height();
-            if (node.sourceLabel) {
-                w = std::max(w, std::min(128.0, smallMetrics.horizontalAdvance(*node.sourceLabel)));
-                h += smallMetrics.height() + 2;
-            }
-            const QRectF block(node.position.x() - w / 2 - 8, centre.y() + 30, w + 16, h + 8);
-            const QString key = QStringLiteral("n|") + node.name + u'|' + (node.sourceLabel ? *node.sourceLabel : QString()) + u'|'
+            const QStringList& name = layout.nameLines;
+            const QRectF block = layout.labels;
+            const QString key = QStringLiteral("n|") + name.join(u'\n') + u'|' + (node.sourceLabel ? *node.sourceLabel : QString()) + u'|'
                 + (node.isSeriesOwned ? u's' : u'b') + u'|' + colorKey(nameFill) + u'|' + colorKey(primaryText) + u'|'
                 + colorKey(node.isSeriesOwned ? accentColor : tertiaryText);
             drawKept(painter, key, block.adjusted(-1, -1, 1, 1), [&, block](QPainter& p) {
@@ -626,11 +716,15 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
                 p.fillPath(path, nameFill);
                 p.setFont(nameFont);
                 p.setPen(primaryText);
-                p.drawText(QRectF(block.left(), block.top() + 4, block.width(), nameMetrics.height()), Qt::AlignCenter, name);
+                double y = block.top() + 4;
+                for (const QString& line : name) {
+                    p.drawText(QRectF(block.left(), y, block.width(), nameMetrics.height()), Qt::AlignCenter, line);
+                    y += nameMetrics.height();
+                }
                 if (node.sourceLabel) {
                     p.setFont(smallFont);
                     p.setPen(node.isSeriesOwned ? accentColor : tertiaryText);
-                    p.drawText(QRectF(block.left(), block.top() + 6 + nameMetrics.height(), block.width(), smallMetrics.height()),
+                    p.drawText(QRectF(block.left(), y + 2, block.width(), smallMetrics.height()),
                                Qt::AlignCenter, smallMetrics.elidedText(*node.sourceLabel, Qt::ElideRight, 128));
                 }
             });

@@ -2,8 +2,9 @@
 // The graph mode of the Relationships screen: profiles as nodes and relationships as edges,
 // moved by the force layout 60 times a second while the graph is on screen, "Animate" is on and
 // something still moves (a graph at rest stops its timer until a drag, a rebuild or a resize
-// sets it going again). Nodes are dragged (and pinned) and selected; the canvas zooms and pans;
-// the bar below holds the zoom controls and the legends.
+// sets it going again). It is built from the screen's filtered list when it appears and when the
+// scope changes while it is shown. Nodes are dragged (and pinned) and selected; the canvas zooms
+// and pans; a bar over its bottom edge holds the zoom controls and the legends.
 
 #include "services/story/RelationshipGraphLayout.h"
 
@@ -11,6 +12,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -58,13 +60,22 @@ public:
     // written straight into pixels; off, the painter draws everything itself each frame (to
     // compare the two).
     void setKeepsDrawings(bool on);
+    // Where a node's avatar is drawn (its column of avatar and labels is centred on its position).
+    QPointF avatarCentre(const story::GraphNode& node) const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct NodeLayout {
+        QPointF avatar;
+        QRectF labels; // the label block, when labels are shown
+        QStringList nameLines;
+    };
+    NodeLayout nodeLayout(const story::GraphNode& node) const;
     void wake();
     std::optional<QString> hitTest(const QPointF& point) const;
     QSizeF graphSize() const;
@@ -86,6 +97,7 @@ private:
     bool m_animate = true;
     bool m_keepsDrawings = true;
     mutable QHash<QString, QImage> m_drawings;
+    mutable QHash<QString, QStringList> m_nameLines; // a name as its label block shows it
     mutable ThinLineLayer m_hairlines;
     mutable double m_drawingScale = 0;
 };

@@ -85,15 +85,12 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
         side.search->setObjectName(i == 0 ? QStringLiteral("sourceSearchField") : QStringLiteral("targetSearchField"));
         side.search->setPlaceholderText(tr("Search entities..."));
         side.search->setAccessibleName(titles[i] + u' ' + tr("Search entities..."));
-        side.search->setClearButtonEnabled(true);
         boxColumn->addWidget(side.search);
-        auto* list = new QWidget(box);
-        side.candidates = new QVBoxLayout(list);
+        side.list = new QWidget(box);
+        side.candidates = new QVBoxLayout(side.list);
         side.candidates->setContentsMargins(0, 0, 0, 0);
         side.candidates->setSpacing(2);
-        boxColumn->addWidget(list);
-        // The room a side keeps after its pick stays below the chosen row, not inside it.
-        boxColumn->addStretch(1);
+        boxColumn->addWidget(side.list);
         column->addWidget(box);
         connect(side.search, &QLineEdit::textChanged, this, [this, i] { refreshSide(i == 0); });
     }
@@ -178,17 +175,13 @@ void AddRelationshipSheet::refreshSide(bool source)
 {
     Side& side = m_sides[source ? 0 : 1];
     EntityProfile* chosen = source ? m_source : m_target;
-    // A side that takes its choice keeps the room its list had, so what lies below it stays
-    // under the pointer: the next click lands on the "To" candidate aimed at, not on a control
-    // that moved up into its place.
-    if (chosen && side.search->isVisible())
-        side.box->setMinimumHeight(side.box->height());
-    else if (!chosen)
-        side.box->setMinimumHeight(0);
+    // A chosen side shows its chosen row alone; the search and the candidates come back when
+    // the choice is removed.
     StorySheetSupport::clearLater(side.chosen->layout());
     StorySheetSupport::clearLater(side.candidates);
     side.chosen->setVisible(chosen != nullptr);
     side.search->setVisible(chosen == nullptr);
+    side.list->setVisible(chosen == nullptr);
     if (chosen) {
         auto* row = static_cast<QHBoxLayout*>(side.chosen->layout());
         // The row's items line up at their tops.

@@ -60,6 +60,7 @@ private:
         QGroupBox* box = nullptr;
         QWidget* chosen = nullptr;
         QLineEdit* search = nullptr;
+        QWidget* list = nullptr; // holds the candidates
         QVBoxLayout* candidates = nullptr;
     };
     void refreshSide(bool source);

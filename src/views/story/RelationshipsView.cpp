@@ -143,6 +143,11 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
         {[this](int row) { return m_model->relationshipAt(row); },
          [this](EntityRelationship& r) { editRelationship(r); }, [this](EntityRelationship& r) { confirmDelete(r); },
          [this](EntityRelationship& r, const QPoint& at) { showContextMenu(r, at); }});
+    // Hover buttons stand in for the row's swipes (verify, delete).
+    new RelationshipRowActions(m_list, {[this](int row) { return m_model->relationshipAt(row); },
+                                        [this](EntityRelationship& r) { toggleVerified(r); },
+                                        [this](EntityRelationship& r) { confirmDelete(r); }},
+                               StoryListScreen::batchMarks(m_state->transfers()));
     connect(m_state, &RelationshipsViewState::listChanged, this, &RelationshipsView::refresh);
     refresh();
 }

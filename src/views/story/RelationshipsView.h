@@ -1,8 +1,9 @@
 #pragma once
 // The Relationships screen: the relationships of a book, a series bible or the whole library as
 // a list sectioned by category or as an animated graph, narrowed by scope, category and search;
-// rows open the edit sheet, a context menu verifies, deletes and transfers; a bar moves or copies
-// a batch between the book and the bible. Shown in the relationships tool window or as a sheet.
+// rows open the edit sheet, a context menu verifies, deletes and transfers (the row under the
+// pointer shows verify and delete buttons too); a bar moves or copies a batch between the book
+// and the bible. Shown in the relationships tool window or as a sheet.
 
 #include "viewmodels/story/RelationshipsViewState.h"
 

@@ -7,6 +7,7 @@
 #include "models/writing/WritingSeries.h"
 #include "support/StoreFile.h"
 #include "viewmodels/story/ProfilesViewState.h"
+#include "viewmodels/story/RelationshipsViewState.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "viewmodels/story/ScopeContext.h"
 #include "viewmodels/story/ScopeTransferController.h"
@@ -257,6 +258,42 @@ TEST_F(TransferFlow, ASingleMoveAsksAboutANameConflictAndKeepsOrMoves)
     EXPECT_EQ(moving->documentId(), std::nullopt);
     EXPECT_EQ(moving->series(), saga);
     EXPECT_FALSE(context().hasChanges()); // the service saved
+}
+
+// On the Relationships screen a link of the same two profiles and type is the same link, whatever
+// custom text its type does not show; for the custom type that text is the link's name.
+TEST_F(TransferFlow, ARelationshipConflictComparesTheCustomTextOfCustomLinksOnly)
+{
+    auto* ada = profile(QStringLiteral("Ada"), QStringLiteral("DOC-1"));
+    auto* bo = profile(QStringLiteral("Bo"), QStringLiteral("DOC-1"));
+    const auto link = [&](RelationshipType type, std::optional<QString> custom, bool inBible) {
+        auto* r = context().create<EntityRelationship>(inBible ? bo : ada, inBible ? ada : bo, type, custom, std::nullopt,
+                                                       false, 1.0,
+                                                       inBible ? std::nullopt : std::optional<QString>(QStringLiteral("DOC-1")));
+        r->series = inBible ? saga : nullptr;
+        return r;
+    };
+    auto* friends = link(RelationshipType::friend_, QStringLiteral("Mentor-of-sorts"), false);
+    link(RelationshipType::friend_, QStringLiteral("old pal"), true);
+    auto* oath = link(RelationshipType::custom, QStringLiteral("Oath"), false);
+    link(RelationshipType::custom, QStringLiteral("Vow"), true);
+    ASSERT_TRUE(context().save());
+    RelationshipsViewState screen(context(), QStringLiteral("DOC-1"), std::nullopt);
+    ScopeTransferController& c = screen.transfers();
+
+    c.beginTransfer(*friends, {Mode::move, Kind::seriesBible});
+    ASSERT_TRUE(c.pendingConflict());
+    EXPECT_EQ(c.pendingConflictTitle(), QStringLiteral("Bo → Ada Already Exists"));
+    EXPECT_EQ(c.pendingConflict()->message,
+              QStringLiteral("A matching relationship already exists in Series Bible. You can keep the existing "
+                             "relationship or continue with a duplicate."));
+    c.applyTransfer(Resolution::keepExisting);
+    EXPECT_EQ(friends->documentId(), QStringLiteral("DOC-1"));
+
+    c.beginTransfer(*oath, {Mode::move, Kind::seriesBible});
+    EXPECT_FALSE(c.pendingConflict());
+    EXPECT_FALSE(c.errorMessage());
+    EXPECT_EQ(oath->series(), saga);
 }
 
 TEST_F(TransferFlow, UnresolvedDestinationsEndInTheAlert)

@@ -13,9 +13,14 @@
 #include "theme/ThemeLabel.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTest>
+#include <QToolTip>
 
 #include <QPainter>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -230,4 +235,143 @@ TEST_F(RelationshipGraphDrawing, LegendLabelsSitBesideTheirMarksInTheTertiaryCol
             EXPECT_EQ(text->color().resolve(text), AppTheme::Colors::textTertiary.resolve(text));
         }
     }
+}
+
+namespace relationship_graph_drawing_tests {
+
+// Whether the pixel at `at` is the white the drawings start from.
+bool isBackground(const QImage& image, QPointF at)
+{
+    return image.pixelColor(at.toPoint()) == QColor(Qt::white);
+}
+
+} // namespace relationship_graph_drawing_tests
+
+// Edges run from node position to node position whatever the labels do, dashed kinds are
+// dashed and every label is drawn at every zoom, the far-out ones included.
+TEST_F(RelationshipGraphDrawing, EdgesJoinNodePositionsAndKeepTheirDashesAndLabelsAtEveryZoom)
+{
+    const auto node = [](const char* id, QPointF at) {
+        GraphNode n;
+        n.id = QString::fromLatin1(id);
+        n.name = QString::fromLatin1(id);
+        n.position = at;
+        return n;
+    };
+    GraphEdge knows;
+    knows.id = QStringLiteral("k");
+    knows.sourceId = QStringLiteral("a");
+    knows.targetId = QStringLiteral("b");
+    knows.type = RelationshipType::knows;
+    knows.bidirectional = true;
+    graph->setGraph({node("a", {100, 300}), node("b", {1300, 300})}, {knows});
+    for (const double zoom : {1.0, 0.3}) {
+        SCOPED_TRACE(zoom);
+        graph->setShowLabels(true);
+        const QImage shown = paint(*graph, QSize(int(1400 * zoom), int(600 * zoom)), zoom);
+        // Along the line through both positions (past the nodes, which cover its ends), the ink
+        // comes and goes with the dashes (at 30 % they are under two pixels long, so the gaps
+        // show as fainter columns rather than blank ones).
+        std::vector<int> ink;
+        for (int x = int(200 * zoom); x <= int(1200 * zoom); ++x) {
+            int sum = 0;
+            for (int y = int(300 * zoom) - 2; y <= int(300 * zoom) + 2; ++y)
+                sum += 255 - shown.pixelColor(x, y).lightness();
+            ink.push_back(sum);
+        }
+        const auto [least, most] = std::minmax_element(ink.begin(), ink.end());
+        EXPECT_GT(*most, 0);
+        EXPECT_LT(*least * 2, *most) << "dashed";
+        // Above the line, where edges lifted to the avatars used to run, nothing is drawn.
+        for (double x = 200; x <= 1200; x += 10)
+            EXPECT_TRUE(isBackground(shown, QPointF(x, 280) * zoom)) << x;
+        // The names are drawn: below the avatar (which reaches 26 points from its centre, the
+        // node's position when labels are hidden) the label block shows.
+        graph->setShowLabels(false);
+        const QImage bare = paint(*graph, QSize(int(1400 * zoom), int(600 * zoom)), zoom);
+        int differing = 0;
+        for (int y = int(328 * zoom); y <= int(345 * zoom); ++y)
+            for (int x = 0; x < int(200 * zoom); ++x)
+                differing += shown.pixel(x, y) != bare.pixel(x, y);
+        EXPECT_GT(differing, 3);
+    }
+}
+
+// A long name takes two lines of its label block, which the node's column centres on the node
+// together with the avatar; the help tip over a node is its name.
+TEST_F(RelationshipGraphDrawing, ALongNameTakesTwoLinesAndTheNodeTipIsTheName)
+{
+    GraphNode shortName;
+    shortName.id = QStringLiteral("s");
+    shortName.name = QStringLiteral("Guild");
+    shortName.position = {150, 200};
+    GraphNode longName = shortName;
+    longName.id = QStringLiteral("l");
+    longName.name = QStringLiteral("Harbour Town of the Northern Reaches");
+    longName.position = {450, 200};
+    graph->setGraph({shortName, longName}, {});
+    graph->setShowLabels(true);
+    const double line = QFontMetricsF(AppTheme::Typography::captionSemibold()).height();
+    EXPECT_NEAR(graph->avatarCentre(shortName).y() - graph->avatarCentre(longName).y(), line / 2, 0.01);
+    graph->setShowLabels(false);
+    EXPECT_EQ(graph->avatarCentre(longName), longName.position); // the avatar alone is centred
+
+    graph->setShowLabels(true);
+    graph->show(); // (appearing builds the graph of the empty store)
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph.get()));
+    graph->setGraph({shortName, longName}, {});
+    ZoomPanCanvas* canvas = graph->canvas();
+    const QPoint over = canvas->toWidget(graph->avatarCentre(longName)).toPoint();
+    QHelpEvent help(QEvent::ToolTip, over, canvas->mapToGlobal(over));
+    QApplication::sendEvent(canvas, &help);
+    EXPECT_EQ(QToolTip::text(), longName.name);
+    QToolTip::hideText();
+}
+
+// The legends follow a switch between light and dark as it happens: each mark is drawn in the
+// colour it has in the new appearance.
+TEST_F(RelationshipGraphDrawing, LegendMarksFollowALiveSwitchOfAppearance)
+{
+    const QPalette before = QApplication::palette();
+    graph->show();
+    QApplication::processEvents();
+    const auto markColour = [&](const QString& label) {
+        for (QWidget* item : graph->findChildren<QWidget*>(QStringLiteral("legendItem"))) {
+            const auto labels = item->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+            if (labels.size() == 2 && labels[1]->text() == label) {
+                const QImage mark = labels[0]->pixmap().toImage();
+                return mark.pixelColor(mark.width() / 2, mark.height() / 2);
+            }
+        }
+        return QColor();
+    };
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        const QPalette palette = Appearance::palette(scheme);
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        EXPECT_EQ(markColour(QStringLiteral("Character")).rgb(), AppTheme::Colors::character.resolve(palette).rgb());
+        EXPECT_EQ(markColour(QStringLiteral("Family")).rgb(), ThemeColor::named(u"pink").resolve(palette).rgb());
+    }
+    QApplication::setPalette(before);
+}
+
+// The provenance legend shows while a series id is in force, also one no series record carries
+// (a window opened for a series whose record is gone); without one it is hidden.
+TEST_F(RelationshipGraphDrawing, TheProvenanceLegendShowsWhileASeriesIdIsInForce)
+{
+    const auto provenanceShown = [](RelationshipGraphView& view) {
+        view.show();
+        QApplication::processEvents();
+        for (QWidget* item : view.findChildren<QWidget*>(QStringLiteral("legendItem")))
+            for (QLabel* label : item->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (label->text() == QStringLiteral("Linked Book"))
+                    return item->isVisibleTo(&view);
+        return false;
+    };
+    EXPECT_FALSE(provenanceShown(*graph));
+    RelationshipsViewState seriesScreen(store->mainContext(), std::nullopt, QStringLiteral("SERIES-WITHOUT-RECORD"));
+    RelationshipGraphView seriesGraph(seriesScreen);
+    seriesGraph.resize(700, 500);
+    EXPECT_TRUE(provenanceShown(seriesGraph));
 }
