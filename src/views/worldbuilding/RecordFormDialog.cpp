@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextBlock>
@@ -67,8 +68,8 @@ private:
     int heightFor(int lines) const
     {
         const QMargins margins = contentsMargins();
-        return lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + margins.top()
-               + margins.bottom();
+        return lines * fontMetrics().lineSpacing() + 2 * (frameWidth() + int(document()->documentMargin()))
+               + margins.top() + margins.bottom() + 2;
     }
     void fit()
     {
@@ -78,6 +79,23 @@ private:
     }
     int m_fromLines;
     int m_toLines;
+};
+
+// A single-line field that asks for room to show its whole prompt, so a sheet sized by its form
+// does not cut the examples a prompt gives.
+class PromptLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override
+    {
+        QSize hint = QLineEdit::sizeHint();
+        if (!placeholderText().isEmpty()) {
+            const QMargins margins = textMargins() + contentsMargins();
+            hint.setWidth(std::max(hint.width(), fontMetrics().horizontalAdvance(placeholderText()) + margins.left()
+                                                     + margins.right() + 16));
+        }
+        return hint;
+    }
 };
 
 // The form's scroll area asks for the whole of its content, so a sheet opens at the size of its
@@ -250,6 +268,8 @@ void RecordFormDialog::build()
     }
     column->addStretch(1);
     scroll->setWidget(body);
+    // A field that grows (a multi-line field taking more lines) makes the sheet taller with it.
+    body->installEventFilter(this);
     outer->addWidget(scroll, 1);
     // A form taller than its sheet scrolls: whichever field takes the focus, by Tab, a click or
     // a shortcut, is brought into view whole (not only its text cursor, as the scroll area
@@ -291,13 +311,35 @@ void RecordFormDialog::build()
         first->setFocus(Qt::OtherFocusReason);
 }
 
+bool RecordFormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        QMetaObject::invokeMethod(this, &RecordFormDialog::followContent, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordFormDialog::followContent()
+{
+    // Only a sheet without a size of its own follows its form, and only upwards, within the
+    // room the window system gives a new window (a third of the screen is left free).
+    if (m_spec.fixedSize.isValid() || m_spec.idealSize.isValid() || !screen())
+        return;
+    // The scroll area's hint follows its form, but the sheet's layout keeps the one it had.
+    if (auto* scroll = findChild<QScrollArea*>())
+        scroll->updateGeometry();
+    const int room = screen()->availableGeometry().height() * 2 / 3;
+    const int wanted = std::min(sizeHint().height(), room);
+    if (wanted > height())
+        resize(width(), wanted);
+}
+
 QWidget* RecordFormDialog::makeControl(FormField& field, QWidget* parent)
 {
     QWidget* control = nullptr;
     switch (field.type) {
     case FormField::Type::line:
     case FormField::Type::commaList: {
-        auto* edit = new QLineEdit(parent);
+        auto* edit = new PromptLineEdit(parent);
         edit->setPlaceholderText(field.placeholder);
         edit->setText(field.initial.toString());
         connect(edit, &QLineEdit::textChanged, this, &RecordFormDialog::refresh);

@@ -112,6 +112,9 @@ public:
 signals:
     void saved(store::Record* record);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RecordFormDialog(store::ModelContext& context, RecordFormSpec blueprint, store::Record* record, QWidget* parent);
     void build();
@@ -120,6 +123,7 @@ private:
     void setValue(const FormField& field, QWidget* control, const QVariant& value);
     void refresh();
     void confirm();
+    void followContent();
 
     store::ModelContext& m_context;
     RecordFormSpec m_spec;

@@ -434,7 +434,7 @@ TEST_F(WorldbuildingForms, SheetsFollowTheirFormAndMultiLineFieldsGrowFromThreeT
 {
     const auto scrollOf = [](RecordFormDialog* form) { return form->findChild<QScrollArea*>(); };
     std::unique_ptr<RecordFormDialog> culture(RecordFormDialog::add(
-        context(), addSpecOf(Category::cultures), QStringLiteral("DOC-1"), saga->id(), Scope::thisBook, nullptr));
+        context(), addSpecOf(Category::cultures), QStringLiteral("DOC-1"), std::nullopt, Scope::thisBook, nullptr));
     culture->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(culture.get()));
     QApplication::processEvents();
@@ -455,6 +455,7 @@ TEST_F(WorldbuildingForms, SheetsFollowTheirFormAndMultiLineFieldsGrowFromThreeT
 
     auto* description = qobject_cast<QPlainTextEdit*>(culture->control(QStringLiteral("descriptionField")));
     ASSERT_TRUE(description);
+    const int openedHeight = culture->height();
     std::vector<int> heights{0};
     for (int lines = 1; lines <= 8; ++lines) {
         QStringList text;
@@ -462,7 +463,12 @@ TEST_F(WorldbuildingForms, SheetsFollowTheirFormAndMultiLineFieldsGrowFromThreeT
             text << QStringLiteral("Line");
         description->setPlainText(text.join(QLatin1Char('\n')));
         QApplication::processEvents();
+        QApplication::processEvents();
         heights.push_back(description->height());
+        if (lines == 6) {
+            EXPECT_EQ(description->verticalScrollBar()->maximum(), 0) << "six lines show whole";
+            EXPECT_GT(culture->height(), openedHeight) << "the sheet grows with its field";
+        }
     }
     EXPECT_EQ(heights[1], heights[3]);
     for (int lines = 4; lines <= 6; ++lines)
