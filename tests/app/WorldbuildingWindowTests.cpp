@@ -418,17 +418,20 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     EXPECT_EQ(eldoria->name(), QStringLiteral("   Eldoria"));
     EXPECT_EQ(eldoria->documentId(), book->documentId());
 
-    // Edit: the primary genre leaves the secondary genres, which are stored in declaration order.
+    // Edit: the primary genre's toggle is hidden, but a genre ticked before it became the primary
+    // stays chosen; the secondary genres are stored in declaration order.
     QTest::mouseClick(overview->editButton(), Qt::LeftButton);
     form = waitForModal<RecordFormDialog>();
     ASSERT_TRUE(form);
+    const auto toggle = [&](WorldGenre g) {
+        return form->findChild<QCheckBox*>(QStringLiteral("secondaryGenresField_") + QString::number(int(g)));
+    };
+    toggle(WorldGenre::urban)->setFocus();
+    QTest::keyClick(toggle(WorldGenre::urban), Qt::Key_Space);
     auto* genre = qobject_cast<QComboBox*>(form->control(QStringLiteral("genreField")));
     genre->setFocus();
     QTest::keyClick(genre, Qt::Key_End);
     genre->setCurrentIndex(genre->findText(QStringLiteral("Urban")));
-    const auto toggle = [&](WorldGenre g) {
-        return form->findChild<QCheckBox*>(QStringLiteral("secondaryGenresField_") + QString::number(int(g)));
-    };
     EXPECT_FALSE(toggle(WorldGenre::urban)->isVisibleTo(form));
     for (WorldGenre g : {WorldGenre::horror, WorldGenre::scienceFiction}) {
         toggle(g)->setFocus();
@@ -437,7 +440,9 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     QTest::keyClicks(form->control(QStringLiteral("themesField")), QStringLiteral("Power,  ,, Identity "));
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !form || !form->isVisible(); }));
-    EXPECT_EQ(eldoria->secondaryGenres(), (std::vector<WorldGenre>{WorldGenre::scienceFiction, WorldGenre::horror}));
+    EXPECT_EQ(eldoria->genre(), WorldGenre::urban);
+    EXPECT_EQ(eldoria->secondaryGenres(),
+              (std::vector<WorldGenre>{WorldGenre::scienceFiction, WorldGenre::horror, WorldGenre::urban}));
     ASSERT_TRUE(eldoria->overview());
     EXPECT_EQ(eldoria->overview()->themes, (QStringList{"Power", "Identity"}));
     EXPECT_TRUE(eldoria->rules()); // saved with every member absent

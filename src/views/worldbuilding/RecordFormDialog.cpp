@@ -4,6 +4,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/Record.h"
 #include "theme/AppTheme.h"
+#include "theme/MirefellTextEditor.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
@@ -12,6 +13,7 @@
 #include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +24,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,13 +40,95 @@ using story::SeriesCreationScope;
 
 namespace {
 
-// A multi-line field that shows from `fromLines` up to `toLines` lines of its font.
-void setLineRange(QPlainTextEdit* edit, int fromLines, int toLines)
+// A multi-line field that shows `fromLines` lines when it holds fewer, grows with its text (its
+// wrapped lines counted) up to `toLines`, and scrolls beyond.
+class LineRangeTextEdit : public QPlainTextEdit {
+public:
+    LineRangeTextEdit(int fromLines, int toLines, QWidget* parent)
+        : QPlainTextEdit(parent), m_fromLines(fromLines), m_toLines(toLines)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(this, &QPlainTextEdit::textChanged, this, &LineRangeTextEdit::fit);
+        // A width change rewraps the text.
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &LineRangeTextEdit::fit);
+        fit();
+    }
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), heightFor(shownLines())}; }
+    QSize minimumSizeHint() const override { return {QPlainTextEdit::minimumSizeHint().width(), heightFor(m_fromLines)}; }
+
+private:
+    int shownLines() const
+    {
+        int lines = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+        return std::clamp(lines, m_fromLines, m_toLines);
+    }
+    int heightFor(int lines) const
+    {
+        const QMargins margins = contentsMargins();
+        return lines * fontMetrics().lineSpacing() + 2 * (frameWidth() + int(document()->documentMargin()))
+               + margins.top() + margins.bottom() + 2;
+    }
+    void fit()
+    {
+        const int height = heightFor(shownLines());
+        if (height != this->height() || minimumHeight() != height)
+            setFixedHeight(height);
+    }
+    int m_fromLines;
+    int m_toLines;
+};
+
+// A single-line field that asks for room to show its whole prompt, so a sheet sized by its form
+// does not cut the examples a prompt gives.
+class PromptLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override
+    {
+        QSize hint = QLineEdit::sizeHint();
+        if (!placeholderText().isEmpty()) {
+            const QMargins margins = textMargins() + contentsMargins();
+            hint.setWidth(std::max(hint.width(), fontMetrics().horizontalAdvance(placeholderText()) + margins.left()
+                                                     + margins.right() + 16));
+        }
+        return hint;
+    }
+};
+
+// The form's scroll area asks for the whole of its content, so a sheet opens at the size of its
+// form (the window system keeps a tall one within the screen, and the form then scrolls).
+class ContentScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
+    }
+};
+
+// A section of the grouped form style: its header above a rounded box holding the rows.
+QWidget* groupedSection(const QString& header, QWidget** box, QWidget* parent)
 {
-    const int line = edit->fontMetrics().lineSpacing();
-    const int frame = 2 * (edit->frameWidth() + int(edit->document()->documentMargin()));
-    edit->setMinimumHeight(line * fromLines + frame);
-    edit->setMaximumHeight(line * toLines + frame);
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new ThemeLabel(header, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSemibold(),
+                                     section));
+    auto* frame = new QFrame(section);
+    frame->setObjectName(QStringLiteral("formSectionBox"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::Base);
+    column->addWidget(frame);
+    *box = frame;
+    return section;
 }
 
 } // namespace
@@ -102,30 +189,45 @@ std::vector<SeriesCreationScope> RecordFormDialog::availableScopes() const
 void RecordFormDialog::build()
 {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20);
+    // The shared sheet padding; a grouped form instead runs to the sheet's edges and insets its
+    // sections itself, leaving the title and the buttons their own margins.
+    const int padding = m_spec.grouped ? 0 : 20;
+    outer->setContentsMargins(padding, padding, padding, padding);
     outer->setSpacing(12);
     auto* title = new ThemeLabel(m_spec.title, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), this);
+    if (m_spec.grouped)
+        title->setContentsMargins(20, 16, 20, 0);
     outer->addWidget(title);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ContentScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    if (m_spec.grouped)
+        column->setContentsMargins(20, 4, 20, 12);
+    else
+        column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    QGroupBox* section = nullptr;
+    QWidget* section = nullptr;
+    QString sectionTitle;
     QFormLayout* form = nullptr;
     m_controls.assign(m_spec.fields.size(), nullptr);
     m_moved.assign(m_spec.fields.size(), false);
     for (std::size_t i = 0; i < m_spec.fields.size(); ++i) {
         FormField& field = m_spec.fields[i];
-        if (!section || section->title() != field.section) {
-            section = new QGroupBox(field.section, body);
-            section->setObjectName(QStringLiteral("section_") + field.section);
+        if (!section || sectionTitle != field.section) {
+            QWidget* holder = nullptr;
+            if (m_spec.grouped) {
+                holder = groupedSection(field.section, &section, body);
+            } else {
+                section = holder = new QGroupBox(field.section, body);
+            }
+            holder->setObjectName(QStringLiteral("section_") + field.section);
+            sectionTitle = field.section;
             form = new QFormLayout(section);
             form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-            column->addWidget(section);
+            column->addWidget(holder);
             m_sections.push_back(field.section);
         }
         QWidget* control = makeControl(field, section);
@@ -136,11 +238,17 @@ void RecordFormDialog::build()
         if (field.type == FormField::Type::toggle || field.label.isEmpty()) {
             form->addRow(control);
         } else if (labelAbove) {
+            // The caption stands 4 points above its control, closer than the rows are apart.
+            auto* stack = new QWidget(section);
+            auto* rows = new QVBoxLayout(stack);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(4);
             auto* label = new ThemeLabel(field.label, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(),
-                                         section);
+                                         stack);
             label->setBuddy(control);
-            form->addRow(label);
-            form->addRow(control);
+            rows->addWidget(label);
+            rows->addWidget(control);
+            form->addRow(stack);
         } else {
             form->addRow(field.label, control);
         }
@@ -160,6 +268,8 @@ void RecordFormDialog::build()
     }
     column->addStretch(1);
     scroll->setWidget(body);
+    // A field that grows (a multi-line field taking more lines) makes the sheet taller with it.
+    body->installEventFilter(this);
     outer->addWidget(scroll, 1);
     // A form taller than its sheet scrolls: whichever field takes the focus, by Tab, a click or
     // a shortcut, is brought into view whole (not only its text cursor, as the scroll area
@@ -173,7 +283,13 @@ void RecordFormDialog::build()
     // The wheel scrolls the form; it turns a picker or the slider only once it has the focus.
     WheelFocusGuard::install(this);
 
-    m_confirm = StorySheetSupport::addClosingButtons(this, outer, isAddForm() ? tr("Create") : tr("Save"),
+    QVBoxLayout* buttonRow = outer;
+    if (m_spec.grouped) {
+        buttonRow = new QVBoxLayout;
+        buttonRow->setContentsMargins(20, 0, 20, 16);
+        outer->addLayout(buttonRow);
+    }
+    m_confirm = StorySheetSupport::addClosingButtons(this, buttonRow, isAddForm() ? tr("Create") : tr("Save"),
                                                      QStringLiteral("confirmButton"));
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &RecordFormDialog::confirm);
@@ -182,7 +298,9 @@ void RecordFormDialog::build()
     } else {
         if (m_spec.minimumSize.isValid())
             setMinimumSize(m_spec.minimumSize);
-        resize(m_spec.idealSize.isValid() ? m_spec.idealSize : QSize(560, 600));
+        // Without a size of its own the sheet takes its form's size when it is shown.
+        if (m_spec.idealSize.isValid())
+            resize(m_spec.idealSize);
     }
     // The keyboard starts in the name (else the first field): the scroll area ahead of it in
     // the focus chain would otherwise take what the author types.
@@ -193,13 +311,35 @@ void RecordFormDialog::build()
         first->setFocus(Qt::OtherFocusReason);
 }
 
+bool RecordFormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        QMetaObject::invokeMethod(this, &RecordFormDialog::followContent, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordFormDialog::followContent()
+{
+    // Only a sheet without a size of its own follows its form, and only upwards, within the
+    // room the window system gives a new window (a third of the screen is left free).
+    if (m_spec.fixedSize.isValid() || m_spec.idealSize.isValid() || !screen())
+        return;
+    // The scroll area's hint follows its form, but the sheet's layout keeps the one it had.
+    if (auto* scroll = findChild<QScrollArea*>())
+        scroll->updateGeometry();
+    const int room = screen()->availableGeometry().height() * 2 / 3;
+    const int wanted = std::min(sizeHint().height(), room);
+    if (wanted > height())
+        resize(width(), wanted);
+}
+
 QWidget* RecordFormDialog::makeControl(FormField& field, QWidget* parent)
 {
     QWidget* control = nullptr;
     switch (field.type) {
     case FormField::Type::line:
     case FormField::Type::commaList: {
-        auto* edit = new QLineEdit(parent);
+        auto* edit = new PromptLineEdit(parent);
         edit->setPlaceholderText(field.placeholder);
         edit->setText(field.initial.toString());
         connect(edit, &QLineEdit::textChanged, this, &RecordFormDialog::refresh);
@@ -208,14 +348,24 @@ QWidget* RecordFormDialog::makeControl(FormField& field, QWidget* parent)
     }
     case FormField::Type::multiLine:
     case FormField::Type::editor: {
-        auto* edit = new QPlainTextEdit(parent);
+        if (field.styled) {
+            auto* styled = new MirefellTextEditor(field.accessibleName, std::max(field.minHeight, 40), parent);
+            styled->editor()->setTabChangesFocus(true);
+            styled->editor()->setPlaceholderText(field.placeholder);
+            styled->setText(field.initial.toString());
+            control = styled;
+            break;
+        }
+        QPlainTextEdit* edit = nullptr;
+        if (field.type == FormField::Type::multiLine) {
+            edit = new LineRangeTextEdit(3, 6, parent);
+        } else {
+            edit = new QPlainTextEdit(parent);
+            edit->setMinimumHeight(std::max(field.minHeight, 40));
+        }
         edit->setTabChangesFocus(true);
         edit->setPlaceholderText(field.placeholder);
         edit->setPlainText(field.initial.toString());
-        if (field.type == FormField::Type::multiLine)
-            setLineRange(edit, 3, 6);
-        else
-            edit->setMinimumHeight(std::max(field.minHeight, 40));
         control = edit;
         break;
     }
@@ -311,7 +461,10 @@ QVariant RecordFormDialog::valueOf(const FormField& field, QWidget* control) con
     case FormField::Type::line:
     case FormField::Type::commaList: return static_cast<QLineEdit*>(control)->text();
     case FormField::Type::multiLine:
-    case FormField::Type::editor: return static_cast<QPlainTextEdit*>(control)->toPlainText();
+    case FormField::Type::editor:
+        if (field.styled)
+            return static_cast<MirefellTextEditor*>(control)->text();
+        return static_cast<QPlainTextEdit*>(control)->toPlainText();
     case FormField::Type::picker: return static_cast<QComboBox*>(control)->currentData();
     case FormField::Type::toggle: return static_cast<QCheckBox*>(control)->isChecked();
     case FormField::Type::slider: return control->findChild<QSlider*>()->value();
@@ -332,7 +485,12 @@ void RecordFormDialog::setValue(const FormField& field, QWidget* control, const 
     case FormField::Type::line:
     case FormField::Type::commaList: static_cast<QLineEdit*>(control)->setText(value.toString()); break;
     case FormField::Type::multiLine:
-    case FormField::Type::editor: static_cast<QPlainTextEdit*>(control)->setPlainText(value.toString()); break;
+    case FormField::Type::editor:
+        if (field.styled)
+            static_cast<MirefellTextEditor*>(control)->setText(value.toString());
+        else
+            static_cast<QPlainTextEdit*>(control)->setPlainText(value.toString());
+        break;
     case FormField::Type::picker: {
         auto* picker = static_cast<QComboBox*>(control);
         picker->setCurrentIndex(std::max(0, picker->findData(value.toInt())));

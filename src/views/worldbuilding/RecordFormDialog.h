@@ -53,6 +53,9 @@ struct FormField {
     bool storeOnlyWhenChanged = false;
     // A single-line field whose caption stands above it, as the multi-line ones' do.
     bool captionAbove = false;
+    // A text editor in the shared styled editor (rounded, inset, with a light edge); its
+    // accessible name is the editor's label.
+    bool styled = false;
     // A toggle set hides the option chosen in this picker.
     QString excludeField;
     // A slider's explanation under it and its accessible name and hint.
@@ -72,6 +75,9 @@ struct RecordFormSpec {
     std::function<void(store::Record&, const std::optional<QString>& documentId, WritingSeries* series)> place;
     // Edit forms: the update time.
     std::function<void(store::Record&)> stamp;
+    // The grouped form style: sections as headed boxes, the form running to the sheet's edges
+    // without the shared sheet padding.
+    bool grouped = false;
     QSize minimumSize;
     QSize idealSize;
     // When valid, the sheet is exactly this size; a taller form scrolls inside it.
@@ -106,6 +112,9 @@ public:
 signals:
     void saved(store::Record* record);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RecordFormDialog(store::ModelContext& context, RecordFormSpec blueprint, store::Record* record, QWidget* parent);
     void build();
@@ -114,6 +123,7 @@ private:
     void setValue(const FormField& field, QWidget* control, const QVariant& value);
     void refresh();
     void confirm();
+    void followContent();
 
     store::ModelContext& m_context;
     RecordFormSpec m_spec;

@@ -487,9 +487,11 @@ RecordFormSpec WorldbuildingForms::addWorldSettingSpec()
                                               &WorldSetting::worldDescription);
     summary.minHeight = 160;
     summary.accessibleName = tf("World description");
+    summary.styled = true;
     blueprint.fields = {requiredText<WorldSetting>("World Name", &WorldSetting::name), tagline, summary,
                    picker<WorldSetting>("Classification", "Genre", "genreField", &WorldSetting::genre, true),
                    picker<WorldSetting>("Classification", "Scale", "scaleField", &WorldSetting::scale, false)};
+    blueprint.grouped = true;
     blueprint.minimumSize = QSize(560, 540);
     blueprint.idealSize = QSize(600, 620);
     return blueprint;
@@ -515,13 +517,14 @@ RecordFormSpec WorldbuildingForms::editWorldSettingSpec()
                 chosen << int(genre);
         return QVariant(chosen);
     };
-    // Stored in declaration order and never with the primary genre, which is written before.
+    // The whole selection, in declaration order: a genre ticked before it became the primary
+    // one stays among the secondary genres (its toggle is only hidden while it is the primary).
     secondary.store = [](store::Record& r, const QVariant& v) {
         auto& setting = static_cast<WorldSetting&>(r);
         const QVariantList chosen = v.toList();
         std::vector<WorldGenre> genres;
         for (WorldGenre genre : allCases<WorldGenre>())
-            if (genre != setting.genre() && chosen.contains(int(genre)))
+            if (chosen.contains(int(genre)))
                 genres.push_back(genre);
         setting.secondaryGenres = genres;
     };

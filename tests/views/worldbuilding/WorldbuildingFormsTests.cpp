@@ -18,6 +18,7 @@
 #include "platform/store/ModelContext.h"
 #include "support/StoreFile.h"
 #include "theme/AppTheme.h"
+#include "theme/MirefellTextEditor.h"
 #include "views/worldbuilding/RecordFormDialog.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/WorldbuildingForms.h"
@@ -34,6 +35,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -420,9 +422,81 @@ TEST_F(WorldbuildingForms, TheWorldOverviewAndRulesFieldsHaveTheirCaptionsAbove)
         EXPECT_EQ(label->font().pointSizeF(), caption.pointSizeF());
         const QRect labelBox(label->mapTo(form.get(), QPoint()), label->size());
         const QRect controlBox(control->mapTo(form.get(), QPoint()), control->size());
-        EXPECT_LE(labelBox.bottom(), controlBox.top());
+        EXPECT_EQ(controlBox.top() - (labelBox.bottom() + 1), 4); // the caption 4 points above
         EXPECT_EQ(labelBox.left(), controlBox.left());
     }
+}
+
+// A sheet without a size of its own opens at its form's size: a short form shows whole with no
+// empty stretch below it, a long one stays within the screen and scrolls. A multi-line field
+// shows three lines until its text needs more, grows to six and then scrolls.
+TEST_F(WorldbuildingForms, SheetsFollowTheirFormAndMultiLineFieldsGrowFromThreeToSixLines)
+{
+    const auto scrollOf = [](RecordFormDialog* form) { return form->findChild<QScrollArea*>(); };
+    std::unique_ptr<RecordFormDialog> culture(RecordFormDialog::add(
+        context(), addSpecOf(Category::cultures), QStringLiteral("DOC-1"), std::nullopt, Scope::thisBook, nullptr));
+    culture->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(culture.get()));
+    QApplication::processEvents();
+    QScrollArea* scroll = scrollOf(culture.get());
+    ASSERT_TRUE(scroll && scroll->widget());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_LT(scroll->widget()->height() - scroll->widget()->sizeHint().height(), 24) << "empty space under the form";
+
+    auto* world = context().create<WorldSetting>(QStringLiteral("Eldoria"));
+    ASSERT_TRUE(context().save());
+    std::unique_ptr<RecordFormDialog> long_(
+        RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr));
+    long_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(long_.get()));
+    QApplication::processEvents();
+    EXPECT_LE(long_->frameGeometry().height(), long_->screen()->availableGeometry().height());
+    EXPECT_GT(scrollOf(long_.get())->verticalScrollBar()->maximum(), 0);
+
+    auto* description = qobject_cast<QPlainTextEdit*>(culture->control(QStringLiteral("descriptionField")));
+    ASSERT_TRUE(description);
+    const int openedHeight = culture->height();
+    std::vector<int> heights{0};
+    for (int lines = 1; lines <= 8; ++lines) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i)
+            text << QStringLiteral("Line");
+        description->setPlainText(text.join(QLatin1Char('\n')));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        heights.push_back(description->height());
+        if (lines == 6) {
+            EXPECT_EQ(description->verticalScrollBar()->maximum(), 0) << "six lines show whole";
+            EXPECT_GT(culture->height(), openedHeight) << "the sheet grows with its field";
+        }
+    }
+    EXPECT_EQ(heights[1], heights[3]);
+    for (int lines = 4; lines <= 6; ++lines)
+        EXPECT_GT(heights[std::size_t(lines)], heights[std::size_t(lines - 1)]) << lines << " lines";
+    EXPECT_EQ(heights[8], heights[6]);
+    EXPECT_GT(description->verticalScrollBar()->maximum(), 0);
+    EXPECT_NEAR(double(heights[6]) / heights[3], 2.0, 0.3);
+}
+
+// The new world's description is the shared styled editor, spoken as "World description", and
+// what is typed in it is stored; the grouped form runs to the sheet's edges.
+TEST_F(WorldbuildingForms, TheNewWorldDescriptionIsTheStyledEditor)
+{
+    std::unique_ptr<RecordFormDialog> form(RecordFormDialog::add(
+        context(), addSpecOf(std::nullopt), QStringLiteral("DOC-1"), std::nullopt, Scope::thisBook, nullptr));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* editor = qobject_cast<MirefellTextEditor*>(form->control(QStringLiteral("descriptionField")));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->accessibleName(), QStringLiteral("World description"));
+    EXPECT_GE(editor->height(), 160);
+    EXPECT_EQ(form->findChild<QScrollArea*>()->width(), form->width());
+    QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Eld"));
+    QTest::keyClicks(editor->editor(), QStringLiteral(" "));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    auto* world = dynamic_cast<WorldSetting*>(form->record());
+    ASSERT_TRUE(world);
+    EXPECT_EQ(world->worldDescription(), QStringLiteral(" "));
 }
 
 TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresInOrder)
@@ -449,7 +523,7 @@ TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresI
     QTest::keyClicks(form->control(QStringLiteral("themesField")), QStringLiteral("a, ,b \t,,  c  "));
     QTest::keyClicks(form->control(QStringLiteral("physicsRulesField")), QStringLiteral(" , ,"));
     QTest::keyClicks(form->control(QStringLiteral("toneField")), QStringLiteral(" "));
-    // Choosing Urban as the primary genre drops it from the secondary ones.
+    // Choosing Urban, already ticked, as the primary genre hides its toggle but keeps it chosen.
     auto* genre = qobject_cast<QComboBox*>(form->control(QStringLiteral("genreField")));
     genre->setCurrentIndex(genre->findData(int(WorldGenre::urban)));
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
@@ -459,7 +533,7 @@ TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresI
     ASSERT_TRUE(world->rules());
     EXPECT_EQ(world->rules()->physicsRules, std::nullopt);
     EXPECT_EQ(world->genre(), WorldGenre::urban);
-    EXPECT_EQ(world->secondaryGenres(), std::vector<WorldGenre>{WorldGenre::fantasy});
+    EXPECT_EQ(world->secondaryGenres(), (std::vector<WorldGenre>{WorldGenre::fantasy, WorldGenre::urban}));
     EXPECT_GT(world->updatedAt(), stamped);
     delete form;
 
