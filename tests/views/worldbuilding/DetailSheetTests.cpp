@@ -6,8 +6,10 @@
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/StoreFile.h"
+#include "support/Waiting.h"
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/SegmentButton.h"
 #include "views/components/SmallSwitch.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/worldbuilding/detail/DetailSheet.h"
@@ -134,7 +136,10 @@ TEST_F(DetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
         EXPECT_EQ(sheet->selectedTab(), 0);
         EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Edit"));
         EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("Done"));
+        // The tabs are one segmented control: its segments edge to edge.
+        EXPECT_EQ(sheet->tabBar()->layout()->spacing(), 0);
         for (int tab = int(c.emptyTexts.size()) - 1; tab >= 0; --tab) {
+            EXPECT_TRUE(qobject_cast<SegmentButton*>(sheet->tabButton(tab))) << tab;
             click(sheet->tabButton(tab));
             EXPECT_EQ(sheet->selectedTab(), tab);
             const QStringList expected = c.emptyTexts[tab].isEmpty() ? QStringList() : QStringList{c.emptyTexts[tab]};
@@ -164,8 +169,9 @@ TEST_F(DetailSheets, EditedReligionIsSavedAndFoundOnReopening)
     type(name, QStringLiteral("Dawn Path"));
     EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Dawn Path"));
     // The header's flags are switches.
-    auto* organized = child<SmallSwitch>(sheet->headerWidget(), QStringLiteral("isOrganized"));
-    EXPECT_TRUE(child<SmallSwitch>(sheet->headerWidget(), QStringLiteral("isDominant")));
+    auto* organized = child<QAbstractButton>(sheet->headerWidget(), QStringLiteral("isOrganized"));
+    EXPECT_TRUE(dynamic_cast<SmallSwitch*>(organized));
+    EXPECT_TRUE(dynamic_cast<SmallSwitch*>(child<QAbstractButton>(sheet->headerWidget(), QStringLiteral("isDominant"))));
     click(organized);
     auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("religionType"));
     kind->setFocus();
@@ -403,8 +409,9 @@ TEST_F(DetailSheets, TheHardnessSliderIsPurpleAndReadsOutOf100)
             hard = label;
     ASSERT_TRUE(hard);
     QWidget* row = slider->parentWidget();
-    const int rowRight = row->width();
-    EXPECT_GE(hard->mapTo(row, QPoint(hard->width(), 0)).x(), rowRight - 2);
+    const auto hardEnd = [&] { return hard->mapTo(row, QPoint(hard->width(), 0)).x(); };
+    EXPECT_TRUE(test::pumpUntil([&] { return hard->isVisible() && hardEnd() >= row->width() - 2; }, 2000))
+        << hardEnd() << " of " << row->width();
     EXPECT_GT(slider->width(), row->width() / 2);
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(slider);
     ASSERT_TRUE(spoken);
