@@ -138,6 +138,8 @@ TEST_F(DetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
         EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("Done"));
         // The tabs are one segmented control: its segments edge to edge.
         EXPECT_EQ(sheet->tabBar()->layout()->spacing(), 0);
+        for (int tab = 1; tab < int(c.emptyTexts.size()); ++tab)
+            EXPECT_EQ(sheet->tabButton(tab)->x(), sheet->tabButton(tab - 1)->geometry().right() + 1) << tab;
         for (int tab = int(c.emptyTexts.size()) - 1; tab >= 0; --tab) {
             EXPECT_TRUE(qobject_cast<SegmentButton*>(sheet->tabButton(tab))) << tab;
             click(sheet->tabButton(tab));

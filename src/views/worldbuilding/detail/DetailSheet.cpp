@@ -206,6 +206,8 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
         button->setObjectName(QStringLiteral("tab_%1").arg(i));
         button->setAccessibleName(m_descriptor.tabs[i].label);
         button->setAccessibleDescription(tr("Tab"));
+        if (!segmented)
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         if (!m_descriptor.tabs[i].icon.isEmpty()) {
             // Icons widen the segments: the row shares the width out instead of overflowing it.
             button->setSymbol(m_descriptor.tabs[i].icon);
