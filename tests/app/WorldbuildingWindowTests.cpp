@@ -1572,17 +1572,24 @@ TEST_F(WorldbuildingWindowTest, DeletingARecordLeavesTheConnectionsThatNameIt)
     EXPECT_TRUE(screen->visibleEdges().empty());
     EXPECT_FALSE(screen->canvas()->grab().isNull());
 
-    // The other end, deleted from its detail sheet.
+    // The other end: its detail sheet offers only "Done" and "Edit" (the list deletes).
     chooseCategory(dashboard, Category::factions);
     ScopedRecordListView* factions = dashboard->currentList();
     ASSERT_TRUE(factions);
     clickRow(factions->list(), QStringLiteral("Guard"));
     auto* sheet = waitForModal<detailsheet::DetailSheet>();
     ASSERT_TRUE(sheet);
-    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(sheet->deleteConfirmation());
-    QTest::mouseClick(sheet->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton")),
-                      Qt::LeftButton);
+    QStringList toolbar;
+    for (auto* b : sheet->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (b->isVisible())
+            toolbar << b->text();
+    EXPECT_EQ(toolbar, (QStringList{"Done", "Edit"}));
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(pickFromRowMenu(factions->list(), QStringLiteral("Guard"), QStringLiteral("Delete")));
+    auto* ask = waitForModal<QMessageBox>();
+    ASSERT_TRUE(ask);
+    QTest::mouseClick(button(ask, QStringLiteral("Delete Guard")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return guard->isDeleted(); }));
 
     auto reopened = test::openModelStore(storePath);
