@@ -52,8 +52,9 @@ public:
     std::optional<int> menuValue(std::size_t menu) const;
     void setMenuValue(std::size_t menu, std::optional<int> value);
 
-    // "Series Bible" for any record of a series bible (that of the series in force, or any series
-    // while none is); a book's title in a series window; "This Book" or "This Document" otherwise.
+    // "Series Bible" for a record of the series in force's bible; a book's title in a series
+    // window; "This Book" while a series is in force, else "This Document" (a record of some
+    // series' bible included).
     QString scopeLabel(const store::Record& record) const;
     // Whether the row shows that label: always for a series record, never for "This Book" or
     // "This Document" of a record without one.
