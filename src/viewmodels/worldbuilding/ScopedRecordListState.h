@@ -42,7 +42,8 @@ public:
     const std::vector<store::Record*>& displayed() const { return m_displayed; }
     store::Record* record(const QString& id) const;
 
-    // The lore type filter: none is "All". A type with no entry left in scope falls back to "All".
+    // The lore type filter: none is "All". A type with no entry left in scope stays chosen (the
+    // list is then empty under the chips); only the chips change it.
     std::optional<int> selectedSubtype() const { return m_subtype; }
     void setSelectedSubtype(std::optional<int> subtype);
     // The types with at least one entry in scope, in declaration order.
