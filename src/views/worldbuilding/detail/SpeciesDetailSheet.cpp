@@ -59,7 +59,6 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     d.presentation = DetailSheetDescriptor::Presentation::segmented;
     d.minimumSize = QSize(750, 650);
     d.size = QSize(820, 700);
-    d.offersDelete = false;
     d.doneHasSymbol = false;
     d.tabPickerTitle = tr("Species section");
     d.tabInset = 16;
