@@ -40,22 +40,23 @@ void SpeciesCard::populate(QWidget* body)
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    // The symbol at the title-2 size on a 50-point tile.
-    auto* tile = new SymbolTile(icon(species.type()), 26, brown, 0.2, 50, 12, body);
+    // The symbol at the size of the title-2 font on a 50-point tile.
+    auto* tile = new SymbolTile(icon(species.type()), worldbuildingcards::symbolSizeOf(T::font(T::TextStyle::title2, QFont::Normal)),
+                                brown, 0.2, 50, 12, body);
     tile->setObjectName(QStringLiteral("typeTile"));
     header->addWidget(tile, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     auto* name = new ThemeLabel(species.name(), C::textPrimary, T::headlineSemibold(), body);
     name->setObjectName(QStringLiteral("nameText"));
-    name->setMaximumLines(1);
+    name->setWordWrap(true);
     names->addWidget(name);
     if (const auto formal = species.formalName(); formal && !formal->isEmpty()) {
         QFont italic = T::caption();
         italic.setItalic(true);
         auto* formalLabel = new ThemeLabel(*formal, C::textSecondary, italic, body);
         formalLabel->setObjectName(QStringLiteral("formalNameText"));
-        formalLabel->setMaximumLines(1);
+        formalLabel->setWordWrap(true);
         names->addWidget(formalLabel);
     }
     header->addLayout(names, 1);

@@ -1557,3 +1557,159 @@ TEST_F(SpeciesLanguageSheets, SpeciesSheetReadsInCellsAndTagsOfTheNormalColour)
 }
 
 } // namespace species_language_sheet_tests
+
+namespace species_language_sheet_tests {
+
+// The species sheet's frame: the tab row carries the title "Species section" for assistive
+// technology, "Done" is its title alone, and every tab is inset 16 on every side but the
+// relations tab, which is inset 20.
+TEST_F(SpeciesLanguageSheets, SpeciesTabsAreInsetSixteenButRelationsTwenty)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(child<QWidget>(sheet, QStringLiteral("tabBar"))->accessibleName(), QStringLiteral("Species section"));
+    EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(sheet->doneButton()->icon().isNull()) << "no check mark";
+    auto* scroll = child<QScrollArea>(sheet, QStringLiteral("detailScroll"));
+    ASSERT_TRUE(scroll);
+    const int insets[] = {16, 16, 16, 16, 20, 16};
+    for (bool editing : {false, true}) {
+        if (editing)
+            click(sheet->primaryButton());
+        for (int tab : {4, 0, 1, 2, 3, 4, 5}) {
+            click(sheet->tabButton(tab));
+            EXPECT_EQ(scroll->widget()->layout()->contentsMargins(), QMargins() + insets[tab]) << tab << " editing " << editing;
+        }
+    }
+    click(sheet->primaryButton());
+    sheet->close();
+}
+
+// Reading: a description that is present but empty gives an empty line (an absent one gives
+// nothing); each ability's title takes its tags' colour.
+TEST_F(SpeciesLanguageSheets, AnEmptyDescriptionReadsAsALineAndAbilitiesAreTitledInTheirColour)
+{
+    const auto emptyLines = [](QWidget* page) {
+        int count = 0;
+        for (auto* label : page->findChildren<ThemeLabel*>())
+            count += label->text().isEmpty() && label->isVisible() && label->height() > 0
+                     && label->color().resolve(label) == AppTheme::Colors::textPrimary.resolve(label)
+                     && label->font() == AppTheme::Typography::body();
+        return count;
+    };
+    auto* absent = context().create<Species>(QStringLiteral("Ent"));
+    auto* empty = context().create<Species>(QStringLiteral("Elf"));
+    empty->speciesDescription = std::optional<QString>(QString());
+    empty->abilities = std::optional(AbilitiesAndWeaknesses{.naturalAbilities = QStringList{"Keen sight"},
+                                                             .physicalWeaknesses = QStringList{"Iron"},
+                                                             .environmentalNeeds = QStringList{"Trees"}});
+    for (Species* species : {absent, empty}) {
+        DetailSheet* sheet = open(*species);
+        ASSERT_TRUE(sheet);
+        QApplication::processEvents();
+        EXPECT_EQ(emptyLines(sheet->currentPage()), species == empty ? 1 : 0) << species->name().toStdString();
+        sheet->close();
+    }
+
+    DetailSheet* sheet = open(*empty);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(2));
+    QWidget* page = sheet->currentPage();
+    const struct {
+        const char* title;
+        const char* color;
+    } sections[] = {{"Natural Abilities", "green"}, {"Weaknesses", "red"}, {"Environmental Needs", "teal"}};
+    for (const auto& s : sections) {
+        auto* section = child<QWidget>(page, QStringLiteral("section:") + QLatin1String(s.title));
+        ASSERT_TRUE(section);
+        auto* title = child<ThemeLabel>(section, QStringLiteral("detailSectionTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->color().resolve(title), ThemeColor::named(QString::fromLatin1(s.color)).resolve(title)) << s.title;
+    }
+    sheet->close();
+}
+
+// Editing: the classification's captions are the quiet caption like the field labels; a divider
+// stands between the physical list fields and "Lifecycle"; a relation's "Add Relation" and trash
+// are default push buttons and its list fields' tags are brown; a variant's card is inset 16
+// with quiet captions and tags in the normal text colour.
+TEST_F(SpeciesLanguageSheets, SpeciesEditingCaptionsDividerAndNestedCardsLookAsTheSheet)
+{
+    using detailsheet::TagsFlow;
+    const auto quiet = [](const ThemeLabel* label) {
+        return label->font() == AppTheme::Typography::caption()
+               && label->color().resolve(label) == AppTheme::Colors::textSecondary.resolve(label);
+    };
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    std::vector<InterspeciesRelation> relations(1);
+    relations[0].speciesName = QStringLiteral("Dwarf");
+    relations[0].commonInteractions = QStringList{QStringLiteral("Trade")};
+    species->interspeciesRelations = relations;
+    std::vector<Subspecies> variants(1);
+    variants[0].name = QStringLiteral("Wood Elf");
+    variants[0].distinctiveTraits = QStringList{QStringLiteral("Pale")};
+    species->subspeciesList = variants;
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->primaryButton());
+    QWidget* page = sheet->currentPage();
+    QApplication::processEvents();
+    QStringList quietCaptions;
+    for (auto* label : page->findChildren<ThemeLabel*>())
+        if (quiet(label))
+            quietCaptions << label->text();
+    EXPECT_TRUE(quietCaptions.contains(QStringLiteral("Intelligence"))) << quietCaptions.join(u'|').toStdString();
+    EXPECT_TRUE(quietCaptions.contains(QStringLiteral("Playable"))) << quietCaptions.join(u'|').toStdString();
+
+    click(sheet->tabButton(1));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    auto* divider = child<QWidget>(page, QStringLiteral("detailDivider"));
+    QWidget* lifecycle = nullptr;
+    for (auto* heading : page->findChildren<ThemeLabel*>(QStringLiteral("detailHeading")))
+        if (heading->text() == QStringLiteral("Lifecycle"))
+            lifecycle = heading;
+    auto* variations = child<QLineEdit>(page, QStringLiteral("editVariations"));
+    EXPECT_TRUE(divider && lifecycle && variations);
+    if (divider && lifecycle && variations) {
+        EXPECT_TRUE(isAbove(variations, divider));
+        EXPECT_TRUE(isAbove(divider, lifecycle));
+    }
+
+    click(sheet->tabButton(4));
+    auto* relationCards = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(relationCards);
+    auto* add = qobject_cast<QPushButton*>(relationCards->addButton());
+    EXPECT_TRUE(add && !add->isFlat() && !qobject_cast<StyledButton*>(add)) << "a default push button, untinted";
+    EXPECT_EQ(relationCards->addButton()->text(), QStringLiteral("Add Relation"));
+    QWidget* relation = relationCards->card(relations[0].id);
+    ASSERT_TRUE(relation);
+    EXPECT_FALSE(child<QPushButton>(relation, QStringLiteral("removeItemButton"))->isFlat());
+    for (const char* list : {"commonInteractionsPreview", "prejudicesPreview"})
+        EXPECT_EQ(child<TagsFlow>(relation, QLatin1String(list))->colorName(), QStringLiteral("brown")) << list;
+
+    click(sheet->tabButton(5));
+    auto* variantCards = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(variantCards);
+    QWidget* variant = variantCards->card(variants[0].id);
+    ASSERT_TRUE(variant);
+    EXPECT_EQ(variant->layout()->contentsMargins(), QMargins(16, 16, 16, 16));
+    EXPECT_TRUE(child<QPushButton>(variant, QStringLiteral("removeItemButton"))->isFlat()) << "a variant's trash stays borderless";
+    QStringList loud;
+    for (auto* label : variant->findChildren<ThemeLabel*>(QStringLiteral("fieldLabel")))
+        if (!quiet(label))
+            loud << label->text();
+    EXPECT_TRUE(loud.isEmpty()) << loud.join(u'|').toStdString();
+    EXPECT_EQ(variant->findChildren<ThemeLabel*>(QStringLiteral("fieldLabel")).size(), 6);
+    auto* traits = child<TagsFlow>(variant, QStringLiteral("distinctiveTraitsPreview"));
+    ASSERT_TRUE(traits);
+    EXPECT_FALSE(traits->look().coloredText);
+    EXPECT_EQ(traits->look().padH, 8);
+    EXPECT_EQ(traits->look().padV, 3);
+    EXPECT_EQ(traits->look().radius, 10);
+    click(sheet->primaryButton());
+    sheet->close();
+}
+
+} // namespace species_language_sheet_tests

@@ -579,3 +579,60 @@ TEST_F(WorldDetailSheets, AnInventionsInventorAndDateShareOneRow)
     EXPECT_LT(at(inventors[0]).right(), at(dates[0]).left());
     EXPECT_GT(at(dates[1]).top(), at(dates[0]).bottom()) << "the second card's date stands on its own";
 }
+
+// Reading cards: a faction relation's name stands over its kind, 4 apart, with the stability
+// centred beside both lines, and a stability that is present but empty keeps its (empty) place;
+// a place's card stacks its lines 4 apart.
+TEST_F(WorldDetailSheets, RelationAndPlaceCardsStackTheirReadingLinesClose)
+{
+    auto* faction = context().create<Faction>(QStringLiteral("Ash Court"), FactionType::military, QStringLiteral("BOOK-1"));
+    std::vector<FactionRelation> relations(2);
+    relations[0].targetFactionName = QStringLiteral("Tide Guild");
+    relations[0].relationshipType = QStringLiteral("rival");
+    relations[0].stability = QStringLiteral("Tense");
+    relations[0].description = QStringLiteral("Old foes");
+    relations[1].targetFactionName = QStringLiteral("Salt Order");
+    relations[1].stability = QString();
+    faction->relations = relations;
+    DetailSheet* sheet = open(*stored(faction));
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(4));
+    QCoreApplication::processEvents();
+    const auto cards = sheet->currentPage()->findChildren<QWidget*>(QStringLiteral("readCard"));
+    ASSERT_EQ(cards.size(), 2);
+    const auto top = [](const QWidget* w) { return w->mapTo(w->window(), QPoint()).y(); };
+    {
+        QWidget* card = cards[0];
+        auto* title = child<ThemeLabel>(card, QStringLiteral("cardTitle"));
+        auto* kind = child<ThemeLabel>(card, QStringLiteral("cardSubtitle"));
+        auto* stability = child<ThemeLabel>(card, QStringLiteral("cardCaption"));
+        ASSERT_TRUE(title && kind && stability);
+        EXPECT_EQ(stability->text(), QStringLiteral("Tense"));
+        EXPECT_EQ(top(kind) - (top(title) + title->height()), 4) << "the kind 4 under the name";
+        const int namesMiddle = (top(title) + top(kind) + kind->height()) / 2;
+        const QRect shown = stability->contentsRect();
+        const int stabilityMiddle = top(stability) + (shown.top() + shown.bottom()) / 2;
+        EXPECT_LE(std::abs(stabilityMiddle - namesMiddle), 2) << "centred beside both lines";
+        EXPECT_EQ(card->layout()->spacing(), 6);
+    }
+    auto* emptySlot = cards[1]->findChild<ThemeLabel*>(QStringLiteral("cardCaption"));
+    EXPECT_TRUE(emptySlot) << "an empty stability keeps its slot";
+    if (emptySlot)
+        EXPECT_TRUE(emptySlot->text().isEmpty());
+    sheet->close();
+
+    auto* region = context().create<GeographicRegion>(QStringLiteral("Vell Marches"));
+    PointOfInterest well;
+    well.name = QStringLiteral("Well");
+    well.type = QStringLiteral("Spring");
+    well.description = QStringLiteral("Deep");
+    region->pointsOfInterest = {well};
+    sheet = open(*stored(region));
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(3));
+    QCoreApplication::processEvents();
+    auto* place = sheet->currentPage()->findChild<QWidget*>(QStringLiteral("readCard"));
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->layout()->spacing(), 4);
+    sheet->close();
+}

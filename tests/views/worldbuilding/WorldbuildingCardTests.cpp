@@ -141,6 +141,20 @@ TEST_F(WorldbuildingCards, CardsShowAtMostTwoLinesOfDescription)
     }
 }
 
+// A species card's long name and formal name take the lines they need: neither is cut to one.
+TEST_F(WorldbuildingCards, SpeciesCardShowsLongNamesWhole)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elves of the Long Twilight, ").repeated(4));
+    species->formalName = QStringLiteral("Quendi of the western shores, ").repeated(4);
+    SpeciesCard card(*species);
+    present(card);
+    for (const char* name : {"nameText", "formalNameText"}) {
+        auto* label = card.findChild<ThemeLabel*>(QLatin1String(name));
+        ASSERT_TRUE(label) << name;
+        EXPECT_GT(label->height(), 2 * QFontMetrics(label->font()).lineSpacing()) << name;
+    }
+}
+
 // A card on screen follows saves of its own record; saves of other records leave it alone, and a
 // deleted record's card stays as it was.
 TEST_F(WorldbuildingCards, CardsShowSavedChangesOfTheirRecord)

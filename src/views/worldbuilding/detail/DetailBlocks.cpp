@@ -362,6 +362,16 @@ ThemeLabel* detailCaption(const QString& text, QWidget* parent)
     return label;
 }
 
+ThemeLabel* controlCaption(const QString& text, bool quiet, QWidget* parent)
+{
+    if (!quiet)
+        return detailCaption(text, parent);
+    auto* label = new ThemeLabel(text, C::textSecondary, T::caption(), parent);
+    label->setObjectName(QStringLiteral("fieldCaption"));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 PillBadge::PillBadge(const QString& text, const QString& fillName, bool whiteText, QWidget* parent)
     : QWidget(parent), m_text(text), m_fillName(fillName), m_whiteText(whiteText)
 {

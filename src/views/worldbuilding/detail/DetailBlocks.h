@@ -70,6 +70,9 @@ ThemeLabel* detailHeading(const QString& text, QWidget* parent = nullptr);
 ThemeLabel* emptyStateText(const QString& text, QWidget* parent = nullptr);
 // A caption in the semibold caption font.
 ThemeLabel* detailCaption(const QString& text, QWidget* parent = nullptr);
+// The caption over a picker or a switch of a tab: the semibold caption, or, `quiet`, the caption
+// font in the secondary colour (as the sheet's field labels).
+ThemeLabel* controlCaption(const QString& text, bool quiet, QWidget* parent = nullptr);
 // Two flexible columns of equal share, 8 apart both ways, laid on `box`, for label-over-value cells.
 QGridLayout* twoColumnGrid(QWidget* box);
 

@@ -191,6 +191,7 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
 
     m_tabBar = new QWidget(tabsFixed ? static_cast<QWidget*>(this) : content);
     m_tabBar->setObjectName(QStringLiteral("tabBar"));
+    m_tabBar->setAccessibleName(m_descriptor.tabPickerTitle);
     auto* tabRow = new QHBoxLayout(m_tabBar);
     tabRow->setContentsMargins(tabsFixed ? QMargins(12, 8, 12, 8) : QMargins());
     tabRow->setSpacing(0);
@@ -297,6 +298,8 @@ void DetailSheet::showTab()
             it.value()->hide();
     if (m_descriptor.headerOnFirstTabOnly)
         m_header->setVisible(m_selectedTab == 0);
+    const int inset = m_descriptor.tabs[m_selectedTab].inset;
+    m_scroll->widget()->layout()->setContentsMargins(QMargins() + (inset >= 0 ? inset : m_descriptor.tabInset));
     if (m_headerDivider)
         m_headerDivider->setVisible(m_header->isVisibleTo(this));
     QWidget* page = m_pages.value(m_selectedTab);
@@ -791,6 +794,8 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
     case ReadRow::Kind::cell:
         if (row.value)
             return filled(row.value(m_record));
+        if (row.whenPresent)
+            return binding && binding->storedText && binding->storedText(m_record).has_value();
         return binding && binding->storedText && filled(binding->storedText(m_record));
     case ReadRow::Kind::tags:
     case ReadRow::Kind::captionTags:
@@ -927,6 +932,8 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         if (row.kind == ReadRow::Kind::section) {
             QWidget* section = detailSection(row.title, box, parent, m_descriptor.sectionSpacing);
             section->setObjectName(QStringLiteral("section:") + row.title);
+            if (!row.color.isEmpty()) // a section titled in its tags' colour
+                section->findChild<ThemeLabel*>(QStringLiteral("detailSectionTitle"))->setColor(ThemeColor::named(row.color));
             rows->addWidget(section);
         } else {
             rows->addWidget(box);
@@ -1052,7 +1059,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         auto* line = new QVBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
-        line->addWidget(detailCaption(row.text, box));
+        line->addWidget(controlCaption(row.text, m_descriptor.look.quietFieldLabels, box));
         auto* picker = new QComboBox(box);
         picker->setObjectName(row.key);
         picker->setAccessibleName(row.text);
@@ -1077,7 +1084,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         if (!row.caption.isEmpty()) {
             host = column(parent, 4, &line);
             rows->addWidget(host);
-            line->addWidget(detailCaption(row.caption, host));
+            line->addWidget(controlCaption(row.caption, m_descriptor.look.quietFieldLabels, host));
         }
         auto* toggle = new QCheckBox(row.caption.isEmpty() ? row.text : QString(), host);
         toggle->setObjectName(row.key);

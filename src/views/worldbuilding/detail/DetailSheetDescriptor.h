@@ -40,7 +40,7 @@ struct CardReadPart {
         joined,      // the list joined with ", " in the caption font and `color`, when filled
         tags,        // the list as tags in `color`, when filled
         captionTags, // `label` as a caption, then the list as tags, when filled
-        subtitle,    // the item's text under the title in the caption font, shown even when empty
+        subtitle,    // the item's text under the title (beside the row's end) in the caption font, shown even when empty
         rowAlways,   // a label and value row, shown even when the value is empty
         italic,      // the text put into `label` ("/%1/") in italic caption, when present
         note,        // the text put into `label` in the small caption font and tertiary colour, when present
@@ -127,6 +127,13 @@ struct CardSpec {
     // Reading and editing cards as plain blocks: no surface and no inset, 8 points between their
     // lines, each closed by a divider.
     bool plainBlocks = false;
+    // A card's inset and corner radius (reading and editing), and the space between the lines
+    // of its reading card.
+    int surfaceInset = 12;
+    int surfaceRadius = 12;
+    int readSpacing = 6;
+    // The remove button as the platform's default push button rather than a borderless one.
+    bool defaultRemove = false;
     // Reading cards as one compact line: the title in the body font, the trailing caption in the
     // secondary colour.
     bool lineTitle = false;
@@ -168,6 +175,8 @@ struct ReadRow {
     QString symbol; // placeholders
     QString detail; // placeholders: the line under the title
     bool centred = false; // notes: across the whole width, centred, with the standard inset
+    // Texts: shown whenever the value is present, an empty one as an empty line.
+    bool whenPresent = false;
 };
 
 struct EditRow {
@@ -210,6 +219,7 @@ struct TabSpec {
     // Reading: the text shown instead of the rows when `isEmpty` says so.
     QString emptyText;
     std::function<bool(const store::Record&)> isEmpty;
+    int inset = -1; // the tab's inset on every side; negative: the sheet's
 };
 
 // ---- header ---------------------------------------------------------------------------------
@@ -310,6 +320,8 @@ struct DetailSheetDescriptor {
     // Between a read section's title and its rows, and between those rows. The language sheet
     // keeps the tab's own 20 points there, its titles being rows of the tab like the others.
     int sectionSpacing = 8;
+    int tabInset = 20;      // the tab content's inset on every side, unless a tab sets its own
+    QString tabPickerTitle; // the tab row's accessible title (its label is not shown)
     QString deleteTitle; // the delete confirmation's title ("Delete Religion?")
     HeaderSpec header;
     std::vector<TabSpec> tabs;

@@ -34,7 +34,8 @@ void addRegionLists(TabSpec& tab, const std::vector<std::tuple<QString, QString,
 
 DetailSheetDescriptor GeographyDetailSheet::descriptor()
 {
-    static const CardSpec placeCard{
+    static const CardSpec placeCard = [] {
+        CardSpec c{
         QStringLiteral("name"),
         tr("New Place"),
         QStringLiteral("type"),
@@ -51,7 +52,10 @@ DetailSheetDescriptor GeographyDetailSheet::descriptor()
         tr("Add Place"),
         QStringLiteral("green"),
         tr("No points of interest defined yet."),
-    };
+        };
+        c.readSpacing = 4; // a place's reading card keeps its lines close
+        return c;
+    }();
 
     DetailSheetDescriptor d;
     d.deleteTitle = tr("Delete Region?");

@@ -26,10 +26,10 @@ namespace T = AppTheme::Typography;
 
 namespace {
 
-// A card's surface: the secondary background, rounded 12, inset 12; a plain block draws none.
+// A card's surface: the secondary background with rounded corners; a plain block draws none.
 class CardSurface : public QWidget {
 public:
-    explicit CardSurface(bool plain, QWidget* parent = nullptr) : QWidget(parent), m_plain(plain) {}
+    CardSurface(bool plain, int radius, QWidget* parent = nullptr) : QWidget(parent), m_plain(plain), m_radius(radius) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -40,21 +40,22 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(C::backgroundSecondary.resolve(this));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
 
 private:
     bool m_plain;
+    int m_radius;
 };
 
 // The surface of one item: a card, or a plain block with its lines 8 points apart.
 CardSurface* itemSurface(const CardSpec& blueprint, const char* name, int spacing, QWidget* parent,
                          QVBoxLayout** column)
 {
-    auto* surface = new CardSurface(blueprint.plainBlocks, parent);
+    auto* surface = new CardSurface(blueprint.plainBlocks, blueprint.surfaceRadius, parent);
     surface->setObjectName(QLatin1String(name));
     *column = new QVBoxLayout(surface);
-    const int inset = blueprint.plainBlocks ? 0 : 12;
+    const int inset = blueprint.plainBlocks ? 0 : blueprint.surfaceInset;
     (*column)->setContentsMargins(inset, inset, inset, inset);
     (*column)->setSpacing(blueprint.plainBlocks ? 8 : spacing);
     return surface;
@@ -100,13 +101,24 @@ std::optional<QStringList> itemList(const json::OrderedJson& item, const QString
 QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWidget* parent)
 {
     QVBoxLayout* column = nullptr;
-    CardSurface* card = itemSurface(blueprint, "readCard", 6, parent, &column);
+    CardSurface* card = itemSurface(blueprint, "readCard", blueprint.readSpacing, parent, &column);
     auto* titleRow = new QHBoxLayout;
     auto* title = new ThemeLabel(itemText(item, blueprint.titleKey), C::textPrimary,
                                  blueprint.lineTitle ? T::body() : T::headlineSemibold(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
-    titleRow->addWidget(title);
+    // A subtitle stands under the title, 4 points below it, and the row's end is centred on both.
+    auto* names = new QVBoxLayout;
+    names->setSpacing(4);
+    names->addWidget(title);
+    for (const CardReadPart& part : blueprint.readParts)
+        if (part.kind == CardReadPart::Kind::subtitle) {
+            auto* subtitle = new ThemeLabel(itemText(item, part.key), C::textSecondary, T::caption(), card);
+            subtitle->setObjectName(QStringLiteral("cardSubtitle"));
+            subtitle->setTextFormat(Qt::PlainText);
+            names->addWidget(subtitle);
+        }
+    titleRow->addLayout(names);
     if (!blueprint.trailingFormat.isEmpty()) {
         // Beside the title rather than at the row's end: "Dwarf — Wary allies", "Hill (Uplands)".
         if (const QString caption = itemText(item, blueprint.trailingCaptionKey); !caption.isEmpty()) {
@@ -127,12 +139,14 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
         }
     } else {
         titleRow->addStretch(1);
-        const QString caption = blueprint.trailingCaptionKey.isEmpty() ? QString() : itemText(item, blueprint.trailingCaptionKey);
-        if (!caption.isEmpty()) {
-            auto* trailing = new ThemeLabel(caption, blueprint.lineTitle ? C::textSecondary : C::textTertiary, T::caption(), card);
+        // Whenever the item holds the text: an empty one keeps its (empty) place at the row's end.
+        if (const auto it = blueprint.trailingCaptionKey.isEmpty() ? item.end() : item.find(stdKey(blueprint.trailingCaptionKey));
+            it != item.end() && it->is_string()) {
+            auto* trailing = new ThemeLabel(itemText(item, blueprint.trailingCaptionKey),
+                                            blueprint.lineTitle ? C::textSecondary : C::textTertiary, T::caption(), card);
             trailing->setObjectName(QStringLiteral("cardCaption"));
             trailing->setTextFormat(Qt::PlainText);
-            titleRow->addWidget(trailing);
+            titleRow->addWidget(trailing, 0, Qt::AlignVCenter);
         }
     }
     column->addLayout(titleRow);
@@ -182,13 +196,8 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
         case CardReadPart::Kind::rowAlways:
             column->addWidget(detailRow(part.label, itemText(item, part.key), card));
             break;
-        case CardReadPart::Kind::subtitle: {
-            auto* subtitle = new ThemeLabel(itemText(item, part.key), C::textSecondary, T::caption(), card);
-            subtitle->setObjectName(QStringLiteral("cardSubtitle"));
-            subtitle->setTextFormat(Qt::PlainText);
-            column->addWidget(subtitle);
+        case CardReadPart::Kind::subtitle: // in the title's stack
             break;
-        }
         case CardReadPart::Kind::joined:
             if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
                 auto* joined = new ThemeLabel(list->join(QStringLiteral(", ")), ThemeColor::named(part.color), T::caption(), card);
@@ -575,7 +584,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
     }
     auto* remove = new QPushButton(SymbolIcon::icon(u"trash", ThemeColor::named(u"red")), QString(), card);
     remove->setObjectName(QStringLiteral("removeItemButton"));
-    remove->setFlat(true);
+    remove->setFlat(!m_spec.defaultRemove);
     remove->setAccessibleName(tr("Remove"));
     remove->setToolTip(tr("Remove"));
     remove->setCursor(Qt::PointingHandCursor);

@@ -39,6 +39,14 @@ void speciesTagField(std::vector<EditRow>& rows, const QString& label, const QSt
     rows.push_back(std::move(field));
 }
 
+// An ability's title in the colour of its tags.
+ReadRow abilitySection(const QString& title, const QString& key, const QString& color)
+{
+    ReadRow section = tagSection(title, key, color);
+    section.color = color;
+    return section;
+}
+
 const SheetLook speciesLook{{12, 6, -1, true}, {8, 3, 10, false}, {8, 4, 8, false}, true, ChipLook{10, 4, 12, false}};
 
 } // namespace
@@ -51,6 +59,9 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     d.presentation = DetailSheetDescriptor::Presentation::segmented;
     d.minimumSize = QSize(750, 650);
     d.size = QSize(820, 700);
+    d.doneHasSymbol = false;
+    d.tabPickerTitle = tr("Species section");
+    d.tabInset = 16;
     d.headerOnFirstTabOnly = true;
     d.deleteTitle = tr("Delete Species?");
     d.bindings = worldbuilding::speciesBindings;
@@ -102,7 +113,11 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     overview.label = tr("Overview");
     overview.read = {
         cell(tr("Formal Name"), K("editFormalName")),
-        primaryText(K("editDescription")),
+        [] {
+            ReadRow description = primaryText(K("editDescription"));
+            description.whenPresent = true; // an empty description reads as an empty line
+            return description;
+        }(),
         textSection(tr("Origin"), K("editOriginStory")),
         textSection(tr("History"), K("editHistory")),
         textSection(tr("Homeland"), K("editHomeland")),
@@ -164,6 +179,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     speciesTagField(physical.edit, tr("Senses"), K("editSenses"), brown);
     speciesTagField(physical.edit, tr("Special Organs"), K("editSpecialOrgans"), brown);
     speciesTagField(physical.edit, tr("Variations"), K("editVariations"), brown);
+    physical.edit.push_back(editDivider());
     physical.edit.push_back(heading(tr("Lifecycle")));
     physical.edit.push_back(grid({{tr("Average Lifespan"), K("editAvgLifespan")}, {tr("Max Lifespan"), K("editMaxLifespan")},
                                   {tr("Maturity Age"), K("editMaturityAge")}, {tr("Elder Age"), K("editElderAge")},
@@ -178,13 +194,13 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     abilities.read = {
         placeholder(K("bolt.fill"), tr("No Abilities Defined"), tr("Tap Edit to add natural abilities, strengths, and weaknesses."),
                     [](const store::Record& r) { return !speciesOf(r).abilities().has_value(); }),
-        tagSection(tr("Natural Abilities"), K("editNaturalAbilities"), K("green")),
-        tagSection(tr("Strengths"), K("editPhysicalStrengths"), K("blue")),
-        tagSection(tr("Weaknesses"), K("editPhysicalWeaknesses"), K("red")),
-        tagSection(tr("Immunities"), K("editImmunities"), K("purple")),
-        tagSection(tr("Vulnerabilities"), K("editVulnerabilities"), K("orange")),
-        tagSection(tr("Dietary Needs"), K("editDietaryNeeds"), brown),
-        tagSection(tr("Environmental Needs"), K("editEnvironmentalNeeds"), K("teal")),
+        abilitySection(tr("Natural Abilities"), K("editNaturalAbilities"), K("green")),
+        abilitySection(tr("Strengths"), K("editPhysicalStrengths"), K("blue")),
+        abilitySection(tr("Weaknesses"), K("editPhysicalWeaknesses"), K("red")),
+        abilitySection(tr("Immunities"), K("editImmunities"), K("purple")),
+        abilitySection(tr("Vulnerabilities"), K("editVulnerabilities"), K("orange")),
+        abilitySection(tr("Dietary Needs"), K("editDietaryNeeds"), brown),
+        abilitySection(tr("Environmental Needs"), K("editEnvironmentalNeeds"), K("teal")),
         cell(tr("Magical Affinity"), K("editMagicalAffinity")),
     };
     abilities.edit = {heading(tr("Abilities & Powers"))};
@@ -249,7 +265,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
             gridField(CardField::Kind::plain, K("relationship"), tr("Relationship")),
             gridField(CardField::Kind::optionalText, K("currentStatus"), tr("Current Status")),
             multiLineField(K("history"), tr("History")),
-            commaField(K("commonInteractions"), tr("Common Interactions"), tr("Common Interactions (comma separated)"), K("blue")),
+            commaField(K("commonInteractions"), tr("Common Interactions"), tr("Common Interactions (comma separated)"), brown),
             commaField(K("prejudices"), tr("Prejudices"), tr("Prejudices (comma separated)"), brown),
             toggleField(K("canInterbreed"), tr("Can Interbreed")),
         },
@@ -264,12 +280,15 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         c.sectionTitle = tr("Interspecies Relations");
         // Each relation reads as a plain block closed by a divider, not as a card.
         c.plainBlocks = true;
+        c.plainAdd = true;
+        c.defaultRemove = true;
         c.look = speciesLook;
         c.look.labelledTags.reset();
         return c;
     }();
     TabSpec relations;
     relations.label = tr("Relations");
+    relations.inset = 20;
     // The section's title stands over its empty text too; the blocks stand in the tab's own
     // column, as far apart as its other rows.
     relations.read = {section(tr("Interspecies Relations"),
@@ -309,6 +328,12 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         c.prominentAdd = true;
         c.editTitle = tr("Variant");
         c.sectionTitle = tr("Variants / Subspecies");
+        // Cards inset 16 and rounded 16, their reading lines 12 apart; quiet field labels and
+        // the list fields' tags in the normal text colour.
+        c.surfaceInset = 16;
+        c.surfaceRadius = 16;
+        c.readSpacing = 12;
+        c.look = speciesLook;
         return c;
     }();
     TabSpec variants;
