@@ -196,6 +196,8 @@ struct EditRow {
     std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates{};
     QString defaultRaw{}; // pickers: the case a stored text naming no case reads as
     QString caption{};    // long texts, comma lists and toggles: a caption above the field
+    // Comma lists: once the author leaves the field, it shows its items joined with ", ".
+    bool showsJoinedItems = false;
     std::vector<EditRow> children{}; // cells
 };
 
@@ -310,6 +312,7 @@ struct DetailSheetDescriptor {
     // Between a read section's title and its rows, and between those rows. The language sheet
     // keeps the tab's own 20 points there, its titles being rows of the tab like the others.
     int sectionSpacing = 8;
+    int fieldGridRowSpacing = 8; // between the rows of a field grid while editing
     QString deleteTitle; // the delete confirmation's title ("Delete Religion?")
     HeaderSpec header;
     std::vector<TabSpec> tabs;
