@@ -7,6 +7,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "support/StoreFile.h"
+#include "support/Waiting.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
@@ -606,6 +607,31 @@ TEST_F(SpeciesLanguageSheets, LanguageRelativesAreTypedAsIdsAndARefusedSaveIsSho
     EXPECT_EQ(stored->relatedLanguageIdsList(), (QStringList{other->id(), QStringLiteral("no-such-language")}));
     EXPECT_EQ(stored->family(), LanguageFamily::other);
     EXPECT_EQ(stored->inspirations(), (QStringList{"Finnish", "Welsh"}));
+    click(sheet->doneButton());
+}
+
+// A list field keeps the text as it is typed, a comma just typed included; once the author leaves
+// the field it shows the items joined with ", ", and Save stores those items.
+TEST_F(SpeciesLanguageSheets, LanguageListFieldShowsItsItemsJoinedOnceLeft)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"), LanguageFamily::constructed, QStringLiteral("BOOK"));
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    click(sheet->primaryButton());
+    auto* regions = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editRegions"));
+    type(regions, QStringLiteral("  North ,"));
+    EXPECT_EQ(regions->text(), QStringLiteral("  North ,"));
+    type(regions, QStringLiteral(" ,South,  North "));
+    EXPECT_EQ(child<detailsheet::TagsFlow>(sheet->currentPage(), QStringLiteral("editRegionsPreview"))->items(),
+              (QStringList{"North", "South", "North"}));
+    child<QLineEdit>(sheet->currentPage(), QStringLiteral("editParentLanguageId"))->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(test::pumpUntil([&] { return regions->text() == QStringLiteral("North, South, North"); }))
+        << regions->text().toStdString();
+
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    EXPECT_EQ(language->regionsList(), (QStringList{"North", "South", "North"}));
     click(sheet->doneButton());
 }
 

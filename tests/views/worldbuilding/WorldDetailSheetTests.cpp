@@ -2,9 +2,11 @@
 // them, over a real store file, driven with key and mouse events: every tab's empty text, the
 // header's menus, switches and rows, one buffer shown in two fields, the era's timeline order,
 // nested item cards added, edited and removed, saved and read back by a fresh reader.
+#include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
@@ -16,6 +18,7 @@
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -174,6 +177,53 @@ TEST_F(WorldDetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
             click(sheet->tabButton(tab));
             EXPECT_EQ(emptyTexts(sheet->currentPage()), c.emptyTexts[std::size_t(tab)])
                 << sheet->navigationTitle().toStdString() << " tab " << tab;
+        }
+        click(sheet->doneButton());
+    }
+}
+
+// A tab's column of label/value rows stands in the tab even when none of its rows has a value:
+// the empty column keeps its place, so what follows it sits one tab spacing (20) further down.
+TEST_F(WorldDetailSheets, AnEmptyColumnOfRowsKeepsItsPlaceInTheTab)
+{
+    struct Case {
+        store::Record* record;
+        int tab;
+        QString listField; // typed into, so that one section follows the empty column
+        QString section;   // the section that follows it; empty: the tab holds the column alone
+    };
+    const Case cases[] = {
+        {stored(context().create<Religion>(QStringLiteral("Sun Path"))), 4, "editRewards", "Rewards"},
+        {stored(context().create<Culture>(QStringLiteral("Vell"))), 2, "editDailyRituals", "Daily Rituals"},
+        {stored(context().create<Culture>(QStringLiteral("Orm"))), 4, "editMajorIndustries", "Major Industries"},
+        {stored(context().create<Faction>(QStringLiteral("Ash Court"))), 2, "editTerritory", "Territory"},
+        {stored(context().create<Faction>(QStringLiteral("Reed Guild"))), 3, "editRanks", "Ranks"},
+        {stored(context().create<GeographicRegion>(QStringLiteral("Vell Marches"))), 0, "editKnownFor", "Known For"},
+        {stored(context().create<GeographicRegion>(QStringLiteral("Fen"))), 2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        DetailSheet* sheet = open(*c.record);
+        ASSERT_TRUE(sheet);
+        click(sheet->primaryButton());
+        click(sheet->tabButton(c.tab));
+        if (!c.listField.isEmpty())
+            type(child<QLineEdit>(sheet->currentPage(), c.listField), QStringLiteral("salt"));
+        click(sheet->primaryButton());
+        ASSERT_FALSE(sheet->isEditing());
+        QWidget* page = sheet->currentPage();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const std::string what = sheet->navigationTitle().toStdString() + " tab " + std::to_string(c.tab);
+        EXPECT_TRUE(emptyTexts(page).isEmpty()) << what;
+        EXPECT_TRUE(rowTexts(page).isEmpty()) << what;
+        QLayout* rows = page->layout();
+        ASSERT_EQ(rows->count(), c.section.isEmpty() ? 1 : 2) << what;
+        QWidget* column = rows->itemAt(0)->widget();
+        ASSERT_TRUE(column) << what;
+        EXPECT_EQ(column->height(), 0) << what;
+        if (!c.section.isEmpty()) {
+            auto* section = child<QWidget>(page, QStringLiteral("section:") + c.section);
+            ASSERT_TRUE(section) << what;
+            EXPECT_EQ(section->y() - column->y(), 20) << what;
         }
         click(sheet->doneButton());
     }
@@ -358,6 +408,11 @@ TEST_F(WorldDetailSheets, LoreHeaderSwitchesMenusAndVariantsAreEditedAndSaved)
     EXPECT_EQ(badges(sheet), (QStringList{"Legend", "Uncertain", "eye.fill:Common Knowledge"}));
 
     click(sheet->primaryButton());
+    // The field grid's rows stand 12 apart: Time Period beside Place of Origin, Source below.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* period = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editTimePeriod"))->parentWidget();
+    QWidget* source = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editSource"))->parentWidget();
+    EXPECT_EQ(source->y() - (period->geometry().bottom() + 1), 12);
     auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("loreType"));
     kind->setFocus();
     QTest::keyClick(kind, Qt::Key_Up); // legend -> myth

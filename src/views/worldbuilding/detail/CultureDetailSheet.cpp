@@ -127,7 +127,7 @@ DetailSheetDescriptor CultureDetailSheet::descriptor()
         tagSection(tr("Greetings"), QStringLiteral("editGreetings"), QStringLiteral("teal")),
         tagSection(tr("Ceremonies"), QStringLiteral("editCeremonies"), QStringLiteral("indigo")),
         tagSection(tr("Holidays"), QStringLiteral("editHolidays"), QStringLiteral("purple")),
-        stack({row(tr("Coming of Age"), QStringLiteral("editComingOfAge")), row(tr("Marriage"), QStringLiteral("editMarriage")),
+        standingStack({row(tr("Coming of Age"), QStringLiteral("editComingOfAge")), row(tr("Marriage"), QStringLiteral("editMarriage")),
                row(tr("Death / Funeral"), QStringLiteral("editDeath"))}),
         tagSection(tr("Daily Rituals"), QStringLiteral("editDailyRituals"), QStringLiteral("cyan")),
         tagSection(tr("Food Customs"), QStringLiteral("editFoodCustoms"), QStringLiteral("brown")),
@@ -172,7 +172,7 @@ DetailSheetDescriptor CultureDetailSheet::descriptor()
     economy.emptyText = tr("No economy defined yet.");
     economy.isEmpty = [](const store::Record& r) { return !cultureOf(r).economy().has_value(); };
     economy.read = {
-        stack({row(tr("System"), QStringLiteral("editEconSystem")), row(tr("Currency"), QStringLiteral("editCurrency"))}),
+        standingStack({row(tr("System"), QStringLiteral("editEconSystem")), row(tr("Currency"), QStringLiteral("editCurrency"))}),
         tagSection(tr("Major Industries"), QStringLiteral("editMajorIndustries"), QStringLiteral("gray")),
         tagSection(tr("Trades"), QStringLiteral("editTrades"), blue),
         tagSection(tr("Exports"), QStringLiteral("editExports"), QStringLiteral("green")),

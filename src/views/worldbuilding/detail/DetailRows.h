@@ -61,6 +61,14 @@ inline ReadRow stack(std::vector<ReadRow> children)
 {
     return {ReadRow::Kind::stack, {}, {}, {}, std::move(children), {}, nullptr, {}, {}, {}};
 }
+// A stack that stands in its tab even when none of its rows shows: the empty column keeps its
+// place, and so the tab's spacing around it.
+inline ReadRow standingStack(std::vector<ReadRow> children)
+{
+    ReadRow r = stack(std::move(children));
+    r.shownWhen = [](const store::Record&) { return true; };
+    return r;
+}
 inline ReadRow textSection(const QString& title, const QString& key)
 {
     return section(title, {text(key)});

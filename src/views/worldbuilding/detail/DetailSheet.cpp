@@ -703,8 +703,8 @@ void DetailSheet::rebuildHeader()
                         italic->setTextFormat(Qt::PlainText);
                         wrap->addWidget(italic);
                     }
-                    label->setFont(T::captionSmall());
                 }
+                label->setFont(T::captionSmall());
                 wrap->addWidget(label);
                 wrap->addStretch(1);
                 info->addLayout(wrap);
@@ -967,7 +967,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(8);
+        grid->setVerticalSpacing(m_descriptor.fieldGridRowSpacing);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
         int cell = 0;
@@ -1009,6 +1009,14 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
             preview->setItems(worldbuilding::commaListItems(typed));
             preview->setVisible(!typed.isEmpty());
         });
+        if (row.showsJoinedItems) {
+            // Re-joined only when the author leaves the field, so a comma just typed stays.
+            connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+                const QString joined = worldbuilding::commaListItems(edit->text()).join(QStringLiteral(", "));
+                if (edit->text() != joined)
+                    edit->setText(joined);
+            });
+        }
         break;
     }
     case EditRow::Kind::longText: {

@@ -205,6 +205,8 @@ struct EditRow {
     std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates{};
     QString defaultRaw{}; // pickers: the case a stored text naming no case reads as
     QString caption{};    // long texts, comma lists and toggles: a caption above the field
+    // Comma lists: once the author leaves the field, it shows its items joined with ", ".
+    bool showsJoinedItems = false;
     std::vector<EditRow> children{}; // cells
 };
 
@@ -322,6 +324,7 @@ struct DetailSheetDescriptor {
     int sectionSpacing = 8;
     int tabInset = 20;      // the tab content's inset on every side, unless a tab sets its own
     QString tabPickerTitle; // the tab row's accessible title (its label is not shown)
+    int fieldGridRowSpacing = 8; // between the rows of a field grid while editing
     QString deleteTitle; // the delete confirmation's title ("Delete Religion?")
     HeaderSpec header;
     std::vector<TabSpec> tabs;

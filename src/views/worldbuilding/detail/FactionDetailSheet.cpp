@@ -39,7 +39,7 @@ void fillSectionTab(TabSpec& tab, const SectionTab& blueprint, bool stacked)
         gridFields.emplace_back(editLabel, key);
     }
     if (stacked)
-        tab.read.push_back(stack(readRows));
+        tab.read.push_back(standingStack(readRows));
     else
         tab.read.insert(tab.read.end(), readRows.begin(), readRows.end());
     tab.edit.push_back(grid(gridFields));

@@ -70,7 +70,7 @@ DetailSheetDescriptor GeographyDetailSheet::descriptor()
     overview.read = {
         tags(QStringLiteral("editAlternateNames"), QStringLiteral("blue")),
         text(QStringLiteral("editDescription")),
-        stack({row(tr("Ruler"), QStringLiteral("editCurrentRuler")), row(tr("Borders"), QStringLiteral("editBorders")),
+        standingStack({row(tr("Ruler"), QStringLiteral("editCurrentRuler")), row(tr("Borders"), QStringLiteral("editBorders")),
                row(tr("Status"), QStringLiteral("editCurrentStatus"))}),
         textSection(tr("History"), QStringLiteral("editHistory")),
         textSection(tr("Government"), QStringLiteral("editGovDescription")),
@@ -118,7 +118,7 @@ DetailSheetDescriptor GeographyDetailSheet::descriptor()
     demographics.label = tr("Demographics");
     demographics.emptyText = tr("No demographics defined yet.");
     demographics.isEmpty = [](const store::Record& r) { return !regionOf(r).demographics().has_value(); };
-    demographics.read = {stack({row(tr("Population"), QStringLiteral("editPopulation")),
+    demographics.read = {standingStack({row(tr("Population"), QStringLiteral("editPopulation")),
                                 row(tr("Density"), QStringLiteral("editPopulationDensity")),
                                 row(tr("Life Expectancy"), QStringLiteral("editLifeExpectancy"))})};
     demographics.edit = {grid({{tr("Population"), QStringLiteral("editPopulation")},

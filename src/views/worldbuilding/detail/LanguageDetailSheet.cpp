@@ -26,6 +26,7 @@ void languageTagField(std::vector<EditRow>& rows, const QString& label, const QS
 {
     EditRow field = comma(LanguageDetailSheet::tr("%1 (comma separated)").arg(label), key, QStringLiteral("cyan"));
     field.caption = label;
+    field.showsJoinedItems = true;
     rows.push_back(std::move(field));
 }
 

@@ -80,6 +80,7 @@ DetailSheetDescriptor LoreDetailSheet::descriptor()
     }();
 
     DetailSheetDescriptor d;
+    d.fieldGridRowSpacing = 12;
     d.deleteTitle = tr("Delete Lore?");
     d.bindings = worldbuilding::loreBindings;
     d.stampUpdated = [](store::Record& r) { static_cast<WorldLore&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };

@@ -186,7 +186,7 @@ DetailSheetDescriptor ReligionDetailSheet::descriptor()
     afterlife.isEmpty = [](const store::Record& r) { return !religionOf(r).afterlife().has_value(); };
     afterlife.read = {
         text(QStringLiteral("editAfterlifeDesc")),
-        stack({row(tr("Realm of Dead"), QStringLiteral("editRealmOfDead")), row(tr("Judgment"), QStringLiteral("editJudgmentProcess")),
+        standingStack({row(tr("Realm of Dead"), QStringLiteral("editRealmOfDead")), row(tr("Judgment"), QStringLiteral("editJudgmentProcess")),
                row(tr("Reincarnation"), QStringLiteral("editReincarnation"))}),
         tagSection(tr("Rewards"), QStringLiteral("editRewards"), QStringLiteral("green")),
         tagSection(tr("Punishments"), QStringLiteral("editPunishments"), QStringLiteral("red")),

@@ -75,6 +75,7 @@ DetailSheetDescriptor TechnologyDetailSheet::descriptor()
     }();
 
     DetailSheetDescriptor d;
+    d.fieldGridRowSpacing = 12;
     d.deleteTitle = tr("Delete Technology?");
     d.bindings = worldbuilding::technologyBindings;
     d.stampUpdated = [](store::Record& r) { static_cast<Technology&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
