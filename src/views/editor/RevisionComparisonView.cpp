@@ -1,5 +1,7 @@
 #include "views/editor/RevisionComparisonView.h"
 
+#include <QEvent>
+
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -146,13 +148,28 @@ void RevisionComparisonView::showMoreRowsIfNeeded()
         appendRow((*m_changes)[std::size_t(m_shownRows)]);
 }
 
+void RevisionComparisonView::styleRow(QWidget* row)
+{
+    const QColor fill = AppTheme::Colors::textQuaternary.withOpacity(0.35).resolve(this);
+    row->setStyleSheet(QStringLiteral("#RevisionChangeRow { background: %1; border-radius: 8px; }")
+                           .arg(fill.name(QColor::HexArgb)));
+}
+
+void RevisionComparisonView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The rows' card colour is written into their style sheet, which also holds their texts to
+    // the palette they were polished with: both are set again for the new appearance.
+    if (event->type() == QEvent::PaletteChange)
+        for (QWidget* row : findChildren<QWidget*>(QStringLiteral("RevisionChangeRow")))
+            styleRow(row);
+}
+
 void RevisionComparisonView::appendRow(const RevisionParagraphChange& change)
 {
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("RevisionChangeRow"));
-    const QColor fill = AppTheme::Colors::textQuaternary.withOpacity(0.35).resolve(this);
-    row->setStyleSheet(QStringLiteral("#RevisionChangeRow { background: %1; border-radius: 8px; }")
-                           .arg(fill.name(QColor::HexArgb)));
+    styleRow(row);
     auto* rowLayout = new QVBoxLayout(row);
     rowLayout->setContentsMargins(12, 12, 12, 12);
     rowLayout->setSpacing(4);

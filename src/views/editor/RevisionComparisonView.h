@@ -37,6 +37,9 @@ public:
 signals:
     void stateChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // Loads the revision's text, then compares off the GUI thread. Plain callbacks guarded by
     // the view's lifetime and the generation: no suspended frame outlives the view.
@@ -46,6 +49,7 @@ private:
     // Builds the next batch of rows when the reader is near the end of those shown.
     void showMoreRowsIfNeeded();
     void appendRow(const RevisionParagraphChange& change);
+    void styleRow(QWidget* row);
 
     RevisionSnapshotStore::Entry m_revision;
     std::optional<QString> m_savedText;

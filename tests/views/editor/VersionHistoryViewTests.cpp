@@ -185,6 +185,39 @@ TEST(VersionHistoryView, LoadsListsComparesAndRestores)
     EXPECT_EQ(view.status()->text, *fake.restoreFailure);
 }
 
+// The change rows already on screen follow a live switch between light and dark: their card and
+// their text take the new appearance, not only rows built after it.
+TEST(VersionHistoryView, TheChangeRowsFollowALiveSwitchOfAppearance)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    FakeHistory fake;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    view.select(QStringLiteral("A"));
+    auto* comparison = qobject_cast<RevisionComparisonView*>(view.detail());
+    ASSERT_NE(comparison, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return comparison->changes().has_value() && !comparison->changes()->empty(); }));
+    QWidget* row = comparison->findChild<QWidget*>(QStringLiteral("RevisionChangeRow"));
+    ASSERT_NE(row, nullptr);
+    QLabel* text = nullptr;
+    for (QLabel* label : row->findChildren<QLabel*>())
+        if (label->wordWrap())
+            text = label;
+    ASSERT_NE(text, nullptr);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        const QPalette palette = Appearance::palette(scheme);
+        const QColor card = AppTheme::Colors::textQuaternary.withOpacity(0.35).resolve(palette);
+        EXPECT_TRUE(row->styleSheet().contains(card.name(QColor::HexArgb), Qt::CaseInsensitive)) << int(scheme);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText)) << int(scheme);
+    }
+    QApplication::setPalette(before);
+}
+
 namespace {
 
 void clickRow(VersionHistoryView& view, int row)
