@@ -535,7 +535,7 @@ void ScopedRecordListView::buildSearchRow(QLayout* column)
         box->setObjectName(QStringLiteral("searchBox"));
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(8, 8, 8, 8);
-        const double magnifier = QFontInfo(AppTheme::Typography::body()).pixelSize();
+        const double magnifier = QFontMetrics(AppTheme::Typography::body()).height();
         boxLayout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), magnifier,
                                             AppTheme::Colors::textSecondary, box));
         m_search = new QLineEdit(box);
