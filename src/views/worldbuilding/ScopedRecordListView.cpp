@@ -340,7 +340,9 @@ protected:
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), 12, 12);
         painter.fillPath(plate, (m_chosen ? m_tint.withOpacity(0.2) : AppTheme::Colors::backgroundSecondary).resolve(this));
-        if (hasFocus()) {
+        // The ring of keyboard focus, once the window is used from the keyboard, as the
+        // platform's own buttons do.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
             QColor ring = AppTheme::Colors::accent.resolve(this);
             ring.setAlphaF(0.6);
             painter.setPen(QPen(ring, 1.5));
