@@ -32,6 +32,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/components/DividerLine.h"
 #include "views/components/FilterChip.h"
+#include "views/components/ShrinkingLabel.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
@@ -45,6 +46,7 @@
 #include "views/story/ProfileDetailView.h"
 #include "views/story/ProfilesView.h"
 #include "views/story/RelationshipGraphView.h"
+#include "views/story/ProfileRow.h"
 #include "views/story/RelationshipRow.h"
 #include "views/story/RelationshipSheets.h"
 #include "views/components/SegmentButton.h"
@@ -524,6 +526,75 @@ TEST_F(StoryBibleWindowsTest, TheCharacterListsKeysPickABatchAndAskBeforeDeletin
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 1; }));
     EXPECT_TRUE(list->model()->index(0, 0).data().toString().startsWith(QStringLiteral("Bo")));
+}
+
+// The row under the pointer offers the row's swipe actions as buttons over its trailing end: Pin
+// (or Unpin) and then Delete, doing what the row's menu entries do.
+TEST_F(StoryBibleWindowsTest, ACharacterRowUnderThePointerOffersPinAndDelete)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    for (const char* n : {"Ana", "Bo"})
+        context().create<EntityProfile>(EntityType::character, QString::fromLatin1(n), book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QListView* list = view->list();
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 2; }));
+    auto* pin = list->viewport()->findChild<QToolButton*>(QStringLiteral("pinRowButton"));
+    auto* remove = list->viewport()->findChild<QToolButton*>(QStringLiteral("deleteRowButton"));
+    ASSERT_TRUE(pin && remove);
+    EXPECT_FALSE(pin->isVisible());
+    EntityProfile* ana = profileNamed(QStringLiteral("Ana"));
+    EntityProfile* bo = profileNamed(QStringLiteral("Bo"));
+    const QRect anaRow = list->visualRect(list->model()->index(0, 0));
+    const QRect boRow = list->visualRect(list->model()->index(1, 0));
+    const auto pointAt = [&](const QRect& row) {
+        // Through the tool window itself: the main window lies under the same point.
+        QTest::mouseMove(list->window()->windowHandle(), list->viewport()->mapTo(list->window(), row.center()));
+    };
+    const auto centreIn = [&](QWidget* w) { return w->mapTo(list->viewport(), w->rect().center()); };
+
+    pointAt(anaRow);
+    ASSERT_TRUE(pumpUntil([&] { return pin->isVisible() && remove->isVisible(); }));
+    EXPECT_TRUE(anaRow.contains(centreIn(pin)));
+    EXPECT_TRUE(anaRow.contains(centreIn(remove)));
+    EXPECT_LT(centreIn(pin).x(), centreIn(remove).x()) << "Delete sits at the trailing end";
+    EXPECT_EQ(pin->toolTip(), QStringLiteral("Pin"));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete"));
+    // The tray covers the ring column whole.
+    QWidget* tray = view->rowHoverActions();
+    EXPECT_TRUE(QRect(tray->pos(), tray->size()).contains(ProfileRowDelegate::completenessColumn(anaRow)));
+
+    // Pin, as the menu's "Pin": the record is pinned and saved, the button now offers Unpin.
+    QTest::mouseClick(pin, Qt::LeftButton);
+    EXPECT_TRUE(ana->isPinned());
+    EXPECT_FALSE(bo->isPinned());
+    EXPECT_FALSE(context().hasChanges());
+    ASSERT_TRUE(pumpUntil([&] { return pin->toolTip() == QStringLiteral("Unpin"); }));
+    QTest::mouseClick(pin, Qt::LeftButton);
+    EXPECT_FALSE(ana->isPinned());
+    EXPECT_FALSE(context().hasChanges());
+
+    // The buttons move with the pointer to the next row; Delete asks first, as the menu's does.
+    pointAt(boRow);
+    ASSERT_TRUE(pumpUntil([&] { return pin->isVisible() && boRow.contains(centreIn(pin)); }));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->objectName(), QStringLiteral("deleteProfileConfirmation"));
+    QPushButton* confirmDelete = button(confirm, QStringLiteral("Delete Bo"));
+    ASSERT_TRUE(confirmDelete);
+    QTest::mouseClick(confirmDelete, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 1; }));
+    EXPECT_TRUE(bo->isDeleted());
+    EXPECT_FALSE(ana->isDeleted());
+    EXPECT_FALSE(context().hasChanges());
+
+    // Off the list, no row offers them.
+    QTest::mouseMove(list->window()->windowHandle(), QPoint(2, 2));
+    EXPECT_TRUE(pumpUntil([&] { return !pin->isVisible(); }));
 }
 
 // The character grids share their two columns equally: a lone "Height" cell takes half the row,
@@ -1721,6 +1792,36 @@ TEST_F(StoryBibleWindowsTest, TheEmptyCharactersAddButtonIsAWhiteLabelOnTheChara
         white = test::near(image.pixelColor(x, int(mid * ratio)), Qt::white, 10);
     EXPECT_TRUE(white) << "no white label pixel on the middle line";
     EXPECT_EQ(button->font().weight(), QFont::DemiBold);
+}
+
+// The empty Characters list's title and message: in the primary and secondary text colours, the
+// title shrinking to 70 % before it is cut and the message to 80 % before it wraps, inside a
+// column that keeps 12 points and its 16-point gap above and below.
+TEST_F(StoryBibleWindowsTest, TheEmptyCharactersTitleAndMessageTakeTheirColoursAndShrink)
+{
+    ASSERT_TRUE(createBookInSaga(QStringLiteral("Book One")));
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto* title = view->findChild<ShrinkingLabel*>(QStringLiteral("profilesEmptyTitle"));
+    auto* message = view->findChild<ShrinkingLabel*>(QStringLiteral("profilesEmptyMessage"));
+    ASSERT_TRUE(title && message);
+    ASSERT_TRUE(pumpUntil([&] { return message->isVisible(); }));
+    EXPECT_EQ(title->text(), QStringLiteral("No Profiles Yet"));
+    EXPECT_EQ(title->color(), AppTheme::Colors::textPrimary);
+    EXPECT_DOUBLE_EQ(title->minimumScale(), 0.7);
+    EXPECT_FALSE(title->wordWrap());
+    EXPECT_EQ(message->color(), AppTheme::Colors::textSecondary);
+    EXPECT_DOUBLE_EQ(message->minimumScale(), 0.8);
+    EXPECT_TRUE(message->wordWrap());
+    EXPECT_EQ(message->contentsMargins(), QMargins(16, 0, 16, 0));
+    // The shortest window still leaves the emblem 28 points below the top of the area.
+    auto* area = view->findChild<QScrollArea*>(QStringLiteral("profilesEmptyState"));
+    auto* emblem = view->findChild<QWidget*>(QStringLiteral("profilesEmptyEmblem"));
+    ASSERT_TRUE(area && emblem);
+    view->window()->resize(view->window()->width(), 200);
+    ASSERT_TRUE(pumpUntil([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    EXPECT_EQ(emblem->mapTo(area->widget(), QPoint(0, 0)).y(), 28);
 }
 
 // The empty Characters list's emblem takes a quarter of the visible area's shorter side, and no

@@ -1651,17 +1651,24 @@ TEST_F(WorldbuildingWindowTest, DeletingARecordLeavesTheConnectionsThatNameIt)
     EXPECT_TRUE(screen->visibleEdges().empty());
     EXPECT_FALSE(screen->canvas()->grab().isNull());
 
-    // The other end, deleted from its detail sheet.
+    // The other end: its detail sheet offers only "Done" and "Edit" (the list deletes).
     chooseCategory(dashboard, Category::factions);
     ScopedRecordListView* factions = dashboard->currentList();
     ASSERT_TRUE(factions);
     clickRow(factions->list(), QStringLiteral("Guard"));
     auto* sheet = waitForModal<detailsheet::DetailSheet>();
     ASSERT_TRUE(sheet);
-    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(sheet->deleteConfirmation());
-    QTest::mouseClick(sheet->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton")),
-                      Qt::LeftButton);
+    QStringList toolbar;
+    for (auto* b : sheet->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (b->isVisible())
+            toolbar << b->text();
+    EXPECT_EQ(toolbar, (QStringList{"Done", "Edit"}));
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(pickFromRowMenu(factions->list(), QStringLiteral("Guard"), QStringLiteral("Delete")));
+    auto* ask = waitForModal<QMessageBox>();
+    ASSERT_TRUE(ask);
+    QTest::mouseClick(button(ask, QStringLiteral("Delete Guard")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return guard->isDeleted(); }));
 
     auto reopened = test::openModelStore(storePath);
@@ -2035,6 +2042,68 @@ TEST_F(WorldbuildingWindowTest, AWindowOnADeletedSeriesKeepsToThatIdsBibleAndBoo
         qobject_cast<WorldbuildingDashboard*>(ToolWindowHost::shared().open(WindowScenes::worldbuilding, seriesScope));
     ASSERT_TRUE(reopened);
     ASSERT_NO_FATAL_FAILURE(expectKeepsToTheId(reopened));
+}
+
+// A book whose stored series id names no series record: the list still stands in that series
+// (its chips and batch bar), offers the series bible for the book's culture alone and in a
+// batch, and each then says the series could not be resolved, moving nothing.
+TEST_F(WorldbuildingWindowTest, ABookOfAMissingSeriesOffersTheBibleAndSaysItCannotBeResolved)
+{
+    Manuscript* book = createBook(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    book->seriesId = std::optional<QString>(QStringLiteral("NO-SUCH-SERIES"));
+    auto* ash = context().create<Culture>(QStringLiteral("Ash"));
+    ash->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::cultures);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    QListView* rowsView = list->list();
+    ASSERT_EQ(rows(rowsView), QStringList{"Ash"});
+    QStringList chips;
+    for (FilterChip* chip : list->scopeChips())
+        chips << chip->text();
+    EXPECT_EQ(chips, (QStringList{"Series Bible", "This Book", "All Referenced"}));
+    ASSERT_TRUE(list->batchBar()->isVisible());
+
+    const auto expectUnresolvedAlert = [&] {
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            box = list->transferDialogs().currentDialog();
+            return box && box->isVisible() && box->text() == QStringLiteral("Transfer Unavailable");
+        }));
+        EXPECT_EQ(box->informativeText(), QStringLiteral("The current series could not be resolved."));
+        QTest::mouseClick(button(box, QStringLiteral("OK")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return !list->state().transfers().errorMessage(); }));
+        EXPECT_EQ(ash->documentId(), book->documentId());
+        EXPECT_FALSE(ash->series());
+        EXPECT_EQ(test::fetchAll<Culture>(context()).size(), 1u);
+    };
+
+    const QStringList entries = rowMenuEntries(rowsView, QStringLiteral("Ash"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Copy to Series Bible"))) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Move to Series Bible"))) << entries.join(u'|').toStdString();
+    ASSERT_TRUE(pickFromRowMenu(rowsView, QStringLiteral("Ash"), QStringLiteral("Move to Series Bible")));
+    ASSERT_NO_FATAL_FAILURE(expectUnresolvedAlert());
+
+    QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("selectMultipleButton")),
+                      Qt::LeftButton);
+    clickRow(rowsView, QStringLiteral("Ash"));
+    auto* transfer = list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("transferSelectedButton"));
+    ASSERT_TRUE(pumpUntil([&] { return transfer->isEnabled(); }));
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    QMessageBox* actions = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        actions = list->transferDialogs().currentDialog();
+        return actions && actions->isVisible() && actions->text() == QStringLiteral("Transfer Selected Culture");
+    }));
+    ASSERT_TRUE(button(actions, QStringLiteral("Copy Selected to Series Bible")));
+    QTest::mouseClick(button(actions, QStringLiteral("Copy Selected to Series Bible")), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(expectUnresolvedAlert());
+    EXPECT_TRUE(list->state().transfers().isBatchSelecting());
+    EXPECT_TRUE(list->state().transfers().isSelected(ash->id()));
 }
 
 // Ctrl+click on the selected category leaves no row selected and shows the overview; a card

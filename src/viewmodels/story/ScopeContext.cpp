@@ -137,7 +137,8 @@ QString ScopeContext::scopeLabel(const OptionalId& itemDocumentId, const Optiona
     if (isInSeriesBible(itemSeriesId))
         return QObject::tr("Series Bible");
     if (!m_documentId && m_seriesIdInForce)
-        return SeriesScopeSupport::sourceBookTitle(itemDocumentId, std::nullopt, m_manuscripts).value_or(QString());
+        if (const auto title = SeriesScopeSupport::sourceBookTitle(itemDocumentId, std::nullopt, m_manuscripts))
+            return *title;
     return m_seriesIdInForce ? QObject::tr("This Book") : QObject::tr("This Document");
 }
 

@@ -84,8 +84,8 @@ public:
     bool isInSeriesBible(const OptionalId& itemSeriesId) const;
 
     // A row's provenance: "Series Bible" for a record of the series in force; without a screen
-    // document and with a series, the title of the record's book (or nothing); otherwise "This
-    // Book" with a series in force, else "This Document".
+    // document and with a series, the title of the record's book when one is found; otherwise
+    // "This Book" with a series in force, else "This Document".
     QString scopeLabel(const OptionalId& itemDocumentId, const OptionalId& itemSeriesId) const;
     // The provenance of a record as the relationship screens show it: nothing without a series;
     // "Series Bible"; else the title of another book the record comes from, or nothing.

@@ -125,8 +125,7 @@ std::vector<ScopeTransferController::Action> ScopeTransferController::transferAc
     if (!m_scope.currentSeriesId())
         return {};
     if (!m_scope.isInSeriesBible(m_adapter.seriesId(record))) {
-        // The bible is a destination only while its series record exists.
-        if (!m_scope.currentSeries())
+        if (!m_scope.currentSeries() && !m_adapter.offersBibleOnSeriesIdAlone)
             return {};
         if (m_adapter.canSendToSeriesBible && !m_adapter.canSendToSeriesBible(m_scope))
             return {};

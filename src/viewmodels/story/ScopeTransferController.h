@@ -63,6 +63,10 @@ public:
         // Whether a record outside the series bible may go into it (relationships: only when the
         // series record itself was found).
         std::function<bool(const ScopeContext&)> canSendToSeriesBible;
+        // The bible is offered on the series id in force alone, whether or not a series record
+        // carries it; choosing it without one then fails with "The current series could not be
+        // resolved.". Otherwise it is offered only while the series record is found.
+        bool offersBibleOnSeriesIdAlone = false;
     };
 
     // The texts of one record kind; every other text is shared.

@@ -186,11 +186,7 @@ store::Record* ScopedRecordListState::record(const QString& id) const
 
 QString ScopedRecordListState::scopeLabel(const store::Record& record) const
 {
-    const auto seriesId = m_kind.seriesId(record);
-    // Without a series in force a series bible's record still reads as one.
-    if (seriesId && !m_scope.currentSeriesId())
-        return tr("Series Bible");
-    return m_scope.scopeLabel(m_kind.documentId(record), seriesId);
+    return m_scope.scopeLabel(m_kind.documentId(record), m_kind.seriesId(record));
 }
 
 bool ScopedRecordListState::showsScopeLabel(const store::Record& record) const

@@ -42,7 +42,8 @@ public:
     const std::vector<store::Record*>& displayed() const { return m_displayed; }
     store::Record* record(const QString& id) const;
 
-    // The lore type filter: none is "All". A type with no entry left in scope falls back to "All".
+    // The lore type filter: none is "All". A type with no entry left in scope stays chosen (the
+    // list is then empty under the chips); only the chips change it.
     std::optional<int> selectedSubtype() const { return m_subtype; }
     void setSelectedSubtype(std::optional<int> subtype);
     // The types with at least one entry in scope, in declaration order.
@@ -52,8 +53,9 @@ public:
     std::optional<int> menuValue(std::size_t menu) const;
     void setMenuValue(std::size_t menu, std::optional<int> value);
 
-    // "Series Bible" for any record of a series bible (that of the series in force, or any series
-    // while none is); a book's title in a series window; "This Book" or "This Document" otherwise.
+    // "Series Bible" for a record of the series in force's bible; a book's title in a series
+    // window; "This Book" while a series is in force, else "This Document" (a record of some
+    // series' bible included).
     QString scopeLabel(const store::Record& record) const;
     // Whether the row shows that label: always for a series record, never for "This Book" or
     // "This Document" of a record without one.

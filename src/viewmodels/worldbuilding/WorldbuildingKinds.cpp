@@ -425,6 +425,19 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
             k.subtypes.push_back({int(type), displayName(type), storyColorName(colorName(type))});
         kinds.emplace(k.category, std::move(k));
     }
+    // These lists offer the series bible wherever a series id is in force, even one whose series
+    // record is gone: the move then reports that the series could not be resolved.
+    for (WorldbuildingCategory category :
+         {WorldbuildingCategory::cultures, WorldbuildingCategory::religions, WorldbuildingCategory::factions,
+          WorldbuildingCategory::geography, WorldbuildingCategory::history, WorldbuildingCategory::technology,
+          WorldbuildingCategory::lore}) {
+        WorldbuildingKind& kind = kinds.at(category);
+        kind.adapter = [make = kind.adapter](store::ModelContext& context) {
+            auto adapter = make(context);
+            adapter.offersBibleOnSeriesIdAlone = true;
+            return adapter;
+        };
+    }
     return kinds;
 }
 

@@ -133,6 +133,16 @@ QString ProfileRowDelegate::roleLabel(const EntityProfile& profile)
 
 namespace {
 
+// The painted row inside the item's rectangle, and where its completeness ring begins.
+QRectF profileRowArea(const QRect& rect)
+{
+    return QRectF(rect).adjusted(4, 3, -4, -3);
+}
+double profileRingLeft(const QRectF& row)
+{
+    return row.right() - 8 - 36;
+}
+
 // A capsule badge; returns its width.
 double paintBadge(QPainter& painter, double x, double centreY, const QString& text, const QColor& color, double fill)
 {
@@ -153,6 +163,15 @@ double paintBadge(QPainter& painter, double x, double centreY, const QString& te
 
 } // namespace
 
+QRect ProfileRowDelegate::completenessColumn(const QRect& rect)
+{
+    const QRectF row = profileRowArea(rect);
+    const double ringLeft = profileRingLeft(row);
+    const double centreY = row.center().y();
+    // The caption under the ring is the column's widest part.
+    return QRectF(ringLeft - 4, centreY - 22, 44, 45).toAlignedRect();
+}
+
 void ProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     auto* profile = static_cast<EntityProfile*>(index.data(ProfileListModel::ProfileRole).value<void*>());
@@ -161,7 +180,7 @@ void ProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QPalette& palette = option.palette;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF row = QRectF(option.rect).adjusted(4, 3, -4, -3);
+    const QRectF row = profileRowArea(option.rect);
     const auto [batching, picked] = m_batch ? m_batch(profile->id()) : std::pair<bool, bool>{false, false};
 
     // The row's own highlight: keyboard focus, or a batch pick.
@@ -187,7 +206,7 @@ void ProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     x += 48 + 12;
 
     // The ring at the trailing edge.
-    const double ringLeft = row.right() - 8 - 36;
+    const double ringLeft = profileRingLeft(row);
     const double progress = double(profile->completenessScore()) / 100.0;
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
         m_viewport = view->viewport();

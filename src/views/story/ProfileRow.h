@@ -51,6 +51,8 @@ public:
     static bool showsScopeBadge(const EntityProfile& profile, const QString& scopeLabel);
     // The role label, only for a character whose stored role names a role.
     static QString roleLabel(const EntityProfile& profile);
+    // The completeness column (ring and caption) at the trailing end of the item `rect`.
+    static QRect completenessColumn(const QRect& rect);
 
     // The length a profile's ring arc is drawn at now: a new completeness score moves it from the
     // length last drawn, as the ring widget does (at once when motion is reduced).

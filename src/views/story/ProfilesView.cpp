@@ -106,6 +106,17 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
          QStringLiteral("emptyAddProfileButton"), 16,
          std::pair<ThemeColor, ThemeColor>{AppTheme::Colors::character, AppTheme::Colors::location}});
     emblem->followRoomOf(emptyState.area->viewport());
+    // The title on one line shrinks to 70 % before it is cut, the message to 80 % before it
+    // wraps; the column keeps 12 points (and its 16-point gap) above and below.
+    ShrinkingLabel* emptyTitle = emptyState.state.title;
+    emptyTitle->setObjectName(QStringLiteral("profilesEmptyTitle"));
+    emptyTitle->setColor(AppTheme::Colors::textPrimary);
+    emptyTitle->setMinimumScale(0.7);
+    ShrinkingLabel* emptyMessage = emptyState.state.message;
+    emptyMessage->setObjectName(QStringLiteral("profilesEmptyMessage"));
+    emptyMessage->setColor(AppTheme::Colors::textSecondary);
+    emptyMessage->setMinimumScale(0.8);
+    emptyState.state.column->setContentsMargins(0, 12 + 16, 0, 12 + 16);
     QPushButton* emptyAdd = emptyState.button;
     m_stack->addWidget(emptyState.area);
     column->addWidget(m_stack, 1);
@@ -125,6 +136,23 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
         {[this](int row) { return m_model->profileAt(row); }, [this](EntityProfile& p) { openProfile(p); },
          [this](EntityProfile& p) { confirmDelete(p); },
          [this](EntityProfile& p, const QPoint& at) { showContextMenu(p, at); }});
+    // Hover buttons stand in for the row's swipes: Pin or Unpin (tinted orange), then Delete at
+    // the trailing end.
+    m_hoverActions = StoryListScreen::addHoverActions<EntityProfile>(
+        m_list, QStringLiteral("profileRowActions"), [this](int row) { return m_model->profileAt(row); },
+        [](EntityProfile&, const QRect& item) { return ProfileRowDelegate::completenessColumn(item); },
+        {{QStringLiteral("pinRowButton"),
+          [](EntityProfile& p) {
+              return p.isPinned()
+                  ? StoryListScreen::HoverButtonLook{QStringLiteral("pin.slash"), ThemeColor::named(u"orange"), tr("Unpin")}
+                  : StoryListScreen::HoverButtonLook{QStringLiteral("pin"), ThemeColor::named(u"orange"), tr("Pin")};
+          },
+          [this](EntityProfile& p) { togglePin(p); }},
+         {QStringLiteral("deleteRowButton"),
+          [](EntityProfile&) {
+              return StoryListScreen::HoverButtonLook{QStringLiteral("trash"), AppTheme::Colors::error, tr("Delete")};
+          },
+          [this](EntityProfile& p) { confirmDelete(p); }}});
     connect(m_state, &ProfilesViewState::listChanged, this, &ProfilesView::refresh);
     refresh();
 }

@@ -44,6 +44,8 @@ public:
     QComboBox* typePicker() const { return m_typePicker; }
     QToolButton* addButton() const { return m_add; }
     QWidget* batchBar() const { return m_batchBar; }
+    // The buttons a pointer finds on the row it is over (Pin or Unpin, Delete).
+    QWidget* rowHoverActions() const { return m_hoverActions; }
     // The row context menu of a profile (tests open it the way a right click does).
     void showContextMenu(EntityProfile& profile, const QPoint& globalPosition);
     // The screen's sheets.
@@ -68,6 +70,7 @@ private:
     QWidget* m_batchBar;
     QStackedWidget* m_stack;
     QToolButton* m_add;
+    QWidget* m_hoverActions;
 };
 
 } // namespace mirefell

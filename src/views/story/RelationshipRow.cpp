@@ -10,15 +10,9 @@
 #include "views/story/StoryListScreen.h"
 
 #include <QAbstractItemView>
-#include <QCursor>
-#include <QHBoxLayout>
-#include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QTextLayout>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -310,144 +304,6 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                           sourceLabel.toString());
     }
     painter->restore();
-}
-
-} // namespace mirefell
-
-namespace mirefell {
-
-RelationshipRowActions::RelationshipRowActions(QListView* list, Actions actions, RelationshipRowDelegate::BatchState batch)
-    : QWidget(list->viewport()), m_list(list), m_actions(std::move(actions)), m_batch(std::move(batch))
-{
-    setObjectName(QStringLiteral("relationshipRowActions"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
-    row->addStretch(1);
-    m_verify = new QToolButton(this);
-    m_verify->setObjectName(QStringLiteral("verifyRowButton"));
-    m_verify->setAutoRaise(true);
-    m_verify->setMinimumSize(24, 24);
-    row->addWidget(m_verify);
-    m_delete = new QToolButton(this);
-    m_delete->setObjectName(QStringLiteral("deleteRowButton"));
-    m_delete->setAutoRaise(true);
-    m_delete->setMinimumSize(24, 24);
-    m_delete->setIcon(SymbolIcon::icon(u"trash", AppTheme::Colors::error));
-    m_delete->setToolTip(tr("Delete"));
-    m_delete->setAccessibleName(tr("Delete"));
-    row->addWidget(m_delete);
-    connect(m_verify, &QToolButton::clicked, this, [this] {
-        if (EntityRelationship* r = hovered()) {
-            m_actions.verify(*r);
-            refresh();
-        }
-    });
-    connect(m_delete, &QToolButton::clicked, this, [this] {
-        if (EntityRelationship* r = hovered())
-            m_actions.remove(*r);
-    });
-    hide();
-    list->viewport()->setMouseTracking(true);
-    list->viewport()->installEventFilter(this);
-    // The row under the pointer may move or go: the buttons follow the list.
-    if (QAbstractItemModel* model = list->model()) {
-        connect(model, &QAbstractItemModel::modelReset, this, &RelationshipRowActions::followRelationship);
-        connect(model, &QAbstractItemModel::dataChanged, this, &RelationshipRowActions::refresh);
-    }
-    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { placeAt(m_list->viewport()->mapFromGlobal(QCursor::pos())); });
-}
-
-EntityRelationship* RelationshipRowActions::hovered() const
-{
-    if (!m_row.isValid())
-        return nullptr;
-    EntityRelationship* r = m_actions.at(m_row.row());
-    return r && !r->isDeleted() ? r : nullptr;
-}
-
-bool RelationshipRowActions::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_list->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-            placeAt(static_cast<QMouseEvent*>(event)->position().toPoint(), true);
-            break;
-        case QEvent::Leave:
-            m_row = QPersistentModelIndex();
-            m_id.clear();
-            hide();
-            break;
-        case QEvent::Resize:
-            refresh();
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void RelationshipRowActions::placeAt(const QPoint& viewportPoint, bool pointerMoved)
-{
-    const QModelIndex index = m_list->viewport()->rect().contains(viewportPoint)
-            && (pointerMoved || m_list->viewport()->underMouse())
-        ? m_list->indexAt(viewportPoint)
-        : QModelIndex();
-    m_row = index.isValid() && m_actions.at(index.row()) ? QPersistentModelIndex(index) : QPersistentModelIndex();
-    refresh();
-}
-
-void RelationshipRowActions::followRelationship()
-{
-    // The list was rebuilt (a save, a filter): the buttons stay with the relationship they were
-    // on while it is still listed, wherever its row is now.
-    m_row = QPersistentModelIndex();
-    if (!m_id.isEmpty())
-        for (int row = 0; row < m_list->model()->rowCount(); ++row) {
-            const QModelIndex index = m_list->model()->index(row, 0);
-            if (index.data(RelationshipListModel::IdRole).toString() == m_id) {
-                m_row = index;
-                break;
-            }
-        }
-    refresh();
-}
-
-void RelationshipRowActions::refresh()
-{
-    EntityRelationship* r = hovered();
-    if (!r) {
-        m_id.clear();
-        hide();
-        return;
-    }
-    m_id = r->id();
-    // Verify or Unverify (tinted green, as its swipe is) and Delete, at the row's trailing end.
-    const bool verified = r->isVerified();
-    m_verify->setIcon(SymbolIcon::icon(verified ? u"checkmark.seal" : u"checkmark.seal.fill", ThemeColor::named(u"green")));
-    m_verify->setToolTip(verified ? tr("Unverify") : tr("Verify"));
-    m_verify->setAccessibleName(m_verify->toolTip());
-    // The tray covers the trailing items whole, the buttons at its trailing end.
-    const QRect rect = m_list->visualRect(m_row);
-    const QSize size = sizeHint();
-    const bool batching = m_batch && m_batch(r->id()).first;
-    const int left = std::min(rect.right() - 8 - size.width(),
-                              int(std::floor(RelationshipRowDelegate::trailingItemsLeft(*r, rect, batching))) - 4);
-    setGeometry(left, rect.center().y() - size.height() / 2, rect.right() - 8 - left, size.height());
-    show();
-    raise();
-}
-
-void RelationshipRowActions::paintEvent(QPaintEvent*)
-{
-    // A tray over the row's trailing items while the pointer is on the row.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tray;
-    tray.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(tray, AppTheme::Colors::backgroundSecondary.resolve(this));
 }
 
 } // namespace mirefell

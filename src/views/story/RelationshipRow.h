@@ -7,12 +7,7 @@
 #include "models/story/RelationshipType.h"
 
 #include <QAbstractListModel>
-#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
-#include <QWidget>
-
-class QListView;
-class QToolButton;
 
 #include <functional>
 #include <optional>
@@ -63,39 +58,6 @@ public:
 
 private:
     BatchState m_batch;
-};
-
-// The row actions a pointer finds on the row it is over: Verify (or Unverify) and Delete, at
-// the row's trailing end, the same actions the row's context menu holds.
-class RelationshipRowActions : public QWidget {
-    Q_OBJECT
-public:
-    struct Actions {
-        std::function<EntityRelationship*(int row)> at;
-        std::function<void(EntityRelationship&)> verify;
-        std::function<void(EntityRelationship&)> remove;
-    };
-    RelationshipRowActions(QListView* list, Actions actions, RelationshipRowDelegate::BatchState batch);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    EntityRelationship* hovered() const;
-    // The row under `viewportPoint`, when the pointer is on the list (it has just moved there,
-    // or is still there after the list changed).
-    void placeAt(const QPoint& viewportPoint, bool pointerMoved = false);
-    void followRelationship();
-    void refresh();
-
-    QListView* m_list;
-    Actions m_actions;
-    RelationshipRowDelegate::BatchState m_batch;
-    QPersistentModelIndex m_row;
-    QString m_id; // the relationship of that row
-    QToolButton* m_verify;
-    QToolButton* m_delete;
 };
 
 } // namespace mirefell

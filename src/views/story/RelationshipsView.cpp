@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace mirefell {
 
 RelationshipsView* RelationshipsView::forScopeKey(store::ModelContext& context, const QString& scopeKey)
@@ -143,11 +145,28 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
         {[this](int row) { return m_model->relationshipAt(row); },
          [this](EntityRelationship& r) { editRelationship(r); }, [this](EntityRelationship& r) { confirmDelete(r); },
          [this](EntityRelationship& r, const QPoint& at) { showContextMenu(r, at); }});
-    // Hover buttons stand in for the row's swipes (verify, delete).
-    new RelationshipRowActions(m_list, {[this](int row) { return m_model->relationshipAt(row); },
-                                        [this](EntityRelationship& r) { toggleVerified(r); },
-                                        [this](EntityRelationship& r) { confirmDelete(r); }},
-                               StoryListScreen::batchMarks(m_state->transfers()));
+    // Hover buttons stand in for the row's swipes: Verify or Unverify (tinted green, as its swipe
+    // is), then Delete.
+    StoryListScreen::addHoverActions<EntityRelationship>(
+        m_list, QStringLiteral("relationshipRowActions"), [this](int row) { return m_model->relationshipAt(row); },
+        [this](EntityRelationship& r, const QRect& item) {
+            const int left = int(std::floor(
+                RelationshipRowDelegate::trailingItemsLeft(r, item, m_state->transfers().isBatchSelecting())));
+            return QRect(QPoint(left, item.center().y()), QSize(0, 0));
+        },
+        {{QStringLiteral("verifyRowButton"),
+          [](EntityRelationship& r) {
+              return r.isVerified()
+                  ? StoryListScreen::HoverButtonLook{QStringLiteral("checkmark.seal"), ThemeColor::named(u"green"), tr("Unverify")}
+                  : StoryListScreen::HoverButtonLook{QStringLiteral("checkmark.seal.fill"), ThemeColor::named(u"green"),
+                                                     tr("Verify")};
+          },
+          [this](EntityRelationship& r) { toggleVerified(r); }},
+         {QStringLiteral("deleteRowButton"),
+          [](EntityRelationship&) {
+              return StoryListScreen::HoverButtonLook{QStringLiteral("trash"), AppTheme::Colors::error, tr("Delete")};
+          },
+          [this](EntityRelationship& r) { confirmDelete(r); }}});
     connect(m_state, &RelationshipsViewState::listChanged, this, &RelationshipsView::refresh);
     refresh();
 }

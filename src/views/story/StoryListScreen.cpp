@@ -9,17 +9,23 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
@@ -118,7 +124,8 @@ StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidg
                                      AppTheme::Typography::displaySmall(), 1.0, host);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* message = new ThemeLabel(QString(), ThemeColor::palette(QPalette::WindowText), AppTheme::Typography::body(), host);
+    auto* message = new ShrinkingLabel(QString(), ThemeColor::palette(QPalette::WindowText), AppTheme::Typography::body(),
+                                       1.0, host);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     message->setContentsMargins(messageInset, 0, messageInset, 0);
@@ -180,6 +187,141 @@ double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewI
                           picked ? u"checkmark.circle.fill" : u"circle", mark);
     }
     return rowContentLeft(row, batching, markGap);
+}
+
+StoryListScreen::RowHoverActions::RowHoverActions(QListView* list, const QString& objectName, Rows rows,
+                                                  std::vector<Button> buttons)
+    : QWidget(list->viewport()), m_list(list), m_rows(std::move(rows)), m_buttons(std::move(buttons))
+{
+    setObjectName(objectName);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    layout->addStretch(1);
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(m_buttons[i].objectName);
+        button->setAutoRaise(true);
+        button->setMinimumSize(24, 24);
+        layout->addWidget(button);
+        m_widgets.push_back(button);
+        connect(button, &QToolButton::clicked, this, [this, i] {
+            const int at = row();
+            if (at < 0 || m_rows.idAt(at).isEmpty())
+                return;
+            m_buttons[i].run(at);
+            // The action may have changed the record (a pin, a verification) or the list.
+            refresh();
+        });
+    }
+    hide();
+    list->viewport()->setMouseTracking(true);
+    list->viewport()->installEventFilter(this);
+    // The row under the pointer may move or go: the buttons follow the list.
+    if (QAbstractItemModel* model = list->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &RowHoverActions::followRecord);
+        connect(model, &QAbstractItemModel::dataChanged, this, &RowHoverActions::refresh);
+    }
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { placeAt(m_list->viewport()->mapFromGlobal(QCursor::pos())); });
+}
+
+int StoryListScreen::RowHoverActions::row() const
+{
+    return m_row.isValid() ? m_row.row() : -1;
+}
+
+QToolButton* StoryListScreen::RowHoverActions::button(const QString& objectName) const
+{
+    for (QToolButton* button : m_widgets)
+        if (button->objectName() == objectName)
+            return button;
+    return nullptr;
+}
+
+bool StoryListScreen::RowHoverActions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            placeAt(static_cast<QMouseEvent*>(event)->position().toPoint(), true);
+            break;
+        case QEvent::Leave:
+            m_row = QPersistentModelIndex();
+            m_id.clear();
+            hide();
+            break;
+        case QEvent::Resize:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StoryListScreen::RowHoverActions::placeAt(const QPoint& viewportPoint, bool pointerMoved)
+{
+    const QModelIndex index = m_list->viewport()->rect().contains(viewportPoint)
+            && (pointerMoved || m_list->viewport()->underMouse())
+        ? m_list->indexAt(viewportPoint)
+        : QModelIndex();
+    m_row = index.isValid() && !m_rows.idAt(index.row()).isEmpty() ? QPersistentModelIndex(index)
+                                                                   : QPersistentModelIndex();
+    refresh();
+}
+
+void StoryListScreen::RowHoverActions::followRecord()
+{
+    // The list was rebuilt (a save, a filter): the buttons stay with the record they were on
+    // while it is still listed, wherever its row is now.
+    m_row = QPersistentModelIndex();
+    if (!m_id.isEmpty())
+        for (int at = 0; at < m_list->model()->rowCount(); ++at)
+            if (m_rows.idAt(at) == m_id) {
+                m_row = m_list->model()->index(at, 0);
+                break;
+            }
+    refresh();
+}
+
+void StoryListScreen::RowHoverActions::refresh()
+{
+    const int at = row();
+    const QString id = at >= 0 ? m_rows.idAt(at) : QString();
+    if (id.isEmpty()) {
+        m_id.clear();
+        hide();
+        return;
+    }
+    m_id = id;
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        const HoverButtonLook look = m_buttons[i].look(at);
+        m_widgets[i]->setIcon(SymbolIcon::icon(look.symbol, look.tint));
+        m_widgets[i]->setToolTip(look.label);
+        m_widgets[i]->setAccessibleName(look.label);
+    }
+    // The tray covers the row's trailing items whole, the buttons at its trailing end.
+    const QRect item = m_list->visualRect(m_row);
+    const QRect trailing = m_rows.trailingItems(at, item);
+    const QSize size = sizeHint();
+    const int right = std::max(item.right() - 8, trailing.x() + trailing.width());
+    const int left = std::min(right - size.width(), trailing.left() - 4);
+    const int height = std::max(size.height(), trailing.height() + 4);
+    setGeometry(left, item.center().y() - height / 2, right - left, height);
+    show();
+    raise();
+}
+
+void StoryListScreen::RowHoverActions::paintEvent(QPaintEvent*)
+{
+    // A tray over the row's trailing items while the pointer is on the row.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tray;
+    tray.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(tray, AppTheme::Colors::backgroundSecondary.resolve(this));
 }
 
 double StoryListScreen::rowContentLeft(const QRectF& row, bool batching, double markGap)

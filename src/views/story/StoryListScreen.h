@@ -1,8 +1,8 @@
 #pragma once
 // The frame the story-bible list screens share: the toolbar (Done, title, search, add), the
 // scope row shown with a series in force, a list whose rows open, toggle a batch pick, open a
-// context menu or ask to be deleted, the empty state's column (bare or scrolling), and the
-// delete confirmation.
+// context menu or ask to be deleted, the buttons a pointer finds on a row, the empty state's
+// column (bare or scrolling), and the delete confirmation.
 // Each screen keeps its own pickers, rows and sheets.
 
 #include "theme/ThemeColor.h"
@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QComboBox;
 class QHBoxLayout;
@@ -75,16 +77,17 @@ QWidget* makeScopeRow(QWidget* screen, const ScopeContext& scope, story::SeriesC
 
 struct EmptyState {
     ShrinkingLabel* title;
-    ThemeLabel* message;
+    ShrinkingLabel* message;
     QPushButton* button;
     QVBoxLayout* column;
     QWidget* emblem;
 };
 
 // The column of an empty list on `host`: `emblem`, a one-line title (cut with "…" where it does
-// not fit, unless its shrink is lowered), a wrapped message inset by `messageInset` on each side,
-// and `button` (a primary button when null), centred between stretches. Title and message are in
-// the window's text colour until their screen gives them another.
+// not fit, unless its shrink is lowered), a wrapped message inset by `messageInset` on each side
+// (wrapped at its size, unless its shrink is lowered), and `button` (a primary button when null),
+// centred between stretches. Title and message are in the window's text colour until their
+// screen gives them another.
 EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset, QPushButton* button = nullptr);
 
 struct EmptyStateTexts {
@@ -169,6 +172,94 @@ void wireRows(KeyedListView* list, ScopeTransferController& transfers, QObject* 
         }
     };
     QObject::connect(controller, &ScopeTransferController::changed, list->viewport(), qOverload<>(&QWidget::update));
+}
+
+// One button of a row's hover tray: how it looks for the record of the row under the pointer,
+// and what it does to that record.
+struct HoverButtonLook {
+    QString symbol;
+    ThemeColor tint;
+    QString label; // tooltip and accessible name
+};
+
+// The buttons a pointer finds on the list row it is over, at the row's trailing end over the
+// row's trailing items: desktop lists offer this way the actions a touch list offers by swiping
+// (the same actions as the row's context menu). The tray follows its record when the list is
+// rebuilt and goes when the record is no longer listed or the pointer leaves the list.
+class RowHoverActions : public QWidget {
+    Q_OBJECT
+public:
+    struct Button {
+        QString objectName;
+        std::function<HoverButtonLook(int row)> look;
+        std::function<void(int row)> run;
+    };
+    struct Rows {
+        // The id of the record listed in a row; empty for a header, a gap or a deleted record.
+        std::function<QString(int row)> idAt;
+        // The box of the row's trailing items within the item rectangle `item` (the tray covers
+        // it whole); its height may be 0 where the buttons' height is enough.
+        std::function<QRect(int row, const QRect& item)> trailingItems;
+    };
+    // Buttons left to right, the last at the row's trailing end.
+    RowHoverActions(QListView* list, const QString& objectName, Rows rows, std::vector<Button> buttons);
+
+    // The row the tray is on (-1 for none).
+    int row() const;
+    QToolButton* button(const QString& objectName) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The row under `viewportPoint`, when the pointer is on the list (it has just moved there,
+    // or is still there after the list changed).
+    void placeAt(const QPoint& viewportPoint, bool pointerMoved = false);
+    void followRecord();
+    void refresh();
+
+    QListView* m_list;
+    Rows m_rows;
+    std::vector<Button> m_buttons;
+    std::vector<QToolButton*> m_widgets;
+    QPersistentModelIndex m_row;
+    QString m_id; // the record of that row
+};
+
+// The hover tray for a list of records of one kind: `at` gives a row's record (null for none or
+// a header), each action runs on the hovered record.
+template <class Row>
+struct HoverAction {
+    QString objectName;
+    std::function<HoverButtonLook(Row&)> look;
+    std::function<void(Row&)> run;
+};
+template <class Row>
+RowHoverActions* addHoverActions(QListView* list, const QString& objectName, std::function<Row*(int row)> at,
+                                 std::function<QRect(Row&, const QRect& item)> trailingItems,
+                                 std::vector<HoverAction<Row>> actions)
+{
+    auto live = [at](int row) -> Row* {
+        Row* record = at(row);
+        return record && !record->isDeleted() ? record : nullptr;
+    };
+    std::vector<RowHoverActions::Button> buttons;
+    for (HoverAction<Row>& action : actions)
+        buttons.push_back({action.objectName,
+                           [live, look = action.look](int row) { return look(*live(row)); },
+                           [live, run = action.run](int row) {
+                               if (Row* record = live(row))
+                                   run(*record);
+                           }});
+    return new RowHoverActions(
+        list, objectName,
+        {[live](int row) {
+             Row* record = live(row);
+             return record ? record->id() : QString();
+         },
+         [live, trailingItems](int row, const QRect& item) { return trailingItems(*live(row), item); }},
+        std::move(buttons));
 }
 
 // Where a row's content starts in `row`: after the inset and, while batch picking, the pick mark

@@ -134,6 +134,31 @@ RowLines rowLines(bool plainBullet, bool showsLabel, bool scopeBadge)
 
 } // namespace
 
+std::vector<WorldbuildingRowDelegate::SubtitlePiece>
+WorldbuildingRowDelegate::subtitlePieces(const QStringList& labels, const QFontMetricsF& metrics, double left,
+                                         double right)
+{
+    std::vector<SubtitlePiece> pieces;
+    double at = left;
+    // Places a text at `start` when there is room; false once a text had to be cut or had none.
+    const auto put = [&](const QString& text, int label, double start) {
+        if (start >= right)
+            return false;
+        const double room = right - start;
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+        pieces.push_back({shown, label, start, room});
+        at = start + metrics.horizontalAdvance(shown);
+        return shown == text;
+    };
+    for (int i = 0; i < int(labels.size()); ++i) {
+        if (i > 0 && !put(QStringLiteral("•"), -1, at + 8))
+            break;
+        if (!put(labels[i], i, i > 0 ? at + 8 : at))
+            break;
+    }
+    return pieces;
+}
+
 QSize WorldbuildingRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     // No width of its own: the list gives a row its whole width. The height is the content's,
@@ -220,7 +245,6 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     }
     y += lines.name + 4;
 
-    const QRectF detailLine(x, y, std::max(0.0, textRight - x), lines.details);
     if (rowLook.plainBullet) {
         // Texts 8 apart, a bullet in the tertiary colour and the default font between them.
         double at = x;
@@ -257,23 +281,16 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         }
         painter->setFont(captionFont);
     } else {
+        // One caption line: the labels 8 apart with a "•" of the same font and colour between
+        // them; the first label in the kind's colour where it has one.
         painter->setFont(captionFont);
-        double subtitleX = x;
-        QStringList rest = content.subtitle;
-        if (!content.subtitleTint.isEmpty() && !rest.isEmpty()) {
-            // The first label in the kind's colour.
-            const QString first = rest.takeFirst();
-            painter->setPen(ThemeColor::named(content.subtitleTint).resolve(palette));
-            painter->drawText(detailLine, Qt::AlignLeft | Qt::AlignVCenter, first);
-            subtitleX += captionMetrics.horizontalAdvance(first);
-            if (!rest.isEmpty())
-                rest.prepend(QString());
+        for (const WorldbuildingRowDelegate::SubtitlePiece& piece :
+             subtitlePieces(content.subtitle, captionMetrics, x, textRight)) {
+            const bool tinted = piece.label == 0 && !content.subtitleTint.isEmpty();
+            painter->setPen(tinted ? ThemeColor::named(content.subtitleTint).resolve(palette) : secondary);
+            painter->drawText(QRectF(piece.left, y, piece.width, lines.details), Qt::AlignLeft | Qt::AlignVCenter,
+                              piece.text);
         }
-        painter->setPen(secondary);
-        const QString subtitle = rest.join(QStringLiteral("  •  "));
-        const QString shownSubtitle = captionMetrics.elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight - subtitleX));
-        painter->drawText(QRectF(subtitleX, y, std::max(0.0, textRight - subtitleX), lines.details),
-                          Qt::AlignLeft | Qt::AlignVCenter, shownSubtitle);
     }
     y += lines.details + 4;
 

@@ -10,6 +10,7 @@
 #include "viewmodels/worldbuilding/ScopedRecordListState.h"
 
 #include <QAbstractListModel>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QComboBox;
+class QFontMetricsF;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -73,6 +75,17 @@ public:
     // The rounded frame's inset from the list's cell (the room between two rows).
     static constexpr int frameInsetH = 6;
     static constexpr int frameInsetV = 3;
+
+    // One text of a row's subtitle line, placed from `left`: a label (`label` its index) or the
+    // "•" between two labels (`label` -1), each 8 points from its neighbours, elided at `right`.
+    struct SubtitlePiece {
+        QString text;
+        int label = 0;
+        double left = 0;
+        double width = 0;
+    };
+    static std::vector<SubtitlePiece> subtitlePieces(const QStringList& labels, const QFontMetricsF& metrics,
+                                                     double left, double right);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,6 +1,6 @@
 // The load and commit tables of the worldbuilding detail sheets: what each kind of buffer loads,
 // the comma and role rules, and that a commit writes every buffer but keeps the stored values the
-// sheet could not read or cannot give back, so they survive a save.
+// sheet could not read or would split (an item holding a comma), so they survive a save.
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/MagicSystem.h"
@@ -125,19 +125,20 @@ TEST(DetailEditBuffers, CommaRuleStoresRecordAndSectionLists)
     }
 }
 
-// Save writes every buffer: an untouched empty text turns absent and untouched sections are
-// stored with their fields absent; an untouched list holding an item with a comma is kept as
-// stored; an edited section keeps its fields without a buffer (the attitudes); the header's
+// Save writes every buffer: an untouched empty text turns absent, untouched sections are stored
+// with their fields absent, and untouched lists come back by the comma rule (items trimmed, empty
+// items dropped), but one holding an item with a comma is kept as stored, since the rule would
+// split it; an edited section keeps its fields without a buffer (the attitudes); the header's
 // values are buffers like the rest.
-TEST(DetailEditBuffers, CommitWritesEveryBufferButKeepsListsTheCommaRuleCannotGiveBack)
+TEST(DetailEditBuffers, CommitWritesEveryBufferButKeepsListsHoldingACommaItem)
 {
     Culture culture(QStringLiteral("Vell"));
     culture.commonPhrasesList = QStringList{"salt, bread", "go well"};
-    culture.otherLanguagesList = QStringList{" Old Cant", "Trade"};
+    culture.otherLanguagesList = QStringList{" Old Cant", "", "Trade\t"};
     culture.primaryLanguage = std::optional<QString>(QString());
     CulturalValues values;
     values.attitudes = std::map<QString, QString>{{QStringLiteral("strangers"), QStringLiteral("wary")}};
-    values.vices = QStringList{"pride"};
+    values.vices = QStringList{"pride ", " "};
     culture.values = values;
     const auto phrases = culture.commonPhrases();
 
@@ -145,7 +146,9 @@ TEST(DetailEditBuffers, CommitWritesEveryBufferButKeepsListsTheCommaRuleCannotGi
     buffers.load(culture);
     buffers.commit(culture);
     EXPECT_EQ(culture.commonPhrases(), phrases);
-    EXPECT_EQ(culture.otherLanguagesList(), (QStringList{" Old Cant", "Trade"})) << "a padded item is not trimmed unasked";
+    EXPECT_EQ(culture.otherLanguagesList(), (QStringList{"Old Cant", "Trade"}));
+    ASSERT_TRUE(culture.values().has_value());
+    EXPECT_EQ(culture.values()->vices, std::optional<QStringList>(QStringList{"pride"}));
     EXPECT_FALSE(culture.primaryLanguage().has_value()) << "an empty text is stored absent";
     ASSERT_TRUE(culture.traditions().has_value());
     EXPECT_FALSE(culture.traditions()->greetings.has_value());

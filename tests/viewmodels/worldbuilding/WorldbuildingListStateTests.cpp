@@ -143,10 +143,11 @@ TEST_F(WorldbuildingLists, EveryKindAdmitsTheRecordsOfItsScopeAndLabelsThem)
         // The saga without a book: the bible and every book of the saga, books by title.
         {std::nullopt, true, Filter::combined, {"Own", "Bible", "Sibling"}, {"Book One", "Series Bible", "Book Two"}},
         {std::nullopt, true, Filter::shared, {"Bible"}, {"Series Bible"}},
-        // Everything: a series record reads "Series Bible", an unscoped one shows no label.
+        // Everything: no series is in force, so a series record reads "This Document" (shown, as
+        // it has a series) and an unscoped one shows no label.
         {std::nullopt, false, Filter::combined,
          {"Own", "Bible", "Sibling", "Foreign", "Lonely", "Loose"},
-         {"-", "Series Bible", "-", "Series Bible", "-", "-"}},
+         {"-", "This Document", "-", "This Document", "-", "-"}},
     };
     for (Category category : WorldbuildingCategories::listed()) {
         populate(category);
@@ -177,11 +178,36 @@ TEST_F(WorldbuildingLists, EveryKindAdmitsTheRecordsOfItsScopeAndLabelsThem)
             EXPECT_EQ(state.showsScopeChips(), c.document != QStringLiteral("DOC-L") && (c.document || c.series))
                 << where;
         }
+        const std::string kind = toRaw(category).toStdString();
+        const auto named = [&](const QString& name) -> store::Record* {
+            for (store::Record* r : WorldbuildingKinds::of(category).fetchAll(context()))
+                if (WorldbuildingKinds::of(category).name(*r) == name)
+                    return r;
+            return nullptr;
+        };
+        // In the saga's window a record whose book no manuscript holds still reads "This Book".
+        ScopedRecordListState sagaWindow(context(), WorldbuildingKinds::of(category), std::nullopt, saga->id());
+        EXPECT_EQ(sagaWindow.scopeLabel(*named(QStringLiteral("Loose"))), QStringLiteral("This Book")) << kind;
         // A series id that no series record carries is still in force: the list keeps to it
         // (nothing here) under its chips, and never falls back to every record.
         ScopedRecordListState gone(context(), WorldbuildingKinds::of(category), std::nullopt, QStringLiteral("GONE"));
-        EXPECT_TRUE(names(gone).isEmpty()) << toRaw(category).toStdString();
-        EXPECT_TRUE(gone.showsScopeChips()) << toRaw(category).toStdString();
+        EXPECT_TRUE(names(gone).isEmpty()) << kind;
+        EXPECT_TRUE(gone.showsScopeChips()) << kind;
+        // Its bible is offered to a record outside it on the id alone and then cannot be resolved
+        // (magic systems, species and languages offer it only while the series record exists).
+        const bool onIdAlone = category != Category::magic && category != Category::species
+                               && category != Category::languages;
+        ScopeTransferController& transfers = gone.transfers();
+        store::Record* own = named(QStringLiteral("Own"));
+        const auto actions = transfers.transferActions(*own);
+        using Actions = std::vector<ScopeTransferController::Action>;
+        const Actions bible{{Mode::copy, Kind::seriesBible}, {Mode::move, Kind::seriesBible}};
+        EXPECT_EQ(actions, onIdAlone ? bible : Actions{}) << kind;
+        if (!actions.empty()) {
+            transfers.beginTransfer(*own, actions.back());
+            EXPECT_EQ(transfers.errorMessage(), QStringLiteral("The current series could not be resolved.")) << kind;
+            EXPECT_EQ(WorldbuildingKinds::of(category).documentId(*own), QStringLiteral("DOC-1")) << kind;
+        }
         for (store::Record* r : WorldbuildingKinds::of(category).fetchAll(context()))
             context().remove(r);
         ASSERT_TRUE(context().save());

@@ -6,8 +6,11 @@
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/StoreFile.h"
+#include "support/Waiting.h"
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/SegmentButton.h"
+#include "views/components/SmallSwitch.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
@@ -16,6 +19,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -132,7 +136,12 @@ TEST_F(DetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
         EXPECT_EQ(sheet->selectedTab(), 0);
         EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Edit"));
         EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("Done"));
+        // The tabs are one segmented control: its segments edge to edge.
+        EXPECT_EQ(sheet->tabBar()->layout()->spacing(), 0);
+        for (int tab = 1; tab < int(c.emptyTexts.size()); ++tab)
+            EXPECT_EQ(sheet->tabButton(tab)->x(), sheet->tabButton(tab - 1)->geometry().right() + 1) << tab;
         for (int tab = int(c.emptyTexts.size()) - 1; tab >= 0; --tab) {
+            EXPECT_TRUE(qobject_cast<SegmentButton*>(sheet->tabButton(tab))) << tab;
             click(sheet->tabButton(tab));
             EXPECT_EQ(sheet->selectedTab(), tab);
             const QStringList expected = c.emptyTexts[tab].isEmpty() ? QStringList() : QStringList{c.emptyTexts[tab]};
@@ -161,7 +170,10 @@ TEST_F(DetailSheets, EditedReligionIsSavedAndFoundOnReopening)
     name->selectAll();
     type(name, QStringLiteral("Dawn Path"));
     EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Dawn Path"));
-    auto* organized = child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isOrganized"));
+    // The header's flags are switches.
+    auto* organized = child<QAbstractButton>(sheet->headerWidget(), QStringLiteral("isOrganized"));
+    EXPECT_TRUE(dynamic_cast<SmallSwitch*>(organized));
+    EXPECT_TRUE(dynamic_cast<SmallSwitch*>(child<QAbstractButton>(sheet->headerWidget(), QStringLiteral("isDominant"))));
     click(organized);
     auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("religionType"));
     kind->setFocus();
@@ -230,13 +242,15 @@ TEST_F(DetailSheets, EditedReligionIsSavedAndFoundOnReopening)
 
 // "Edit" then "Save" with nothing typed still saves: the record is stamped, an empty text turns
 // absent, the values section is stored with its lists absent (so its tab shows nothing, not the
-// empty text), and a list item holding a comma, which the comma rule cannot give back, is kept.
+// empty text), stored list items come back trimmed without the empty ones, and a list holding an
+// item with a comma, which the comma rule would split, is kept.
 TEST_F(DetailSheets, SaveWithoutAChangeStampsTheRecordAndStoresEverySection)
 {
     host.show();
     auto* culture = context().create<Culture>(QStringLiteral("Vell"));
     culture->primaryLanguage = std::optional<QString>(QString());
     culture->commonPhrasesList = QStringList{"salt, bread", "go well"};
+    culture->otherLanguagesList = QStringList{" Old Cant ", "", "Trade"};
     culture->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
     ASSERT_TRUE(context().save());
     const QDateTime before = culture->updatedAt();
@@ -262,6 +276,7 @@ TEST_F(DetailSheets, SaveWithoutAChangeStampsTheRecordAndStoresEverySection)
     EXPECT_FALSE(c.values()->taboos.has_value());
     EXPECT_TRUE(c.traditions().has_value());
     EXPECT_EQ(c.commonPhrasesList(), (QStringList{"salt, bread", "go well"}));
+    EXPECT_EQ(c.otherLanguagesList(), (QStringList{"Old Cant", "Trade"}));
 }
 
 // "Done" drops the tabs' buffers, but the header edits the record itself: the new name, the
@@ -290,7 +305,7 @@ TEST_F(DetailSheets, DoneKeepsHeaderEditsAndDropsTabEdits)
     const bool wasOrganized = religion->isOrganized();
     DetailSheet* faith = open(*religion);
     click(faith->primaryButton());
-    click(child<QCheckBox>(faith->headerWidget(), QStringLiteral("isOrganized")));
+    click(child<QAbstractButton>(faith->headerWidget(), QStringLiteral("isOrganized")));
     click(faith->doneButton());
     EXPECT_FALSE(faith->isVisible());
 
@@ -389,6 +404,17 @@ TEST_F(DetailSheets, TheHardnessSliderIsPurpleAndReadsOutOf100)
     auto* slider = child<QSlider>(sheet->headerWidget(), QStringLiteral("hardness"));
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->palette().color(QPalette::Highlight), ThemeColor::named(u"purple").resolve(slider));
+    // "Soft", the slider filling the row, then "Hard" at the row's end.
+    QLabel* hard = nullptr;
+    for (auto* label : sheet->headerWidget()->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Hard"))
+            hard = label;
+    ASSERT_TRUE(hard);
+    QWidget* row = slider->parentWidget();
+    const auto hardEnd = [&] { return hard->mapTo(row, QPoint(hard->width(), 0)).x(); };
+    EXPECT_TRUE(test::pumpUntil([&] { return hard->isVisible() && hardEnd() >= row->width() - 2; }, 2000))
+        << hardEnd() << " of " << row->width();
+    EXPECT_GT(slider->width(), row->width() / 2);
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(slider);
     ASSERT_TRUE(spoken);
     EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("40 out of 100"));
@@ -398,8 +424,9 @@ TEST_F(DetailSheets, TheHardnessSliderIsPurpleAndReadsOutOf100)
     click(sheet->primaryButton());
 }
 
-// "Delete" asks first; confirming deletes the record alone (a connection that ends at it stays),
-// saves and closes. A refused delete is shown and keeps everything.
+// The toolbar offers no "Delete" (the lists delete), but the sheet's confirmation asks first;
+// confirming deletes the record alone (a connection that ends at it stays), saves and closes. A
+// refused delete is shown and keeps everything.
 TEST_F(DetailSheets, DeleteAsksThenDeletesTheRecordAlone)
 {
     host.show();
@@ -409,8 +436,10 @@ TEST_F(DetailSheets, DeleteAsksThenDeletesTheRecordAlone)
                                               WorldbuildingNodeType::magicSystem, magic->id(), magic->name());
     ASSERT_TRUE(context().save());
     DetailSheet* sheet = open(*magic);
+    for (auto* button : sheet->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(button->isVisible() && button->text().contains(QStringLiteral("Delete"))) << button->text().toStdString();
 
-    click(sheet->deleteButton());
+    sheet->confirmDelete();
     QMessageBox* ask = sheet->deleteConfirmation();
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->windowTitle(), QStringLiteral("Delete Magic System?"));
@@ -423,14 +452,14 @@ TEST_F(DetailSheets, DeleteAsksThenDeletesTheRecordAlone)
 
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER keep BEFORE DELETE ON MagicSystem "
                                                    "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    click(sheet->deleteButton());
+    sheet->confirmDelete();
     click(child<QPushButton>(sheet->deleteConfirmation(), QStringLiteral("confirmDeleteButton")));
     EXPECT_TRUE(sheet->isVisible());
     ASSERT_TRUE(sheet->lastError());
     EXPECT_EQ(test::fetchAll<WorldbuildingConnection>(context()).size(), 1u);
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER keep"));
 
-    click(sheet->deleteButton());
+    sheet->confirmDelete();
     auto* confirm = child<QPushButton>(sheet->deleteConfirmation(), QStringLiteral("confirmDeleteButton"));
     EXPECT_EQ(confirm->text(), QStringLiteral("Delete Weave"));
     QPointer<DetailSheet> watched(sheet);
@@ -559,32 +588,34 @@ TEST_F(DetailSheets, UnreadableSectionShowsANoticeAndIsKept)
     EXPECT_EQ(found[0]->notes(), std::optional<QString>(QStringLiteral("kept")));
 }
 
-// Linked religions are ticked from the religions filed where the culture is; a stored id that
-// names nothing stays linked and is shown as unavailable.
-TEST_F(DetailSheets, LinkedReligionsAreTickedFromTheCulturesScope)
+// Linked religions are the stored ids as they are, read and edited as a comma list: nothing
+// resolves them to religions, not even one filed with the culture.
+TEST_F(DetailSheets, LinkedReligionsAreShownAndEditedAsPlainIds)
 {
     host.show();
     auto* culture = context().create<Culture>(QStringLiteral("Vell"), GovernmentType::monarchy, QStringLiteral("DOC-1"));
     auto* near = context().create<Religion>(QStringLiteral("Tide Faith"), ReligionType::animistic, QStringLiteral("DOC-1"));
-    context().create<Religion>(QStringLiteral("Far Faith"), ReligionType::animistic, QStringLiteral("DOC-2"));
-    culture->linkedReligionIdsList = QStringList{"GONE"};
+    culture->linkedReligionIdsList = QStringList{"GONE", near->id()};
     ASSERT_TRUE(context().save());
     DetailSheet* sheet = open(*culture);
     auto* linked = child<TagsFlow>(sheet->currentPage(), QStringLiteral("editLinkedReligionIds"));
-    EXPECT_EQ(linked->items(), (QStringList{"GONE (unavailable)"}));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->items(), (QStringList{"GONE", near->id()}));
 
     click(sheet->primaryButton());
-    auto ticks = sheet->currentPage()->findChildren<QCheckBox*>();
-    QStringList shown;
-    for (auto* tick : ticks)
-        shown << tick->text();
-    EXPECT_EQ(shown, (QStringList{"Tide Faith", "GONE (unavailable)"}));
-    auto* tide = child<QCheckBox>(sheet->currentPage(), QStringLiteral("link:") + near->id());
-    tide->setFocus();
-    QTest::keyClick(tide, Qt::Key_Space);
-    EXPECT_TRUE(tide->isChecked());
+    EXPECT_TRUE(sheet->currentPage()->findChildren<QCheckBox*>().isEmpty());
+    QStringList headings;
+    for (auto* label : sheet->currentPage()->findChildren<ThemeLabel*>())
+        headings << label->text();
+    EXPECT_TRUE(headings.contains(QStringLiteral("Linked Religion IDs")));
+    auto* field = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editLinkedReligionIds"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Religion IDs (comma-separated)"));
+    EXPECT_EQ(field->text(), QStringLiteral("GONE, ") + near->id());
+    field->selectAll();
+    type(field, QStringLiteral(" R-7 ,, GONE"));
     click(sheet->primaryButton());
-    EXPECT_EQ(culture->linkedReligionIdsList(), (QStringList{"GONE", near->id()}));
+    EXPECT_EQ(culture->linkedReligionIdsList(), (QStringList{"R-7", "GONE"}));
     EXPECT_EQ(child<TagsFlow>(sheet->currentPage(), QStringLiteral("editLinkedReligionIds"))->items(),
-              (QStringList{"GONE (unavailable)", "Tide Faith"}));
+              (QStringList{"R-7", "GONE"}));
 }

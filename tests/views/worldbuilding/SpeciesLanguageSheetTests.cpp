@@ -12,6 +12,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/ReferenceScope.h"
 #include "viewmodels/worldbuilding/WorldbuildingKinds.h"
+#include "views/components/SegmentButton.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/components/CapsuleLabel.h"
 #include "views/components/MirefellReferencePicker.h"
@@ -164,7 +165,6 @@ TEST_F(SpeciesLanguageSheets, SpeciesSheetOffersSixTabsWithTheirEmptyPanels)
     EXPECT_GE(sheet->width(), 750);
     EXPECT_GE(sheet->height(), 650);
     EXPECT_EQ(sheet->minimumSize(), QSize(750, 650));
-    EXPECT_FALSE(sheet->deleteButton()->isVisible());
     EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Elf"));
     const QStringList labels{"Overview", "Physical", "Abilities", "Society", "Relations", "Variants"};
     const QStringList panels{"", "No Physical Details", "No Abilities Defined", "No Society Details", "", "No Variants"};
@@ -423,7 +423,6 @@ TEST_F(SpeciesLanguageSheets, LanguageSheetOffersSevenTabsWithIconsAndEmptyPanel
     EXPECT_EQ(sheet->objectName(), QStringLiteral("languageDetailSheet"));
     EXPECT_EQ(sheet->size(), QSize(700, 600));
     EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
-    EXPECT_FALSE(sheet->deleteButton()->isVisible());
     // The language sheet's "Done" is its title alone; the other sheets' carries a check mark.
     EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("Done"));
     EXPECT_TRUE(sheet->doneButton()->icon().isNull());
@@ -438,7 +437,9 @@ TEST_F(SpeciesLanguageSheets, LanguageSheetOffersSevenTabsWithIconsAndEmptyPanel
     for (int i = 0; i < labels.size(); ++i) {
         ASSERT_TRUE(sheet->tabButton(i)) << i;
         EXPECT_EQ(sheet->tabButton(i)->text(), labels[i]);
-        EXPECT_FALSE(sheet->tabButton(i)->icon().isNull()) << i;
+        auto* segment = qobject_cast<SegmentButton*>(sheet->tabButton(i));
+        ASSERT_TRUE(segment) << i;
+        EXPECT_FALSE(segment->symbol().isEmpty()) << i;
         click(sheet->tabButton(i));
         if (!panels[i].isEmpty()) {
             EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{panels[i]}) << i;

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -130,7 +131,7 @@ protected:
 };
 
 // Each kind opens on its first tab with its tab labels; every tab of a bare record shows its own
-// empty text, and the toolbar offers "Delete" with the kind's own question.
+// empty text, and the kind's delete question is its own.
 TEST_F(WorldDetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
 {
     struct Case {
@@ -164,7 +165,10 @@ TEST_F(WorldDetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
         DetailSheet* sheet = open(*c.record);
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->selectedTab(), 0);
-        EXPECT_EQ(sheet->deleteButton()->toolTip(), c.deleteTitle);
+        sheet->confirmDelete();
+        ASSERT_TRUE(sheet->deleteConfirmation());
+        EXPECT_EQ(sheet->deleteConfirmation()->windowTitle(), c.deleteTitle);
+        sheet->deleteConfirmation()->reject();
         for (int tab = 0; tab < c.labels.size(); ++tab) {
             EXPECT_EQ(sheet->tabButton(tab)->text(), c.labels[tab]);
             click(sheet->tabButton(tab));
@@ -271,7 +275,7 @@ TEST_F(WorldDetailSheets, EraTimelineOrderEventsAndHeaderAreEditedAndSaved)
     order->selectAll();
     QTest::keyClicks(order, QStringLiteral("-3"));
 
-    click(child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isCurrentEra")));
+    click(child<QAbstractButton>(sheet->headerWidget(), QStringLiteral("isCurrentEra")));
     auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("eraType"));
     kind->setFocus();
     QTest::keyClick(kind, Qt::Key_Up); // medieval -> classical
@@ -357,8 +361,8 @@ TEST_F(WorldDetailSheets, LoreHeaderSwitchesMenusAndVariantsAreEditedAndSaved)
     auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("loreType"));
     kind->setFocus();
     QTest::keyClick(kind, Qt::Key_Up); // legend -> myth
-    click(child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isCommonKnowledge")));
-    click(child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isPlotRelevant")));
+    click(child<QAbstractButton>(sheet->headerWidget(), QStringLiteral("isCommonKnowledge")));
+    click(child<QAbstractButton>(sheet->headerWidget(), QStringLiteral("isPlotRelevant")));
     type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editThemes")), QStringLiteral("fate,  hubris ,,"));
 
     click(sheet->tabButton(2));

@@ -95,3 +95,32 @@ TEST(WorldbuildingRows, TypeTilesAndRowHeights)
         }
     }
 }
+
+// A two-label subtitle (a lore row's type and veracity) is three texts 8 points apart, the "•"
+// between them; a label too long for the row is elided and nothing follows it.
+TEST(WorldbuildingRows, SubtitleLabelsStandEightPointsFromTheirBullet)
+{
+    const QFontMetricsF metrics(AppTheme::Typography::caption());
+    using Piece = WorldbuildingRowDelegate::SubtitlePiece;
+    const auto pieces = WorldbuildingRowDelegate::subtitlePieces({QStringLiteral("Legend"), QStringLiteral("Uncertain")},
+                                                                 metrics, 40, 400);
+    ASSERT_EQ(pieces.size(), 3u);
+    const QStringList texts{pieces[0].text, pieces[1].text, pieces[2].text};
+    EXPECT_EQ(texts, (QStringList{"Legend", "•", "Uncertain"}));
+    EXPECT_EQ(pieces[0].left, 40);
+    EXPECT_DOUBLE_EQ(pieces[1].left, 40 + metrics.horizontalAdvance(QStringLiteral("Legend")) + 8);
+    EXPECT_DOUBLE_EQ(pieces[2].left, pieces[1].left + metrics.horizontalAdvance(QStringLiteral("•")) + 8);
+    EXPECT_EQ(pieces[1].label, -1);
+
+    const auto single = WorldbuildingRowDelegate::subtitlePieces({QStringLiteral("Monarchy")}, metrics, 40, 400);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].text, QStringLiteral("Monarchy"));
+
+    const QString longLabel(200, u'W');
+    const auto narrow = WorldbuildingRowDelegate::subtitlePieces({longLabel, QStringLiteral("Uncertain")}, metrics, 40, 140);
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_NE(narrow[0].text, longLabel);
+    EXPECT_LE(40 + metrics.horizontalAdvance(narrow[0].text), 140.0 + 0.5);
+    for (const Piece& piece : narrow)
+        EXPECT_LE(piece.left, 140.0) << piece.text.toStdString();
+}

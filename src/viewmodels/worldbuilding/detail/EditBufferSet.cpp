@@ -133,10 +133,13 @@ bool EditBufferSet::keepsStored(std::size_t index, const store::Record& record) 
     // What did not decode loaded as nothing; writing that nothing back would lose the bytes.
     if (s.unreadable)
         return true;
-    // A stored list the comma rule cannot give back (an item holding a comma, say) stays as it is.
+    // An item holding a comma would come back as two items: such a list stays as it is. Blanks at
+    // an item's ends and empty items go, as the comma rule says; nothing the author wrote is lost.
+    if (binding.storedList) {
+        const QStringList stored = binding.storedList(record).value_or(QStringList());
+        return std::any_of(stored.begin(), stored.end(), [](const QString& item) { return item.contains(u','); });
+    }
     const QStringList reread = commaListItems(s.loaded.text);
-    if (binding.storedList)
-        return binding.storedList(record).value_or(QStringList()) != reread;
     if (binding.storedMap) {
         QStringList names;
         if (const auto map = binding.storedMap(record))

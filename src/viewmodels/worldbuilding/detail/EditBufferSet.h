@@ -8,8 +8,10 @@
 // buffer back, changed or not, in table order: an empty text becomes absent and every section
 // with a buffer is stored. Two kinds of untouched buffer keep their stored value instead, as
 // writing them would lose what the author had: a stored value that is there but does not decode
-// (it loads as empty and is reported by unreadable()), and a list the comma rule cannot give back
-// (an item holding a comma). Either is replaced once its buffer is edited.
+// (it loads as empty and is reported by unreadable()), and a list holding an item with a comma,
+// which the comma rule would split in two. Either is replaced once its buffer is edited. Other
+// untouched lists are written by the comma rule like the rest: their items come back trimmed and
+// their empty items dropped.
 
 #include "platform/JsonCoding.h"
 

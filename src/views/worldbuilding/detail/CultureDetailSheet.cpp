@@ -1,9 +1,6 @@
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
 
 #include "models/worldbuilding/Culture.h"
-#include "models/worldbuilding/Religion.h"
-#include "models/writing/WritingSeries.h"
-#include "platform/store/ModelContext.h"
 #include "viewmodels/worldbuilding/detail/DetailKindBindings.h"
 #include "views/worldbuilding/detail/DetailRows.h"
 
@@ -32,30 +29,6 @@ const Culture& cultureOf(const store::Record& r)
     return static_cast<const Culture&>(r);
 }
 
-// Religions a culture may link to: those filed where the culture is (the same book, or the same
-// series bible), by name.
-std::vector<std::pair<QString, QString>> religionsInScopeOf(store::ModelContext& context, const store::Record& record)
-{
-    const Culture& culture = cultureOf(record);
-    const auto documentId = culture.documentId();
-    const WritingSeries* series = culture.series();
-    auto religions = context.fetch<Religion>([&](const Religion& religion) {
-        if (documentId)
-            return religion.documentId() == documentId;
-        return !religion.documentId() && series && religion.series() == series;
-    });
-    std::vector<std::pair<QString, QString>> out;
-    if (!religions)
-        return out;
-    std::vector<Religion*> sorted = *religions;
-    std::sort(sorted.begin(), sorted.end(), [](const Religion* a, const Religion* b) {
-        return QString::localeAwareCompare(a->name(), b->name()) < 0;
-    });
-    for (const Religion* religion : sorted)
-        out.emplace_back(religion->id(), religion->name().isEmpty() ? religion->id() : religion->name());
-    return out;
-}
-
 } // namespace
 
 DetailSheetDescriptor CultureDetailSheet::descriptor()
@@ -65,7 +38,6 @@ DetailSheetDescriptor CultureDetailSheet::descriptor()
     d.deleteTitle = tr("Delete Culture?");
     d.bindings = worldbuilding::cultureBindings;
     d.stampUpdated = [](store::Record& r) { static_cast<Culture&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
-    d.linkCandidates = religionsInScopeOf;
 
     HeaderSpec& h = d.header;
     h.namePlaceholder = tr("Name");
@@ -93,7 +65,8 @@ DetailSheetDescriptor CultureDetailSheet::descriptor()
         tagSection(tr("Predominant Races"), QStringLiteral("editPredominantRaces"), QStringLiteral("mint")),
         tagSection(tr("Common Phrases"), QStringLiteral("editCommonPhrases"), QStringLiteral("teal")),
         tagSection(tr("Foreign Relations"), QStringLiteral("editForeignRelations"), QStringLiteral("orange")),
-        links(tr("Linked Religions"), QStringLiteral("editLinkedReligionIds"), QStringLiteral("purple")),
+        // The stored ids as they are: nothing here resolves them to religions.
+        tagSection(tr("Linked Religions"), QStringLiteral("editLinkedReligionIds"), QStringLiteral("purple")),
         textSection(tr("Notes"), QStringLiteral("editNotes")),
     };
     overview.edit = {grid({{tr("Population"), QStringLiteral("editPopulation")},
@@ -108,13 +81,13 @@ DetailSheetDescriptor CultureDetailSheet::descriptor()
          QStringLiteral("teal")},
         {tr("Foreign Relations"), {}, tr("Foreign Relations (comma-separated)"), QStringLiteral("editForeignRelations"),
          QStringLiteral("orange")},
+        {tr("Linked Religion IDs"), {}, tr("Religion IDs (comma-separated)"), QStringLiteral("editLinkedReligionIds"),
+         QStringLiteral("purple")},
     };
     for (const CultureListRow& l : overviewLists) {
         overview.edit.push_back(heading(l.title));
         overview.edit.push_back(comma(l.placeholder, l.key, l.color));
     }
-    overview.edit.push_back(heading(tr("Linked Religions")));
-    overview.edit.push_back(editLinks(QStringLiteral("editLinkedReligionIds"), tr("No religions to link yet.")));
     overview.edit.push_back(heading(tr("Description")));
     overview.edit.push_back(longText(tr("Description"), QStringLiteral("editDescription")));
     overview.edit.push_back(heading(tr("History")));

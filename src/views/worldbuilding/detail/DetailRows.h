@@ -81,10 +81,6 @@ inline ReadRow placeholder(const QString& symbol, const QString& title, const QS
     r.detail = detail;
     return r;
 }
-inline ReadRow links(const QString& title, const QString& key, const QString& color)
-{
-    return {ReadRow::Kind::links, key, title, color, {}, {}, nullptr, {}, {}, {}};
-}
 
 // An empty-state text across the whole width, centred, while `when` holds.
 inline ReadRow centredNote(const QString& text, std::function<bool(const store::Record&)> when)
@@ -160,10 +156,6 @@ inline EditRow editCells(std::vector<EditRow> children)
     EditRow r{EditRow::Kind::cells, {}, {}, {}, {}, nullptr};
     r.children = std::move(children);
     return r;
-}
-inline EditRow editLinks(const QString& key, const QString& emptyText)
-{
-    return {EditRow::Kind::links, key, emptyText, {}, {}, nullptr};
 }
 
 // ---- nested item card fields ----

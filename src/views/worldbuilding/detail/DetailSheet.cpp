@@ -7,6 +7,8 @@
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/components/DividerLine.h"
 #include "views/components/MirefellReferencePicker.h"
+#include "views/components/SegmentButton.h"
+#include "views/components/SmallSwitch.h"
 #include "views/components/SpokenValueSlider.h"
 #include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
@@ -147,19 +149,12 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     m_title->setFont(T::headlineSemibold());
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
-    m_delete = new QPushButton(SymbolIcon::icon(u"trash", ThemeColor::named(u"red")), tr("Delete"), this);
-    m_delete->setObjectName(QStringLiteral("deleteButton"));
-    m_delete->setAutoDefault(false);
-    m_delete->setToolTip(m_descriptor.deleteTitle);
-    connect(m_delete, &QPushButton::clicked, this, &DetailSheet::confirmDelete);
-    m_delete->setVisible(m_descriptor.offersDelete);
     m_primary = new QPushButton(this);
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setAutoDefault(false);
     connect(m_primary, &QPushButton::clicked, this, &DetailSheet::toggleEdit);
     toolbar->addWidget(m_done);
     toolbar->addWidget(m_title, 1);
-    toolbar->addWidget(m_delete);
     toolbar->addWidget(m_primary);
     outer->addLayout(toolbar);
 
@@ -205,14 +200,17 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     if (segmented)
         tabRow->addStretch(1);
     for (int i = 0; i < int(m_descriptor.tabs.size()); ++i) {
-        auto* button = new QPushButton(m_descriptor.tabs[i].label, m_tabBar);
+        // The segments stand edge to edge: one segmented control titled "Tab".
+        auto* button = new SegmentButton(m_tabBar);
+        button->setText(m_descriptor.tabs[i].label);
         button->setObjectName(QStringLiteral("tab_%1").arg(i));
-        button->setCheckable(true);
-        button->setAutoDefault(false);
+        button->setAccessibleName(m_descriptor.tabs[i].label);
         button->setAccessibleDescription(tr("Tab"));
+        if (!segmented)
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         if (!m_descriptor.tabs[i].icon.isEmpty()) {
-            // Icons widen the buttons: the row shares the width out instead of overflowing it.
-            button->setIcon(SymbolIcon::icon(m_descriptor.tabs[i].icon));
+            // Icons widen the segments: the row shares the width out instead of overflowing it.
+            button->setSymbol(m_descriptor.tabs[i].icon);
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             button->setToolTip(m_descriptor.tabs[i].label);
         }
@@ -262,9 +260,9 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
 
 DetailSheet::~DetailSheet() = default;
 
-QPushButton* DetailSheet::tabButton(int index) const
+QAbstractButton* DetailSheet::tabButton(int index) const
 {
-    return qobject_cast<QPushButton*>(m_tabs->button(index));
+    return m_tabs->button(index);
 }
 
 QMessageBox* DetailSheet::deleteConfirmation() const
@@ -484,7 +482,11 @@ void DetailSheet::rebuildHeader()
             QHBoxLayout*& line = rows[control.row];
             if (!line) {
                 line = new QHBoxLayout;
-                line->setSpacing(12);
+                // A row of end labels around a slider keeps the platform's spacing; the slider
+                // fills what is left of it.
+                const bool scale = control.kind == HeaderControl::Kind::slider && !control.leftLabel.isEmpty();
+                if (!scale)
+                    line->setSpacing(12);
                 info->addLayout(line);
             }
             switch (control.kind) {
@@ -528,14 +530,22 @@ void DetailSheet::rebuildHeader()
                 break;
             }
             case HeaderControl::Kind::toggle: {
-                auto* toggle = new QCheckBox(control.label, infoBox);
+                // A switch with its title before it; the title is the switch's accessible name.
+                auto* title = new QLabel(control.label, infoBox);
+                title->setObjectName(QStringLiteral("switchTitle"));
+                title->setTextFormat(Qt::PlainText);
+                auto* toggle = new SmallSwitch(infoBox);
                 toggle->setObjectName(control.key);
+                toggle->setAccessibleName(control.label);
                 toggle->setChecked(m_buffers.flag(control.key));
-                connect(toggle, &QCheckBox::toggled, this, [this, key = control.key](bool on) {
+                connect(toggle, &QAbstractButton::toggled, this, [this, key = control.key](bool on) {
                     m_buffers.setFlag(key, on);
                     writeDirect(key);
                 });
-                line->addWidget(toggle);
+                auto* pair = new QHBoxLayout;
+                pair->addWidget(title);
+                pair->addWidget(toggle, 0, Qt::AlignVCenter);
+                line->addLayout(pair);
                 break;
             }
             case HeaderControl::Kind::slider: {
@@ -573,8 +583,14 @@ void DetailSheet::rebuildHeader()
             }
             }
         }
-        for (auto& entry : rows)
-            entry.second->addStretch(1);
+        // Rows of controls keep to their natural widths, but a row holding a slider is filled by it.
+        for (auto& entry : rows) {
+            bool hasSlider = false;
+            for (int i = 0; i < entry.second->count(); ++i)
+                hasSlider = hasSlider || qobject_cast<QSlider*>(entry.second->itemAt(i)->widget());
+            if (!hasSlider)
+                entry.second->addStretch(1);
+        }
     } else {
         const auto nameLine = std::find_if(blueprint.lines.begin(), blueprint.lines.end(),
                                            [](const HeaderLine& l) { return l.kind == HeaderLine::Kind::name; });
@@ -779,7 +795,6 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
     case ReadRow::Kind::tags:
     case ReadRow::Kind::captionTags:
     case ReadRow::Kind::chipSection:
-    case ReadRow::Kind::links:
         return binding && binding->storedList && hasItems(binding->storedList(m_record));
     case ReadRow::Kind::mapRows: {
         if (!binding || !binding->storedMap)
@@ -801,19 +816,6 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
         return std::any_of(row.children.begin(), row.children.end(), [this](const ReadRow& child) { return readRowShows(child); });
     }
     return false;
-}
-
-QStringList DetailSheet::linkedNames(const QStringList& ids) const
-{
-    std::vector<std::pair<QString, QString>> candidates;
-    if (m_descriptor.linkCandidates)
-        candidates = m_descriptor.linkCandidates(m_context, m_record);
-    QStringList names;
-    for (const QString& id : ids) {
-        const auto it = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) { return c.first == id; });
-        names << (it != candidates.end() ? it->second : tr("%1 (unavailable)").arg(id));
-    }
-    return names;
 }
 
 void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* parent)
@@ -879,13 +881,6 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         tags->setLook(m_descriptor.look.readTags);
         tags->setObjectName(row.key);
         rows->addWidget(tags);
-        break;
-    }
-    case ReadRow::Kind::links: {
-        auto* tags = new TagsFlow(linkedNames(*binding->storedList(m_record)), row.color, parent);
-        tags->setLook(m_descriptor.look.readTags);
-        tags->setObjectName(row.key);
-        rows->addWidget(detailSection(row.title, tags, parent));
         break;
     }
     case ReadRow::Kind::captionTags: {
@@ -1037,9 +1032,6 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         rows->addWidget(new NestedItemCardEditor(*row.card, m_buffers, row.key, parent));
         break;
     }
-    case EditRow::Kind::links:
-        rows->addWidget(linksEditor(row, parent));
-        break;
     case EditRow::Kind::reference: {
         QList<MirefellReferenceOption> options;
         const auto candidates = row.candidates ? row.candidates(m_context, m_record)
@@ -1115,37 +1107,6 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         break;
     }
     }
-}
-
-QWidget* DetailSheet::linksEditor(const EditRow& row, QWidget* parent)
-{
-    QVBoxLayout* list = nullptr;
-    QWidget* box = column(parent, 4, &list);
-    box->setObjectName(row.key);
-    std::vector<std::pair<QString, QString>> choices;
-    if (m_descriptor.linkCandidates)
-        choices = m_descriptor.linkCandidates(m_context, m_record);
-    const QStringList linked = worldbuilding::commaListItems(m_buffers.text(row.key));
-    // Ids that name nothing in scope stay linked, shown for what they are, until unticked.
-    for (const QString& id : linked)
-        if (std::none_of(choices.begin(), choices.end(), [&](const auto& c) { return c.first == id; }))
-            choices.emplace_back(id, tr("%1 (unavailable)").arg(id));
-    if (choices.empty())
-        list->addWidget(emptyStateText(row.text, box));
-    for (const auto& [id, name] : choices) {
-        auto* tick = new QCheckBox(name, box);
-        tick->setObjectName(QStringLiteral("link:") + id);
-        tick->setChecked(linked.contains(id));
-        connect(tick, &QCheckBox::toggled, this, [this, key = row.key, id = id](bool on) {
-            QStringList ids = worldbuilding::commaListItems(m_buffers.text(key));
-            ids.removeAll(id);
-            if (on)
-                ids << id;
-            m_buffers.setText(key, worldbuilding::joinedList(ids));
-        });
-        list->addWidget(tick);
-    }
-    return box;
 }
 
 void DetailSheet::toggleEdit()

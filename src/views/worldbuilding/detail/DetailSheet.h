@@ -52,8 +52,7 @@ public:
 
     QPushButton* doneButton() const { return m_done; }
     QPushButton* primaryButton() const { return m_primary; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* tabButton(int index) const;
+    QAbstractButton* tabButton(int index) const;
     // The page of the shown tab (its rows are its direct children, top to bottom).
     QWidget* currentPage() const;
     QWidget* headerWidget() const { return m_header; }
@@ -66,7 +65,7 @@ public:
 
     // "Edit" / "Save".
     void toggleEdit();
-    // Opens the delete confirmation.
+    // Opens the delete confirmation. The toolbar offers no control for it: the lists delete.
     void confirmDelete();
     // What the confirmation's destructive button does.
     bool deleteRecord();
@@ -80,8 +79,6 @@ private:
     void addReadRow(QVBoxLayout* column, const ReadRow& row, QWidget* parent);
     bool readRowShows(const ReadRow& row) const;
     void addEditRow(QVBoxLayout* column, const EditRow& row, QWidget* parent);
-    QWidget* linksEditor(const EditRow& row, QWidget* parent);
-    QStringList linkedNames(const QStringList& ids) const;
     HeaderValues headerValues() const;
     // The values edited on the record itself rather than in a copy: the header's name and
     // controls, and the tabs' pickers and toggles of stored kinds and flags.
@@ -107,7 +104,6 @@ private:
 
     QLabel* m_title;
     QPushButton* m_done;
-    QPushButton* m_delete;
     QPushButton* m_primary;
     QScrollArea* m_scroll;
     QWidget* m_header;

@@ -147,7 +147,6 @@ struct ReadRow {
         section,     // a titled group of `children`
         stack,       // an untitled group of `children`, 8 points apart
         cards,       // the nested items' reading cards
-        links,       // ids of other records as tags of their names; unknown ids stay, marked
         note,        // `title` as an empty-state text, when `shownWhen` says so
         placeholder, // an empty-state panel (`title`, `detail`, `symbol`) when `shownWhen` holds
         cells,       // `children` (rows) as label-over-value cells, two columns sharing the width
@@ -179,7 +178,6 @@ struct EditRow {
         comma,    // a single-line field of a comma list and the live preview of its items
         longText, // a growing multi-line field
         cards,    // the nested items' editing cards and the add button
-        links,    // tick the records of `linkKind` in scope; the buffer keeps their ids
         reference, // one record id chosen with the reference picker among `candidates`
         picker,   // a stored kind's raw text chosen among `fields` (raw value, label)
         toggle,   // a flag buffer (with a caption: the caption above a switch without text)
@@ -304,7 +302,6 @@ struct DetailSheetDescriptor {
     Presentation presentation = Presentation::buttons;
     QSize minimumSize{700, 600}; // equal to `size`: a fixed frame
     QSize size{700, 600};
-    bool offersDelete = true;      // false: the sheet has no "Delete" (the list deletes)
     bool doneHasSymbol = true;     // "Done" with its check mark, or its title alone
     // The header belongs to the first tab's page: the tabs stand fixed at the top of the sheet,
     // over a divider and the scrolling tab content, which opens with the header on the first tab.
@@ -317,9 +314,8 @@ struct DetailSheetDescriptor {
     HeaderSpec header;
     std::vector<TabSpec> tabs;
     std::function<std::vector<worldbuilding::BufferBinding>()> bindings;
-    LinkCandidates linkCandidates; // for `links` rows
+    LinkCandidates linkCandidates; // for `reference` rows without their own candidates
     std::function<void(store::Record&)> stampUpdated; // sets the record's update time to now
-    QString linkKindName;          // "religion": how an unknown linked id is described
     SheetLook look;                // its tags and field labels (the nested cards carry their own)
 };
 

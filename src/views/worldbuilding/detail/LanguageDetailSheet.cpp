@@ -41,7 +41,6 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
 #define K QStringLiteral
     const auto cyan = K("cyan");
     DetailSheetDescriptor d;
-    d.offersDelete = false;
     d.doneHasSymbol = false;
     d.headerOnFirstTabOnly = true;
     d.sectionSpacing = 20;

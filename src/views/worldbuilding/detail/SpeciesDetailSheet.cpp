@@ -51,7 +51,6 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     d.presentation = DetailSheetDescriptor::Presentation::segmented;
     d.minimumSize = QSize(750, 650);
     d.size = QSize(820, 700);
-    d.offersDelete = false;
     d.headerOnFirstTabOnly = true;
     d.deleteTitle = tr("Delete Species?");
     d.bindings = worldbuilding::speciesBindings;
