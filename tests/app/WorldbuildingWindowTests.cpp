@@ -35,6 +35,7 @@
 #include "support/RowMenus.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "support/WidgetRendering.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/components/FilterChip.h"
@@ -818,7 +819,7 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     };
     species(QStringLiteral("elf"), SpeciesType::humanoid, SpeciesRarity::rare, "");
     species(QStringLiteral("Drake"), SpeciesType::reptilian, SpeciesRarity::common, "Draco magnus");
-    species(QStringLiteral("Zephyr"), SpeciesType::spirit, SpeciesRarity::rare, "");
+    species(QStringLiteral("Zephyr"), SpeciesType::spirit, SpeciesRarity::rare, "Ze\u0301phyrus"); // a combining acute
     const auto language = [&](const QString& name, LanguageFamily family, LanguageStatus status, const char* native) {
         auto* l = context().create<Language>(name);
         l->documentId = book->documentId();
@@ -869,6 +870,11 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     EXPECT_EQ(list->searchField()->placeholderText(), QStringLiteral("Search species..."));
     QTest::keyClicks(list->searchField(), QStringLiteral("MAGNUS"));
     EXPECT_EQ(rows(list->list()), QStringList{"Drake"});
+    list->searchField()->selectAll();
+    QTest::keyClick(list->searchField(), Qt::Key_Backspace);
+    // A capital "É" typed as one letter finds the formal name spelled with a combining accent.
+    QTest::keyClicks(list->searchField(), QStringLiteral("Z\u00C9PH"));
+    EXPECT_EQ(rows(list->list()), QStringList{"Zephyr"});
     list->searchField()->selectAll();
     QTest::keyClick(list->searchField(), Qt::Key_Backspace);
     ASSERT_EQ(list->filterMenus().size(), 2u);
@@ -1055,6 +1061,79 @@ TEST_F(WorldbuildingWindowTest, TheFilterMenusAndTheConnectionSheetFollowASwitch
     setAppearance("light");
     EXPECT_EQ(badge->grab().toImage(), lightBadge) << "badge, dark -> light";
     test::rejectVisibleDialogs();
+}
+
+// The species page's header: its rows inset 20 from the edges of a panel of the secondary
+// background at half strength; the search field a frameless field with the magnifier on a plate
+// of the secondary background, with no clear button; the menu faces inset 8 above and below, on
+// the secondary background until a choice tints them brown.
+TEST_F(WorldbuildingWindowTest, TheSpeciesHeaderIsAnInsetPanelWithAPlainSearchFieldAndMenuFaces)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* drake = context().create<Species>(QStringLiteral("Drake"));
+    drake->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::species);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list && list->searchField() && list->scopePicker() && list->filterMenus().size() == 2u);
+    QApplication::processEvents();
+    auto* panel = list->findChild<QWidget*>(QStringLiteral("listHeader"));
+    auto* title = list->findChild<ThemeLabel*>(QStringLiteral("listTitle"));
+    ASSERT_TRUE(panel && title);
+    const auto inPanel = [panel](const QWidget* w) { return QRect(w->mapTo(panel, QPoint(0, 0)), w->size()); };
+    for (const QWidget* w : std::initializer_list<const QWidget*>{title, list->addButton(), list->scopePicker(),
+                                                                   list->searchField(), list->filterMenus()[1]})
+        EXPECT_TRUE(panel->isAncestorOf(w)) << w->objectName().toStdString();
+    EXPECT_EQ(std::min(inPanel(title).top(), inPanel(list->addButton()).top()), 20);
+    EXPECT_EQ(inPanel(title).left(), 20);
+    EXPECT_EQ(inPanel(list->filterMenus()[1]).right(), panel->width() - 21);
+    auto* box = list->findChild<QWidget*>(QStringLiteral("searchBox"));
+    ASSERT_TRUE(box && box->isAncestorOf(list->searchField()));
+    EXPECT_EQ(inPanel(box).bottom(), panel->height() - 21);
+    // The rows shown (title, scope picker, batch bar, search), each 12 below the one before.
+    QList<QRect> shownRows;
+    for (int i = 0; i < panel->layout()->count(); ++i)
+        if (QLayoutItem* item = panel->layout()->itemAt(i); !item->isEmpty())
+            shownRows << item->geometry();
+    ASSERT_EQ(shownRows.size(), 4);
+    for (int i = 1; i < shownRows.size(); ++i)
+        EXPECT_EQ(shownRows[i].top() - shownRows[i - 1].bottom() - 1, 12) << i;
+    EXPECT_FALSE(panel->isAncestorOf(list->list()));
+    // The header's colour: the secondary background at 50 % over the page.
+    const QImage page = list->grab().toImage();
+    const QColor window = AppTheme::Colors::backgroundPrimary.resolve(list);
+    const QColor base = AppTheme::Colors::backgroundSecondary.resolve(list);
+    const QColor half = QColor::fromRgbF((window.redF() + base.redF()) / 2, (window.greenF() + base.greenF()) / 2,
+                                         (window.blueF() + base.blueF()) / 2);
+    const QPoint corner = panel->mapTo(list, QPoint(4, 4)) * page.devicePixelRatio();
+    EXPECT_TRUE(test::near(page.pixelColor(corner), half)) << page.pixelColor(corner).name().toStdString();
+
+    EXPECT_FALSE(list->searchField()->hasFrame());
+    EXPECT_FALSE(list->searchField()->isClearButtonEnabled());
+    auto* magnifier = box->findChild<SymbolView*>();
+    ASSERT_TRUE(magnifier);
+    EXPECT_EQ(magnifier->symbol(), QStringLiteral("magnifyingglass"));
+    EXPECT_EQ(QRect(list->searchField()->mapTo(box, QPoint(0, 0)), list->searchField()->size()).right(), box->width() - 9);
+    const QImage plate = box->grab().toImage();
+    EXPECT_TRUE(test::near(plate.pixelColor(plate.width() / 2, 2), base)) << "the search plate";
+
+    QToolButton* rarity = list->filterMenus()[1];
+    EXPECT_EQ(rarity->height(), QFontMetrics(rarity->font()).height() + 16);
+    const auto faceTop = [rarity] {
+        const QImage face = rarity->grab().toImage();
+        return face.pixelColor(face.width() / 2, 2);
+    };
+    EXPECT_TRUE(test::near(faceTop(), base)) << "nothing chosen: " << faceTop().name().toStdString();
+    pickFromMenuButton(rarity, QStringLiteral("Rare"));
+    ASSERT_EQ(rarity->text(), QStringLiteral("Rare"));
+    const QColor brown = ThemeColor::named(u"brown").resolve(rarity);
+    const QColor behind = rarity->palette().color(QPalette::Window);
+    const QColor tinted = QColor::fromRgbF(0.2f * brown.redF() + 0.8f * behind.redF(), 0.2f * brown.greenF() + 0.8f * behind.greenF(),
+                                           0.2f * brown.blueF() + 0.8f * behind.blueF());
+    EXPECT_TRUE(test::near(faceTop(), tinted)) << "chosen: " << faceTop().name().toStdString();
 }
 
 TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesOneCultureAndABatchOfThreeWithConflicts)
@@ -1738,6 +1817,64 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(test::fetchAll<WorldbuildingConnection>(context()).size(), 1u);
     sheet->reject();
+}
+
+// The connection sheet as the graph opens it: fixed at 700 by 600; "Done", the trash, the title
+// and "Edit" on one bar; a two-way link marked by the double-arrow symbol after the strength; in
+// editing, the type and strength pickers 12 apart.
+TEST_F(WorldbuildingWindowTest, TheConnectionSheetHasOneToolbarAFixedSizeAndTheTwoWaySymbol)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* elves = context().create<Culture>(QStringLiteral("Elves"));
+    elves->documentId = book->documentId();
+    auto* guard = context().create<Faction>(QStringLiteral("Guard"));
+    guard->documentId = book->documentId();
+    auto* link = context().create<WorldbuildingConnection>(
+        WorldbuildingNodeType::culture, elves->id(), QStringLiteral("Elves"), WorldbuildingNodeType::faction,
+        guard->id(), QStringLiteral("Guard"), ConnectionType::allies, ConnectionStrength::strong, book->documentId());
+    link->isBidirectional = true;
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    QListView* list = screen->list();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    auto* detail = waitForModal<ConnectionDetailSheet>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->size(), QSize(700, 600));
+    EXPECT_EQ(detail->minimumSize(), QSize(700, 600));
+    EXPECT_EQ(detail->maximumSize(), QSize(700, 600)) << "not resizable";
+
+    ConnectionDetailContent* content = detail->content();
+    auto* title = content->findChild<ThemeLabel*>(QStringLiteral("connectionTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Elves → Guard"));
+    const auto inSheet = [detail](const QWidget* w) { return QRect(w->mapTo(detail, QPoint(0, 0)), w->size()); };
+    const QWidget* bar[] = {detail->doneButton(), detail->deleteButton(), title, content->editButton()};
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_LT(inSheet(bar[i - 1]).right(), inSheet(bar[i]).left()) << i;
+        EXPECT_TRUE(inSheet(bar[i]).top() < inSheet(bar[0]).bottom() && inSheet(bar[0]).top() < inSheet(bar[i]).bottom())
+            << "on the bar of \"Done\": " << i;
+    }
+
+    auto* strength = content->findChild<QWidget*>(QStringLiteral("connectionStrengthCapsule"));
+    auto* mark = content->findChild<SymbolView*>(QStringLiteral("connectionBidirectionalMark"));
+    ASSERT_TRUE(strength && mark);
+    EXPECT_EQ(mark->symbol(), QStringLiteral("arrow.left.arrow.right"));
+    EXPECT_EQ(inSheet(mark).left() - inSheet(strength).right() - 1, 12);
+    for (const QLabel* label : content->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QChar(0x21C4))) << "no text arrow";
+
+    QTest::mouseClick(content->editButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(content->isEditing() && content->typePicker() && content->strengthPicker());
+    EXPECT_EQ(inSheet(content->strengthPicker()).left() - inSheet(content->typePicker()).right() - 1, 12);
+    EXPECT_EQ(content->editButton()->text(), QStringLiteral("Save"));
 }
 
 // Each list's batch bar names its own records, before selection mode and once in it.

@@ -3,6 +3,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "platform/text/TextSearch.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 
 #include <QCollator>
@@ -103,13 +104,15 @@ void ScopedRecordListState::refilter()
     // the chips until the author picks "All" or another type; only the chips change it.
     if (m_subtype)
         std::erase_if(kept, [this](const Row* r) { return r->subtype != *m_subtype; });
-    // The search is not trimmed: a lone space looks for a space.
+    // The search is not trimmed: a lone space looks for a space. Case is ignored by the user's
+    // locale and a letter typed composed finds it stored decomposed (and the other way round);
+    // accents still count.
     if (!m_kind.searchPlaceholder.isEmpty() && !m_search.isEmpty())
         std::erase_if(kept, [this](const Row* r) {
-            if (m_kind.name(*r->record).contains(m_search, Qt::CaseInsensitive))
+            if (localizedCaseInsensitiveContains(m_kind.name(*r->record), m_search))
                 return false;
             const auto second = m_kind.secondName ? m_kind.secondName(*r->record) : std::nullopt;
-            return !(second && second->contains(m_search, Qt::CaseInsensitive));
+            return !(second && localizedCaseInsensitiveContains(*second, m_search));
         });
     for (std::size_t menu = 0; menu < m_menuValues.size(); ++menu)
         if (const auto value = m_menuValues[menu])

@@ -4,11 +4,12 @@
 #include "platform/store/Record.h"
 #include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
-#include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "theme/SymbolView.h"
 #include "views/components/FilterChip.h"
+#include "views/components/RoundedBox.h"
 #include "views/story/ScopeTransferDialogs.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
 #include "views/story/StoryListScreen.h"
@@ -318,6 +319,73 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
 // ---- screen ------------------------------------------------------------------------------------
 
+namespace {
+
+// The face of a filter menu: its symbol and the choice in force (or the menu's name) on a plate
+// of corner radius 12, inset 12 left and right and 8 above and below; the plate is the secondary
+// background while nothing is chosen and the kind's colour at 20 % while something is. Colours
+// are taken from the palette as it paints, so the face follows a change of appearance.
+class FilterMenuFace : public QToolButton {
+public:
+    FilterMenuFace(const QString& symbol, ThemeColor tint, QWidget* parent)
+        : QToolButton(parent), m_symbol(symbol), m_tint(tint)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setChosen(bool chosen)
+    {
+        if (chosen == m_chosen)
+            return;
+        m_chosen = chosen;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {2 * paddingX + metrics.height() + gap + metrics.horizontalAdvance(text()) + 1,
+                2 * paddingY + metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(plate, (m_chosen ? m_tint.withOpacity(0.2) : AppTheme::Colors::backgroundSecondary).resolve(this));
+        // The ring of keyboard focus, once the window is used from the keyboard, as the
+        // platform's own buttons do.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            QColor ring = AppTheme::Colors::accent.resolve(this);
+            ring.setAlphaF(0.6);
+            painter.setPen(QPen(ring, 1.5));
+            painter.drawPath(plate);
+        }
+        const QColor ink = AppTheme::Colors::textPrimary.resolve(this);
+        const QFontMetrics metrics(font());
+        const double side = metrics.height();
+        SymbolIcon::paint(painter, QRectF(paddingX, (height() - side) / 2, side, side), m_symbol, ink);
+        painter.setPen(ink);
+        painter.setFont(font());
+        painter.drawText(QRectF(paddingX + side + gap, 0, width() - 2 * paddingX - side - gap + 1, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    static constexpr int paddingX = 12;
+    static constexpr int paddingY = 8;
+    static constexpr int gap = 6;
+    QString m_symbol;
+    ThemeColor m_tint;
+    bool m_chosen = false;
+};
+
+} // namespace
+
 ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, WorldbuildingCategory category,
                                            std::optional<QString> documentId, std::optional<QString> seriesId,
                                            QWidget* parent)
@@ -334,11 +402,29 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 12, 8);
     // The species and languages pages are screens of their own: a large title and a prominent
     // "Add ..." button in the kind's colour; the other lists keep a compact header.
     const bool ownScreen = kind.largeHeader;
+    // Such a page's header rows stand 12 apart, inset 20 on every side, on the secondary
+    // background at half strength; the compact headers sit on the page itself.
+    QVBoxLayout* headerColumn = column;
+    if (ownScreen) {
+        auto* panel = new RoundedBox(AppTheme::Colors::backgroundSecondary.withOpacity(0.5), 0, this);
+        panel->setObjectName(QStringLiteral("listHeader"));
+        headerColumn = new QVBoxLayout(panel);
+        headerColumn->setContentsMargins(20, 20, 20, 20);
+        headerColumn->setSpacing(12);
+        column->addWidget(panel);
+    }
+    const auto inset = [ownScreen](QLayout* layout, int left, int top, int right, int bottom) {
+        if (ownScreen)
+            layout->setContentsMargins(0, 0, 0, 0);
+        else
+            layout->setContentsMargins(left, top, right, bottom);
+    };
+
+    auto* header = new QHBoxLayout;
+    inset(header, 16, 12, 12, 8);
     auto* title = new ThemeLabel(kind.title, AppTheme::Colors::textPrimary,
                                  ownScreen ? AppTheme::Typography::displaySmall() : AppTheme::Typography::headline(), this);
     title->setObjectName(QStringLiteral("listTitle"));
@@ -359,20 +445,21 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     m_add->setObjectName(QStringLiteral("addRecordButton"));
     m_add->setAccessibleName(kind.emptyButton);
     header->addWidget(m_add);
-    column->addLayout(header);
+    headerColumn->addLayout(header);
 
     m_scopeRow = new QWidget(this);
     m_scopeRow->setObjectName(QStringLiteral("scopeChips"));
     m_scopeLayout = new QHBoxLayout(m_scopeRow);
-    m_scopeLayout->setContentsMargins(12, 8, 12, 0);
+    inset(m_scopeLayout, 12, 8, 12, 0);
     m_scopeLayout->setSpacing(8);
-    column->addWidget(m_scopeRow);
+    headerColumn->addWidget(m_scopeRow);
     if (kind.scopeContext) {
         m_scopeContext = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::bodySmall(), this);
         m_scopeContext->setObjectName(QStringLiteral("scopeContext"));
         m_scopeContext->setWordWrap(true);
-        m_scopeContext->setContentsMargins(12, 6, 12, 0);
-        column->addWidget(m_scopeContext);
+        if (!ownScreen)
+            m_scopeContext->setContentsMargins(12, 6, 12, 0);
+        headerColumn->addWidget(m_scopeContext);
     }
 
     m_batchBar = m_dialogs->makeBatchBar(this);
@@ -380,9 +467,9 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     if (kind.subtype)
         m_batchBar->layout()->setContentsMargins(12, 0, 12, 8);
     else
-        m_batchBar->layout()->setContentsMargins(12, 8, 12, 0);
-    column->addWidget(m_batchBar);
-    buildSearchRow(column);
+        inset(m_batchBar->layout(), 12, 8, 12, 0);
+    headerColumn->addWidget(m_batchBar);
+    buildSearchRow(headerColumn);
 
     auto* typeScroll = new QScrollArea(this);
     typeScroll->setObjectName(QStringLiteral("typeChips"));
@@ -454,25 +541,39 @@ void ScopedRecordListView::buildSearchRow(QLayout* column)
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("searchRow"));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 8, 12, 8);
+    // Inside the page header the header's own inset applies.
+    if (kind.largeHeader)
+        layout->setContentsMargins(0, 0, 0, 0);
+    else
+        layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(12);
     if (!kind.searchPlaceholder.isEmpty()) {
-        m_search = new QLineEdit(row);
+        // The magnifier and a plain field without a frame, together inset 8 on a rounded plate
+        // of the secondary background.
+        auto* box = new RoundedBox(AppTheme::Colors::backgroundSecondary, 12, row);
+        box->setObjectName(QStringLiteral("searchBox"));
+        auto* boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(8, 8, 8, 8);
+        const double magnifier = QFontMetrics(AppTheme::Typography::body()).height();
+        boxLayout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), magnifier,
+                                            AppTheme::Colors::textSecondary, box));
+        m_search = new QLineEdit(box);
         m_search->setObjectName(QStringLiteral("searchField"));
         m_search->setPlaceholderText(kind.searchPlaceholder);
-        m_search->setClearButtonEnabled(true);
-        m_search->addAction(SymbolIcon::icon(u"magnifyingglass", AppTheme::Colors::textSecondary),
-                            QLineEdit::LeadingPosition);
+        m_search->setFrame(false);
+        // The plate shows through: the field paints no base of its own.
+        QPalette clear = m_search->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        m_search->setPalette(clear);
         connect(m_search, &QLineEdit::textChanged, m_state, &StoryListState::setSearchText);
-        layout->addWidget(m_search, 1);
+        boxLayout->addWidget(m_search, 1);
+        layout->addWidget(box, 1);
     }
     const ThemeColor accent = ThemeColor::named(colorName(kind.category));
     for (std::size_t i = 0; i < kind.menus.size(); ++i) {
         const WorldbuildingFilterMenu& blueprint = kind.menus[i];
-        auto* button = new QToolButton(row);
+        auto* button = new FilterMenuFace(blueprint.icon, accent, row);
         button->setObjectName(blueprint.objectName);
-        button->setIcon(SymbolIcon::icon(blueprint.icon, AppTheme::Colors::textPrimary));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setFocusPolicy(Qt::StrongFocus);
         auto* menu = new QMenu(button);
@@ -491,11 +592,6 @@ void ScopedRecordListView::buildSearchRow(QLayout* column)
     }
     column->addWidget(row);
     refreshMenuFaces();
-    // A button with a style sheet keeps the palette it was polished with: after a switch of
-    // appearance its bezel, text and tint would stay in the old colours until the sheet is set
-    // again.
-    if (!m_menus.empty())
-        connect(&Appearance::shared(), &Appearance::appearanceChanged, this, &ScopedRecordListView::refreshMenuFaces);
 }
 
 void ScopedRecordListView::refreshMenuFaces()
@@ -511,14 +607,7 @@ void ScopedRecordListView::refreshMenuFaces()
                     face = entry.title;
         m_menus[i]->setText(face);
         m_menus[i]->setAccessibleName(face);
-        // The face is tinted with the kind's colour while a choice is in force, in the
-        // application's appearance (this view may not have taken a new palette yet when the
-        // appearance changes).
-        QColor tint = ThemeColor::named(colorName(kind.category)).resolve();
-        tint.setAlphaF(0.2);
-        m_menus[i]->setStyleSheet(chosen ? QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 4px 12px; }")
-                                               .arg(tint.name(QColor::HexArgb))
-                                         : QStringLiteral("QToolButton { padding: 4px 12px; }"));
+        static_cast<FilterMenuFace*>(m_menus[i])->setChosen(chosen.has_value());
     }
 }
 

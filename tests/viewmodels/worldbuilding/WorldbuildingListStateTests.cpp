@@ -309,6 +309,40 @@ TEST_F(WorldbuildingLists, SpeciesAndLanguagesAreSearchedAndFilteredByTheirTwoMe
     }
 }
 
+// A search finds a name however its accented letters are spelled (composed, or a letter and a
+// combining mark), ignoring case, in the name and in the second name alike; a missing accent or
+// a different one still misses.
+TEST_F(WorldbuildingLists, ASearchMatchesCanonicallyEqualSpellings)
+{
+    const QString decomposed = QStringLiteral("Cafe\u0301 Folk"); // "e" + combining acute
+    const QString composed = QStringLiteral("Ch\u00E9ri");
+    createRecord(context(), Category::species, decomposed, QStringLiteral("DOC-1"));
+    auto* second = static_cast<Species*>(createRecord(context(), Category::species, QStringLiteral("Wisp"), QStringLiteral("DOC-1")));
+    second->formalName = std::optional<QString>(composed);
+    auto* tongue = static_cast<Language*>(createRecord(context(), Category::languages, QStringLiteral("Old"), QStringLiteral("DOC-1")));
+    tongue->nativeName = std::optional<QString>(QStringLiteral("Ancie\u0300n")); // "e" + combining grave
+    ASSERT_TRUE(context().save());
+
+    const struct {
+        Category category;
+        QString search;
+        QStringList names;
+    } cases[] = {
+        {Category::species, QStringLiteral("caf\u00E9"), {decomposed}},        // composed finds decomposed
+        {Category::species, QStringLiteral("CAF\u00C9 F"), {decomposed}},      // and in capitals
+        {Category::species, QStringLiteral("CHE\u0301"), {"Wisp"}},            // decomposed finds composed
+        {Category::species, QStringLiteral("\u00E9"), {decomposed, "Wisp"}},
+        {Category::species, QStringLiteral("cafe "), {}},                       // the accent counts
+        {Category::species, QStringLiteral("caf\u00E8"), {}},                  // a different accent misses
+        {Category::languages, QStringLiteral("anci\u00C8n"), {"Old"}},
+    };
+    for (const auto& c : cases) {
+        ScopedRecordListState state(context(), WorldbuildingKinds::of(c.category), QStringLiteral("DOC-1"), std::nullopt);
+        state.setSearchText(c.search);
+        EXPECT_EQ(names(state), c.names) << toRaw(c.category).toStdString() << " '" << c.search.toStdString() << "'";
+    }
+}
+
 TEST_F(WorldbuildingLists, TheLoreTypeFilterOffersPresentTypesAndKeepsItsChoiceWhenItsTypeIsGone)
 {
     auto* song = static_cast<WorldLore*>(createRecord(context(), Category::lore, QStringLiteral("Ballad"), QStringLiteral("DOC-1")));

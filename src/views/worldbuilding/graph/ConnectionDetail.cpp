@@ -6,6 +6,7 @@
 #include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,17 +84,17 @@ ConnectionDetailContent::ConnectionDetailContent(store::ModelContext& context, W
     setObjectName(QStringLiteral("connectionDetailContent"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 8, 20, 0);
+    m_bar = new QHBoxLayout;
+    m_bar->setContentsMargins(20, 8, 20, 0);
     auto* title = new ThemeLabel(this->title(), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(),
                                  this);
     title->setObjectName(QStringLiteral("connectionTitle"));
-    bar->addWidget(title, 1);
+    m_bar->addWidget(title, 1);
     m_edit = new QPushButton(tr("Edit"), this);
     m_edit->setObjectName(QStringLiteral("connectionEditButton"));
     connect(m_edit, &QPushButton::clicked, this, &ConnectionDetailContent::toggleEdit);
-    bar->addWidget(m_edit);
-    outer->addLayout(bar);
+    m_bar->addWidget(m_edit);
+    outer->addLayout(m_bar);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     // The wheel scrolls the form; a picker takes it only once clicked or tabbed into.
@@ -105,6 +107,12 @@ ConnectionDetailContent::ConnectionDetailContent(store::ModelContext& context, W
     outer->addWidget(scroll, 1);
     connect(this, &ConnectionDetailContent::saved, title, [this, title] { title->setText(this->title()); });
     rebuild();
+}
+
+void ConnectionDetailContent::addLeadingToolbarItem(QWidget* item)
+{
+    // After the items already put there, before the title.
+    m_bar->insertWidget(m_bar->count() - 2, item);
 }
 
 QString ConnectionDetailContent::title() const
@@ -153,6 +161,7 @@ void ConnectionDetailContent::rebuild()
     facts->setSpacing(6);
     if (m_editing) {
         auto* row = new QHBoxLayout;
+        row->setSpacing(12);
         m_type = new QComboBox(m_page);
         m_type->setObjectName(QStringLiteral("connectionTypePicker"));
         m_type->setAccessibleName(tr("Type"));
@@ -199,8 +208,10 @@ void ConnectionDetailContent::rebuild()
         strengthPill->setObjectName(QStringLiteral("connectionStrengthCapsule"));
         row->addWidget(strengthPill);
         if (m_connection.isBidirectional()) {
-            auto* both = new ThemeLabel(QStringLiteral("⇄"), AppTheme::Colors::textSecondary,
-                                        AppTheme::Typography::caption(), m_page);
+            auto* both = new SymbolView(QStringLiteral("arrow.left.arrow.right"),
+                                        QFontInfo(AppTheme::Typography::caption()).pixelSize(),
+                                        AppTheme::Colors::textSecondary, m_page);
+            both->setObjectName(QStringLiteral("connectionBidirectionalMark"));
             both->setAccessibleName(tr("Bidirectional"));
             row->addWidget(both);
         }
@@ -391,22 +402,19 @@ ConnectionDetailSheet::ConnectionDetailSheet(store::ModelContext& context, World
 {
     setObjectName(QStringLiteral("connectionDetailSheet"));
     setWindowModality(Qt::WindowModal);
-    resize(700, 600);
+    setFixedSize(700, 600);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 8);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 0, 20, 0);
+    column->setContentsMargins(0, 0, 0, 8);
     m_done = new QPushButton(SymbolIcon::icon(u"checkmark"), tr("Done"), this);
     m_done->setObjectName(QStringLiteral("connectionDoneButton"));
     m_delete = new QPushButton(SymbolIcon::icon(u"trash", ThemeColor::named(u"red")), QString(), this);
     m_delete->setObjectName(QStringLiteral("connectionDeleteButton"));
     m_delete->setAccessibleName(tr("Delete"));
     m_delete->setToolTip(tr("Delete"));
-    bar->addWidget(m_done);
-    bar->addStretch(1);
-    bar->addWidget(m_delete);
-    column->addLayout(bar);
     m_content = new ConnectionDetailContent(context, connection, this);
+    // One toolbar: "Done" and the trash, then the content's title and its "Edit"/"Save".
+    m_content->addLeadingToolbarItem(m_done);
+    m_content->addLeadingToolbarItem(m_delete);
     column->addWidget(m_content, 1);
     setWindowTitle(m_content->title());
     connect(m_content, &ConnectionDetailContent::saved, this, [this] { setWindowTitle(m_content->title()); });

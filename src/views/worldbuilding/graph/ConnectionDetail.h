@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,6 +51,8 @@ public:
     QString title() const;
     // The kind and name shown for one end.
     QString endpointText(bool source) const;
+    // Puts a control of the host on the content's toolbar, ahead of the title.
+    void addLeadingToolbarItem(QWidget* item);
 
     // "Edit" loads the buffers; "Save" writes what changed and returns to reading, or reports
     // the failed save and stays in editing.
@@ -67,6 +70,7 @@ private:
     store::ModelContext& m_context;
     WorldbuildingConnection& m_connection;
     bool m_editing = false;
+    QHBoxLayout* m_bar;
     QPushButton* m_edit;
     QVBoxLayout* m_body;
     QWidget* m_page = nullptr;
