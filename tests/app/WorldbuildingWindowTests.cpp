@@ -4,6 +4,7 @@
 // created and edited, a record of every kind added to the book and the bible, edited in its
 // detail sheet, narrowed by chip, deleted, and moved and copied alone and in a batch.
 
+#include "views/components/SmallSwitch.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "app/ToolWindowHost.h"
@@ -1875,6 +1876,13 @@ TEST_F(WorldbuildingWindowTest, TheConnectionSheetHasOneToolbarAFixedSizeAndTheT
     ASSERT_TRUE(content->isEditing() && content->typePicker() && content->strengthPicker());
     EXPECT_EQ(inSheet(content->strengthPicker()).left() - inSheet(content->typePicker()).right() - 1, 12);
     EXPECT_EQ(content->editButton()->text(), QStringLiteral("Save"));
+    // "Bidirectional" is a switch, flipped with a click.
+    auto* both = dynamic_cast<SmallSwitch*>(content->bidirectionalSwitch());
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->accessibleName(), QStringLiteral("Bidirectional"));
+    const bool was = both->isChecked();
+    QTest::mouseClick(both, Qt::LeftButton);
+    EXPECT_NE(both->isChecked(), was);
 }
 
 // Each list's batch bar names its own records, before selection mode and once in it.

@@ -1,4 +1,6 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+
+#include "views/components/SmallSwitch.h"
 #include "views/components/RoundedBox.h"
 #include "views/components/WheelFocusGuard.h"
 
@@ -15,7 +17,6 @@
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFontInfo>
@@ -189,12 +190,21 @@ void ConnectionDetailContent::rebuild()
         row->addWidget(m_strength);
         row->addStretch(1);
         facts->addLayout(row);
-        m_bidirectional = new QCheckBox(tr("Bidirectional"), m_page);
+        // A switch with its title before it, as the detail sheets' header toggles.
+        auto* bothTitle = new QLabel(tr("Bidirectional"), m_page);
+        bothTitle->setTextFormat(Qt::PlainText);
+        m_bidirectional = new SmallSwitch(m_page);
+        m_bidirectional->setObjectName(QStringLiteral("connectionBidirectionalSwitch"));
+        m_bidirectional->setAccessibleName(tr("Bidirectional"));
         m_bidirectional->setChecked(m_connection.isBidirectional());
-        connect(m_bidirectional, &QCheckBox::toggled, this, [this](bool both) {
+        connect(m_bidirectional, &QAbstractButton::toggled, this, [this](bool both) {
             keepAtOnce([this, both] { m_connection.isBidirectional = both; });
         });
-        facts->addWidget(m_bidirectional);
+        auto* both = new QHBoxLayout;
+        both->addWidget(bothTitle);
+        both->addWidget(m_bidirectional, 0, Qt::AlignVCenter);
+        both->addStretch(1);
+        facts->addLayout(both);
     } else {
         // The type on its colour, the strength on the tertiary background, the double arrow
         // for a two-way link.

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-class QCheckBox;
+class QAbstractButton;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -41,7 +41,7 @@ public:
     QPushButton* editButton() const { return m_edit; }
     QComboBox* typePicker() const { return m_type; }
     QComboBox* strengthPicker() const { return m_strength; }
-    QCheckBox* bidirectionalSwitch() const { return m_bidirectional; }
+    QAbstractButton* bidirectionalSwitch() const { return m_bidirectional; }
     QPlainTextEdit* descriptionField() const { return m_description; }
     QPlainTextEdit* notesField() const { return m_notes; }
     // The endpoint grid of edit mode: each end's name field and kind picker.
@@ -76,7 +76,7 @@ private:
     QWidget* m_page = nullptr;
     QComboBox* m_type = nullptr;
     QComboBox* m_strength = nullptr;
-    QCheckBox* m_bidirectional = nullptr;
+    QAbstractButton* m_bidirectional = nullptr;
     QPlainTextEdit* m_description = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QLineEdit* m_endName[2] = {nullptr, nullptr};
