@@ -88,7 +88,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -137,6 +136,7 @@ private:
     QWidget* m_graphArea;
     ZoomPanCanvas* m_canvas;
     QWidget* m_legend;
+    QWidget* m_legendChrome = nullptr;
 
     // The drawn edges, kept between repaints that change nothing they show.
     struct EdgeLayerKey {
