@@ -340,15 +340,19 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     searchRow->setObjectName(QStringLiteral("connectionSearchRow"));
     auto* searchLayout = new QHBoxLayout(searchRow);
     searchLayout->setContentsMargins(8, 8, 8, 8);
-    auto* searchSymbol = new QLabel(searchRow);
-    searchSymbol->setPixmap(SymbolIcon::pixmap(u"magnifyingglass", 16, AppTheme::Colors::textSecondary.resolve(this),
-                                               devicePixelRatioF()));
-    searchLayout->addWidget(searchSymbol);
+    m_searchSymbol = new QLabel(searchRow);
+    refreshSearchSymbol();
+    searchLayout->addWidget(m_searchSymbol);
     m_search = new QLineEdit(searchRow);
     m_search->setObjectName(QStringLiteral("connectionSearchField"));
     m_search->setPlaceholderText(tr("Search connections..."));
     m_search->setFrame(false);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    {
+        // The plate shows through the field; its other colours still follow the appearance.
+        QPalette clear = m_search->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        m_search->setPalette(clear);
+    }
     searchLayout->addWidget(m_search, 1);
     auto* clearSearch = new QToolButton(searchRow);
     clearSearch->setObjectName(QStringLiteral("clearConnectionSearchButton"));
@@ -580,8 +584,17 @@ void WorldbuildingGraphView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The legend's dots carry resolved colours: draw them again for the new appearance.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         refreshLegend();
+        refreshSearchSymbol();
+    }
+}
+
+void WorldbuildingGraphView::refreshSearchSymbol()
+{
+    if (m_searchSymbol)
+        m_searchSymbol->setPixmap(SymbolIcon::pixmap(u"magnifyingglass", 16, AppTheme::Colors::textSecondary.resolve(this),
+                                                     devicePixelRatioF()));
 }
 
 void WorldbuildingGraphView::showEvent(QShowEvent* event)

@@ -94,6 +94,7 @@ private:
     void reloadConnections();
     void refreshList();
     void refreshContent();
+    void refreshSearchSymbol();
     void refreshLegend();
     void paintGraph(QPainter& painter) const;
     void openAddSheet();
@@ -137,6 +138,7 @@ private:
     ZoomPanCanvas* m_canvas;
     QWidget* m_legend;
     QWidget* m_legendChrome = nullptr;
+    QLabel* m_searchSymbol = nullptr;
 
     // The drawn edges, kept between repaints that change nothing they show.
     struct EdgeLayerKey {
