@@ -67,6 +67,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1039,8 +1040,13 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeIsRootedAtItsFocusCharacter)
     EXPECT_EQ(*FamilyTreeView::colorFromHex(QStringLiteral("0xff8800")), QColor(255, 136, 0));
     EXPECT_FALSE(FamilyTreeView::nodeColor(QStringLiteral("zebra"), false));
     EXPECT_FALSE(FamilyTreeView::colorFromHex(QStringLiteral("#")));
+    // A run too long for 64 bits reads as the largest value; an eight-digit text as its last six.
+    EXPECT_EQ(*FamilyTreeView::colorFromHex(QStringLiteral("FF880012345678901234")), QColor(255, 255, 255));
+    EXPECT_EQ(*FamilyTreeView::colorFromHex(QStringLiteral("00000000000000000000FF8800")), QColor(255, 136, 0));
+    EXPECT_EQ(*FamilyTreeView::colorFromHex(QStringLiteral("12FF8800")), QColor(255, 136, 0));
 
-    // Clicking a node opens its profile; a node whose profile is gone opens nothing.
+    // Clicking a node, on its badge or on its name chip below, opens its profile; a node whose
+    // profile is gone opens an empty sheet, and closing it clears the selection.
     const FamilyNode* sonNode = nullptr;
     for (const FamilyNode& n : tree->tree().nodes)
         if (n.id == son->id())
@@ -1052,10 +1058,45 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeIsRootedAtItsFocusCharacter)
     ASSERT_TRUE(detail);
     EXPECT_EQ(&detail->profile(), son);
     detail->reject();
-    QApplication::processEvents();
+    ASSERT_TRUE(pumpUntil([&] { return !tree->selectedNodeId(); }));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(sonNode->position + QPointF(0, 38)).toPoint());
+    auto* fromChip = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(fromChip) << "the name chip is part of the node";
+    EXPECT_EQ(&fromChip->profile(), son);
+    fromChip->reject();
+    ASSERT_TRUE(pumpUntil([&] { return !tree->selectedNodeId(); }));
+    const QString motherId = mother->id();
     context().remove(mother);
     ASSERT_TRUE(context().save());
-    EXPECT_EQ(tree->openNode(mother->id()), nullptr);
+    QDialog* empty = tree->openNode(motherId);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(qobject_cast<ProfileDetailView*>(empty));
+    EXPECT_EQ(tree->selectedNodeId(), std::optional<QString>(motherId));
+    empty->reject();
+    EXPECT_TRUE(pumpUntil([&] { return !tree->selectedNodeId(); }));
+}
+
+// "Done" on a tree given a dismiss action runs that action and leaves the tree to its caller.
+TEST_F(StoryBibleWindowsTest, TheFamilyTreesDoneRunsItsDismissActionInstead)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<EntityProfile>(EntityType::character, QStringLiteral("Loner"), book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    int dismissed = 0;
+    auto* tree = new FamilyTreeView(context(), [&] { ++dismissed; }, book->documentId(), std::nullopt, view);
+    tree->setAttribute(Qt::WA_DeleteOnClose);
+    tree->open();
+    ASSERT_EQ(waitForModal<FamilyTreeView>(), tree);
+    auto* done = tree->findChild<QPushButton*>(QStringLiteral("doneButton"));
+    ASSERT_TRUE(done);
+    QTest::mouseClick(done, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(tree->isVisible()) << "only the action runs";
+    tree->reject();
 }
 
 // The tree's zoom steps by a quarter in binary floating point and its label truncates; the legend
@@ -1089,6 +1130,23 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeZoomsPansAndDragsUnderItsLegendCapsul
     }
     EXPECT_EQ(shown, (QStringList{"55%", "80%", "105%", "130%", "155%", "180%", "204%", "229%", "254%", "280%", "300%"}));
     canvas->resetView();
+    // Ctrl + wheel steps as the buttons do, within 30 % to 300 %; a plain wheel does nothing.
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)), {}, {0, delta}, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(label->text(), QStringLiteral("125%"));
+    wheel(-120 * 20, Qt::ControlModifier);
+    EXPECT_EQ(label->text(), QStringLiteral("30%"));
+    canvas->resetView();
+    wheel(-360, Qt::NoModifier);
+    EXPECT_EQ(canvas->offset(), QPointF());
+    EXPECT_EQ(label->text(), QStringLiteral("100%"));
+    // The zoom buttons are targets of 24 x 24 points at least.
+    EXPECT_GE(zoomIn->width(), 24);
+    EXPECT_GE(zoomIn->height(), 24);
 
     // The capsule: over the canvas, 16 points above its bottom, centred; the zoom controls, a
     // 20-point rule, then Parent, Spouse and Sibling.

@@ -24,6 +24,7 @@
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "models/writing/Manuscript.h"
+#include "models/story/TimelineEvent.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -1448,6 +1449,55 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsAConnectionUnderTheSheetsRulesAndFin
     EXPECT_EQ(screen->list()->model()->rowCount(), 1);
 }
 
+// The new-connection sheet offers timeline events by their book alone (a book's screen: not the
+// series bible's; a bible's screen: those of the series' books, not those without a book), and
+// its lists follow the store while it is open.
+TEST_F(WorldbuildingWindowTest, TheAddSheetOffersBookEventsAndFollowsTheStore)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* bookEvent = context().create<TimelineEvent>(QStringLiteral("Book Event"), StoryEventType::battle, book->documentId());
+    Q_UNUSED(bookEvent);
+    auto* bibleEvent = context().create<TimelineEvent>(QStringLiteral("Bible Event"));
+    bibleEvent->series = saga;
+    context().create<TimelineEvent>(QStringLiteral("Loose Event"));
+    auto* elves = context().create<Culture>(QStringLiteral("Elves"));
+    elves->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<AddConnectionSheet>();
+    ASSERT_TRUE(sheet);
+    pickInCombo(sheet->kindPicker(true), QStringLiteral("Timeline Event"));
+    EXPECT_EQ(entries(sheet->elementPicker(true)), (QStringList{"Select element...", "Book Event"}));
+
+    // A culture added and another removed elsewhere while the sheet is open; the target chosen
+    // before stays chosen.
+    pickInCombo(sheet->elementPicker(true), QStringLiteral("Book Event"));
+    EXPECT_EQ(entries(sheet->elementPicker(false)), (QStringList{"Select element...", "Elves"}));
+    pickInCombo(sheet->elementPicker(false), QStringLiteral("Elves"));
+    auto* dwarves = context().create<Culture>(QStringLiteral("Dwarves"));
+    dwarves->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    EXPECT_TRUE(pumpUntil([&] { return entries(sheet->elementPicker(false)).contains(QStringLiteral("Dwarves")); }));
+    EXPECT_EQ(sheet->elementPicker(false)->currentText(), QStringLiteral("Elves"));
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    context().remove(elves);
+    ASSERT_TRUE(context().save());
+    EXPECT_TRUE(pumpUntil([&] { return !entries(sheet->elementPicker(false)).contains(QStringLiteral("Elves")); }));
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    sheet->reject();
+    QApplication::processEvents();
+
+    // The series bible's sheet.
+    AddConnectionSheet bible(context(), std::nullopt, saga->id(), &window());
+    bible.kindPicker(true)->setCurrentIndex(bible.kindPicker(true)->findText(QStringLiteral("Timeline Event")));
+    EXPECT_EQ(entries(bible.elementPicker(true)), (QStringList{"Select element...", "Book Event"}));
+}
+
 // The graph: the filter, the zoom buttons and their truncated label, a pan by drag, and a click
 // on a node (its connections, one opened inside the sheet) and on an edge (its detail sheet).
 TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
@@ -1489,19 +1539,37 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &wheel);
     EXPECT_DOUBLE_EQ(canvas->scale(), 2.0);
-    // At 200 % a drag of 100 points moves the drawing 50; a drag over a node pans too.
-    const QPoint from = canvas->toWidget(*screen->nodePosition(elves->id())).toPoint();
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    QTest::mouseMove(canvas, from + QPoint(50, 0));
-    QTest::mouseMove(canvas, from + QPoint(100, 0));
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(100, 0));
-    EXPECT_DOUBLE_EQ(canvas->offset().x(), 50);
+    // A plain wheel neither pans nor zooms.
+    QWheelEvent plainWheel(QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)), {}, {0, -360}, Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &plainWheel);
+    EXPECT_EQ(canvas->offset(), QPointF());
+    EXPECT_DOUBLE_EQ(canvas->scale(), 2.0);
+    // A drag of 100 points moves the drawn graph by 100 divided by the zoom: 50 at 200 %, 200 at
+    // 50 %; a drag over a node pans too.
+    for (const auto& [zoomOutPresses, moved] : {std::pair{0, 50.0}, std::pair{15, 200.0}}) {
+        for (int i = 0; i < zoomOutPresses; ++i)
+            QTest::mouseClick(screen->zoomOutButton(), Qt::LeftButton);
+        const QPointF drawnBefore = canvas->toWidget(*screen->nodePosition(elves->id()));
+        const QPoint from = drawnBefore.toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, from + QPoint(50, 0));
+        QTest::mouseMove(canvas, from + QPoint(100, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(100, 0));
+        const QPointF drawnAfter = canvas->toWidget(*screen->nodePosition(elves->id()));
+        EXPECT_NEAR(drawnAfter.x() - drawnBefore.x(), moved, 0.01) << "at " << canvas->scale();
+        EXPECT_NEAR(drawnAfter.y(), drawnBefore.y(), 0.01);
+        QTest::mouseClick(screen->resetButton(), Qt::LeftButton);
+    }
     QTest::mouseClick(screen->resetButton(), Qt::LeftButton);
     EXPECT_EQ(screen->zoomLabel()->text(), QStringLiteral("100%"));
     EXPECT_EQ(canvas->offset(), QPointF());
 
-    // A node opens its connections; one of them opens inside the sheet, and Back returns.
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(*screen->nodePosition(guard->id())).toPoint());
+    // A node opens its connections (a click on its name below the badge is one on the node);
+    // one of them opens inside the sheet, and Back returns.
+    const QPointF onName = *screen->nodePosition(guard->id()) + QPointF(0, 28);
+    ASSERT_EQ(screen->itemAt(onName), std::optional<QString>(QStringLiteral("node:") + guard->id()));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(onName).toPoint());
     // The selected node grows to 1.1 and its stroke to 3 over a fifth of a second, not at once.
     EXPECT_LT(screen->nodeEmphasis(guard->id()), 1.0);
     auto* nodeSheet = waitForModal<NodeDetailSheet>();
@@ -1790,9 +1858,19 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
                                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseNew BEFORE INSERT ON WorldbuildingConnection "
                                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    // The row's Delete waits under the pointer, as a hover button (a key does not delete).
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_FALSE(waitForModal<QMessageBox>(200)) << "no Delete key on the list";
+    const QRect firstRow = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseMove(list->window()->windowHandle(), list->viewport()->mapTo(list->window(), firstRow.center()));
+    auto* hoverDelete = list->viewport()->findChild<QToolButton*>(QStringLiteral("deleteRowButton"));
+    ASSERT_TRUE(hoverDelete);
+    ASSERT_TRUE(pumpUntil([&] { return hoverDelete->isVisible(); }));
+    EXPECT_TRUE(firstRow.contains(hoverDelete->mapTo(list->viewport(), hoverDelete->rect().center())));
+    EXPECT_EQ(hoverDelete->toolTip(), QStringLiteral("Delete"));
+    QTest::mouseClick(hoverDelete, Qt::LeftButton);
     auto* confirm = waitForModal<QMessageBox>();
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->informativeText().isEmpty() ? confirm->text() : confirm->informativeText(),

@@ -6,6 +6,7 @@
 // gives the same tree at every launch.
 
 #include <QPointF>
+#include <QStringList>
 #include <QSizeF>
 #include <QString>
 
@@ -25,6 +26,12 @@ struct FamilyNode {
     int generation = 0;
     QString color;
     QPointF position;
+    QStringList spouseIds = {};
+    QStringList parentIds = {};
+    QStringList childIds = {};
+
+    // Two nodes are the same node when their ids are.
+    bool operator==(const FamilyNode& other) const { return id == other.id; }
 };
 
 enum class FamilyConnectionType { spouse, parent, sibling };

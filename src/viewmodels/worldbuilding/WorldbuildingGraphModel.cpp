@@ -39,7 +39,7 @@ std::optional<QString> seriesIdOf(const R& record)
 
 // How a kind's records become nodes: by the scope rule (book, series bible and the series'
 // books), or by their own book alone, every record of the kind when the screen has no book.
-enum class NodeScope { scopeRule, documentMatch };
+enum class NodeScope { scopeRule, documentMatch, bookEvents };
 
 template <class R, class NameOf>
 void appendNodes(store::ModelContext& context, const WorldbuildingGraphModel& model, WorldbuildingNodeType type,
@@ -50,9 +50,13 @@ void appendNodes(store::ModelContext& context, const WorldbuildingGraphModel& mo
         return;
     const std::optional<QString>& documentId = model.documentId();
     for (const R* record : *records) {
-        const bool shown = scope == NodeScope::scopeRule
-                               ? model.isVisible(record->documentId(), seriesIdOf(*record))
-                               : !documentId || (record->documentId() && *record->documentId() == *documentId);
+        bool shown = false;
+        if (scope == NodeScope::scopeRule)
+            shown = model.isVisible(record->documentId(), seriesIdOf(*record));
+        else if (scope == NodeScope::bookEvents && !documentId && model.currentSeriesId())
+            shown = record->documentId() && model.seriesBooks().contains(*record->documentId());
+        else
+            shown = !documentId || (record->documentId() && *record->documentId() == *documentId);
         if (shown)
             nodes.emplace_back(record->id(), nameOf(*record), type);
     }
@@ -196,7 +200,8 @@ std::vector<WorldbuildingNode> WorldbuildingGraphModel::collectNodes(bool scopeR
     appendNodes<Species>(m_context, *this, T::species, match, named, nodes);
     appendNodes<WorldSetting>(m_context, *this, T::worldSetting, rule, named, nodes);
     appendNodes<EntityProfile>(m_context, *this, T::character, match, named, nodes);
-    appendNodes<TimelineEvent>(m_context, *this, T::timeline, match, titled, nodes);
+    appendNodes<TimelineEvent>(m_context, *this, T::timeline,
+                               scopeRuleForEveryKind ? NodeScope::bookEvents : NodeScope::documentMatch, titled, nodes);
     return nodes;
 }
 

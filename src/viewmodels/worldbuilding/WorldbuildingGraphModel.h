@@ -30,6 +30,8 @@ public:
     void refreshScope();
     const std::optional<QString>& currentSeriesId() const { return m_seriesInForce; }
     const std::optional<QString>& documentId() const { return m_documentId; }
+    // The document ids of the books of the series in force.
+    const QSet<QString>& seriesBooks() const { return m_seriesBooks; }
 
     // The scope rule for a record of the given book and series.
     bool isVisible(const std::optional<QString>& itemDocumentId, const std::optional<QString>& itemSeriesId) const;
@@ -56,7 +58,10 @@ public:
     // cultures, factions, regions, lore and world settings by the scope rule; the other eight
     // kinds by their own book alone (every record of the kind on a screen without a book).
     std::vector<WorldbuildingNode> nodesInScope() const;
-    // The same, every kind by the scope rule: what the add-connection sheet offers as endpoints.
+    // What the add-connection sheet offers as endpoints: every kind by the scope rule but timeline
+    // events, which are offered by their book alone: on a book's screen the book's own events
+    // (not the series bible's), on a series bible's screen the events of the series' books (not
+    // those without a book), and every event on a screen with neither.
     std::vector<WorldbuildingNode> recordsInScope() const;
 
     struct Graph {

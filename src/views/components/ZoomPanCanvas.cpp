@@ -164,8 +164,25 @@ void ZoomPanCanvas::wheelEvent(QWheelEvent* event)
             return;
         }
         const double notches = event->angleDelta().y() / 120.0;
-        setScale(m_scale * std::pow(1.1, notches));
+        if (m_limits.wheelZoomSteps) {
+            // Whole notches only, each one step of the buttons; a trackpad's small deltas add up.
+            m_wheelNotches += notches;
+            while (m_wheelNotches >= 1.0) {
+                m_wheelNotches -= 1.0;
+                zoomIn();
+            }
+            while (m_wheelNotches <= -1.0) {
+                m_wheelNotches += 1.0;
+                zoomOut();
+            }
+        } else {
+            setScale(m_scale * std::pow(1.1, notches));
+        }
         event->accept();
+        return;
+    }
+    if (!m_limits.wheelPans) {
+        event->ignore();
         return;
     }
     // A plain wheel pans, like a trackpad scroll.

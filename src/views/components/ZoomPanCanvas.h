@@ -11,7 +11,7 @@
 //   scale (the offset is in content units, applied inside the zoom), so the drawing follows the
 //   pointer at every zoom (with `offsetAfterZoom` the same offset is added after the zoom);
 // - a double click is the one click of its first press, not two;
-// - the wheel with Ctrl (or a pinch, when enabled) zooms; zoomIn()/zoomOut() step the scale,
+// - the wheel with Ctrl (or a pinch, when enabled) zooms, a plain wheel pans (each can be off); zoomIn()/zoomOut() step the scale,
 //   each clamped to [minimumScale, maximumScale]; resetView() gives scale 1 and no pan.
 //
 // zoomLabel() is the scale as a whole percentage, the fraction dropped ("75%"): the scale is
@@ -35,6 +35,11 @@ public:
         bool pinch = true;
         // Ctrl + wheel zooms; off, only zoomIn()/zoomOut() change the scale.
         bool wheelZoom = true;
+        // Ctrl + wheel steps the scale by `step` per notch, as the zoom buttons do; off, it
+        // multiplies the scale by 1.1 per notch.
+        bool wheelZoomSteps = false;
+        // A plain wheel pans, like a trackpad scroll; off, a plain wheel does nothing.
+        bool wheelPans = true;
         // A drag that starts on an item moves the item; off, it pans like one on the background.
         bool dragsItems = true;
         // A drag that moves an item pans the drawing at the same time.
@@ -102,6 +107,7 @@ private:
     QPointF m_offsetAtPress;
     std::optional<QString> m_pressedItem;
     std::optional<double> m_pinchStart;
+    double m_wheelNotches = 0.0;
 };
 
 } // namespace mirefell

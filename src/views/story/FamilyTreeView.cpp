@@ -6,6 +6,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "theme/AppStyles.h"
 #include "theme/NativeChrome.h"
 #include "views/components/DividerLine.h"
 #include "views/components/ZoomPanCanvas.h"
@@ -71,15 +72,17 @@ std::optional<QColor> FamilyTreeView::colorFromHex(const QString& text)
     if (rest.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
         rest = rest.mid(2);
     qsizetype digits = 0;
-    while (digits < rest.size() && QChar(rest[digits]).isLetterOrNumber()
-           && QStringLiteral("0123456789abcdefABCDEF").contains(rest[digits]))
+    while (digits < rest.size() && QStringLiteral("0123456789abcdefABCDEF").contains(rest[digits]))
         ++digits;
     if (digits == 0)
         return std::nullopt;
-    // Only the last six digits count (higher bits are ignored).
-    const QString low = rest.left(digits).right(6);
-    const quint32 value = low.toUInt(nullptr, 16);
-    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+    // The run read as an unsigned 64-bit number: one too large for 64 bits reads as the largest
+    // value. Only the low 24 bits make the colour.
+    QString run = rest.left(digits);
+    while (run.size() > 1 && run.front() == u'0')
+        run.remove(0, 1);
+    const quint64 value = run.size() > 16 ? ~quint64(0) : run.toULongLong(nullptr, 16);
+    return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
 std::optional<QColor> FamilyTreeView::nodeColor(const QString& text, bool isDark)
@@ -91,7 +94,18 @@ std::optional<QColor> FamilyTreeView::nodeColor(const QString& text, bool isDark
 
 FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QString> documentId,
                                std::optional<QString> focusCharacterId, QWidget* parent)
-    : QDialog(parent), m_context(context), m_documentId(std::move(documentId)), m_focus(std::move(focusCharacterId))
+    : FamilyTreeView(context, nullptr, std::move(documentId), std::move(focusCharacterId), parent)
+{
+}
+
+FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::function<void()> onDismiss,
+                               std::optional<QString> documentId, std::optional<QString> focusCharacterId,
+                               QWidget* parent)
+    : QDialog(parent),
+      m_context(context),
+      m_onDismiss(std::move(onDismiss)),
+      m_documentId(std::move(documentId)),
+      m_focus(std::move(focusCharacterId))
 {
     setObjectName(QStringLiteral("familyTreeView"));
     setWindowTitle(tr("Family Tree"));
@@ -105,7 +119,12 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     toolbar->setContentsMargins(12, 10, 12, 10);
     auto* done = new QPushButton(tr("Done"), this);
     done->setObjectName(QStringLiteral("doneButton"));
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(done, &QPushButton::clicked, this, [this] {
+        if (m_onDismiss)
+            m_onDismiss();
+        else
+            accept();
+    });
     toolbar->addWidget(done);
     auto* title = new QLabel(tr("Family Tree"), this);
     title->setFont(AppTheme::Typography::headline());
@@ -184,6 +203,9 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     limits.panWithItemDrags = true;
     limits.offsetAfterZoom = true;
     limits.pinchReplacesZoom = true;
+    // Ctrl + wheel stands in for the pinch on a mouse: it steps like the zoom buttons.
+    limits.wheelZoomSteps = true;
+    limits.wheelPans = false;
     m_canvas->setLimits(limits);
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintTree(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return hitTest(point); });
@@ -207,13 +229,8 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
         itemRow->setContentsMargins(0, 0, 0, 0);
         itemRow->setSpacing(4);
         auto* swatch = new QLabel(item);
-        QPixmap sample(16, 2);
-        sample.fill(connectionColor(type).resolve(this));
-        if (type != FamilyConnectionType::parent) {
-            QPainter p(&sample);
-            p.fillRect(6, 0, 4, 2, AppTheme::Colors::backgroundPrimary.resolve(this));
-        }
-        swatch->setPixmap(sample);
+        swatch->setObjectName(QStringLiteral("familyLegendSwatch"));
+        m_swatches.emplace_back(swatch, type);
         itemRow->addWidget(swatch, 0, Qt::AlignVCenter);
         auto* text = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall(), item);
         itemRow->addWidget(text, 0, Qt::AlignVCenter);
@@ -221,6 +238,13 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
         itemsRow->addWidget(item);
     }
     legendRow->addLayout(itemsRow);
+    refreshSwatches();
+    // The zoom buttons: their symbols at the system font's size 16, each a 24 x 24 target at least.
+    for (const char* name : {"zoomOutButton", "zoomInButton"})
+        if (auto* button = legendContent->findChild<QToolButton*>(QLatin1String(name))) {
+            button->setIconSize(QSize(16, 16));
+            accessibleControlTarget(button);
+        }
     legend->contentLayout()->addWidget(legendContent);
     // 16 points around the capsule, outside its rounded clip.
     auto* legendInset = new QHBoxLayout;
@@ -243,6 +267,27 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
         }
     });
     rebuild();
+}
+
+void FamilyTreeView::refreshSwatches()
+{
+    for (const auto& [swatch, type] : m_swatches) {
+        QPixmap sample(16, 2);
+        sample.fill(connectionColor(type).resolve(this));
+        if (type != FamilyConnectionType::parent) {
+            QPainter p(&sample);
+            p.fillRect(6, 0, 4, 2, AppTheme::Colors::backgroundPrimary.resolve(this));
+        }
+        swatch->setPixmap(sample);
+    }
+}
+
+void FamilyTreeView::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The legend's samples carry resolved colours: draw them again for the new appearance.
+    if (event->type() == QEvent::PaletteChange)
+        refreshSwatches();
 }
 
 void FamilyTreeView::showEvent(QShowEvent* event)
@@ -293,35 +338,57 @@ QDialog* FamilyTreeView::openNode(const QString& id)
 {
     m_selected = id;
     m_canvas->update();
+    QDialog* sheet = nullptr;
     for (EntityProfile* profile : FamilyTree::characters(m_context, m_documentId))
         if (profile->id() == id && !profile->isDeleted()) {
-            auto* detail = new ProfileDetailView(m_context, *profile, this);
-            detail->setAttribute(Qt::WA_DeleteOnClose);
-            connect(detail, &QDialog::finished, this, [this] {
-                m_selected.reset();
-                m_canvas->update();
-            });
-            detail->open();
-            return detail;
+            sheet = new ProfileDetailView(m_context, *profile, this);
+            break;
         }
-    // The profile is gone: nothing to open.
-    return nullptr;
+    if (!sheet) {
+        // The profile is gone: the sheet opens with nothing in it, and closes as any sheet does.
+        sheet = new QDialog(this);
+        sheet->setObjectName(QStringLiteral("emptyProfileSheet"));
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->resize(360, 240);
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_selected.reset();
+        m_canvas->update();
+    });
+    sheet->open();
+    return sheet;
 }
 
-double FamilyTreeView::badgeLift() const
+FamilyTreeView::NodeGeometry FamilyTreeView::geometry(const FamilyNode& node) const
 {
-    // With its name chip under it the badge sits above the node's point (the column's centre).
-    if (!m_showLabels)
-        return 0;
-    const double chipHeight = QFontMetricsF(AppTheme::Typography::captionSemibold()).height() * 2 + 8;
-    return (chipHeight + 6) / 2;
+    // A column of the badge's 70-point frame (glow included), 6 points and the name chip, whose
+    // centre is the node's position: with the chip shown the badge sits above that point.
+    NodeGeometry at;
+    double chipWidth = 0;
+    double chipHeight = 0;
+    if (m_showLabels) {
+        const QFontMetricsF metrics(AppTheme::Typography::captionSemibold());
+        const QRectF text = metrics.boundingRect(QRectF(0, 0, 100, 1000), Qt::AlignCenter | Qt::TextWordWrap, node.name);
+        chipWidth = std::min(100.0, text.width()) + 16;
+        chipHeight = std::min(text.height(), metrics.height() * 2) + 8;
+    }
+    const double height = m_showLabels ? 70 + 6 + chipHeight : 70;
+    const double top = node.position.y() - height / 2;
+    at.badgeCentre = QPointF(node.position.x(), top + 35);
+    if (m_showLabels)
+        at.chip = QRectF(node.position.x() - chipWidth / 2, top + 76, chipWidth, chipHeight);
+    const double width = std::max(70.0, chipWidth);
+    at.bounds = QRectF(node.position.x() - width / 2, top, width, height);
+    return at;
 }
 
 std::optional<QString> FamilyTreeView::hitTest(const QPointF& point) const
 {
+    // The whole node takes the tap: its badge and its name chip.
     for (auto it = m_tree.nodes.rbegin(); it != m_tree.nodes.rend(); ++it) {
-        const QPointF badgeCentre = it->position - QPointF(0, badgeLift());
-        if (QLineF(point, badgeCentre).length() <= 29)
+        const NodeGeometry at = geometry(*it);
+        if (QLineF(point, at.badgeCentre).length() <= 35 || at.chip.contains(point))
             return it->id;
     }
     return std::nullopt;
@@ -364,10 +431,10 @@ void FamilyTreeView::paintTree(QPainter& painter)
         }
     }
     const QFont chipFont = AppTheme::Typography::captionSemibold();
-    const QFontMetricsF chipMetrics(chipFont);
     for (const FamilyNode& node : m_tree.nodes) {
         const QColor color = nodeColor(node.color, dark).value_or(AppTheme::Colors::character.resolve(palette));
-        const QPointF centre = node.position - QPointF(0, badgeLift());
+        const NodeGeometry at = geometry(node);
+        const QPointF centre = at.badgeCentre;
         paintBadgeShadow(painter, centre);
         QRadialGradient glow(centre, 45);
         QColor g = color;
@@ -391,13 +458,13 @@ void FamilyTreeView::paintTree(QPainter& painter)
             painter.drawEllipse(centre, 29, 29);
         }
         if (m_showLabels) {
-            const QRectF textBox = chipMetrics.boundingRect(QRectF(0, 0, 100, 100), Qt::AlignCenter | Qt::TextWordWrap, node.name);
-            const double w = std::min(100.0, textBox.width()) + 16;
-            const double h = std::min(textBox.height(), chipMetrics.height() * 2) + 8;
-            const QRectF chip(node.position.x() - w / 2, centre.y() + 25 + 6, w, h);
+            const QRectF chip = at.chip;
+            painter.save();
             QPainterPath chipPath;
             chipPath.addRoundedRect(chip, 8, 8);
-            painter.fillPath(chipPath, AppTheme::Colors::backgroundRaised.resolve(palette));
+            painter.setClipPath(chipPath, Qt::IntersectClip);
+            NativeChrome::paint(painter, chip, 8, m_canvas);
+            painter.restore();
             painter.setFont(chipFont);
             painter.setPen(AppTheme::Colors::textPrimary.resolve(palette));
             painter.drawText(chip.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap, node.name);

@@ -8,7 +8,10 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QStackedWidget;
@@ -25,6 +28,9 @@ class FamilyTreeView : public QDialog {
 public:
     FamilyTreeView(store::ModelContext& context, std::optional<QString> documentId,
                    std::optional<QString> focusCharacterId, QWidget* parent = nullptr);
+    // With `onDismiss`, "Done" runs it and does nothing else (the caller closes the tree).
+    FamilyTreeView(store::ModelContext& context, std::function<void()> onDismiss, std::optional<QString> documentId,
+                   std::optional<QString> focusCharacterId, QWidget* parent = nullptr);
 
     const FamilyTree& tree() const { return m_tree; }
     void setLayoutMode(FamilyTree::LayoutMode mode);
@@ -32,7 +38,7 @@ public:
     void rebuild();
     ZoomPanCanvas* canvas() const { return m_canvas; }
     std::optional<QString> selectedNodeId() const { return m_selected; }
-    // Opens the profile of a node; nothing for a node whose profile is gone.
+    // Opens the profile sheet of a node; empty for a node whose profile is gone.
     QDialog* openNode(const QString& id);
 
     // The colour of a node's colour text: a known colour name, else a hexadecimal number.
@@ -42,14 +48,22 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void paintTree(QPainter& painter);
     std::optional<QString> hitTest(const QPointF& point) const;
-    double badgeLift() const;
+    struct NodeGeometry {
+        QPointF badgeCentre;
+        QRectF chip; // empty without labels
+        QRectF bounds;
+    };
+    NodeGeometry geometry(const FamilyNode& node) const;
     void refreshState();
+    void refreshSwatches();
 
     store::ModelContext& m_context;
+    std::function<void()> m_onDismiss;
     std::optional<QString> m_documentId;
     std::optional<QString> m_focus;
     FamilyTree m_tree;
@@ -62,6 +76,7 @@ private:
     QLabel* m_zoomLabel;
     QLabel* m_emptyTitle;
     QLabel* m_emptyMessage;
+    std::vector<std::pair<QLabel*, FamilyConnectionType>> m_swatches;
 };
 
 } // namespace mirefell

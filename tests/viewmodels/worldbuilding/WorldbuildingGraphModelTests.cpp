@@ -131,12 +131,13 @@ TEST_F(WorldbuildingGraph, KindsAreScopedByRuleOrByDocument)
             expected << QStringLiteral("event bible");
         EXPECT_EQ(names(model.buildGraph()), expected) << c.documentId.value_or(QStringLiteral("-")).toStdString();
 
-        // The add-connection sheet offers every kind by the scope rule.
+        // The add-connection sheet offers every kind by the scope rule but timeline events, which
+        // go by their book: the bible's event (no book) only on a screen with neither scope.
         QStringList offered;
         for (const char* kind : {"magic", "culture", "person"})
             for (const QString& where : c.culturePlaces)
                 offered << QStringLiteral("%1 %2").arg(QString::fromLatin1(kind), where);
-        if (c.documentId != QStringLiteral("DOC-L"))
+        if (!c.documentId && !c.seriesId)
             offered << QStringLiteral("event bible");
         QStringList offeredNames;
         for (const auto& node : model.recordsInScope())

@@ -363,13 +363,20 @@ TEST(ConnectionsDrawing, TheGraphPaintsIndigoKindsGrayAsTheConnectionSheetsDo)
 
     const QColor gray = ThemeColor::named(u"gray").resolve(&view);
     const QColor indigo = ThemeColor::named(u"indigo").resolve(&view);
-    QLabel* loreKey = nullptr;
-    for (QLabel* label : view.legend()->findChildren<QLabel*>())
-        if (label->text().contains(QStringLiteral("Lore")))
-            loreKey = label;
+    QWidget* loreKey = nullptr;
+    for (QWidget* item : view.legend()->findChildren<QWidget*>(QStringLiteral("graphLegendItem")))
+        if (item->accessibleName() == QStringLiteral("Lore"))
+            loreKey = item;
     ASSERT_TRUE(loreKey);
-    EXPECT_TRUE(loreKey->text().contains(gray.name())) << loreKey->text().toStdString();
-    EXPECT_FALSE(loreKey->text().contains(indigo.name()));
+    QLabel* loreDot = nullptr;
+    for (QLabel* label : loreKey->findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            loreDot = label;
+    ASSERT_TRUE(loreDot);
+    const QImage dot = loreDot->pixmap().toImage();
+    const QColor dotColour = dot.pixelColor(dot.width() / 2, dot.height() / 2);
+    EXPECT_EQ(dotColour.rgb(), gray.rgb()) << dotColour.name().toStdString();
+    EXPECT_NE(dotColour.rgb(), indigo.rgb());
 
     // The edge is the type colour at 60 % over the canvas.
     const QColor background = QColor::fromRgb(emptyCorner(view));

@@ -14,7 +14,14 @@
 #include "viewmodels/worldbuilding/WorldbuildingGraphModel.h"
 #include "views/story/StorySheetSupport.h"
 
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QLinearGradient>
 #include <QButtonGroup>
+
+#include <algorithm>
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -46,6 +53,38 @@ void fitListToEntries(QComboBox* picker)
     picker->view()->setMinimumWidth(widest + frame);
 }
 
+// The element picker's box: backgroundSecondary with corners of radius 8.
+class ElementBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+// A text field three lines tall that grows with its text up to six lines, then scrolls.
+void growWithText(QPlainTextEdit* field)
+{
+    const auto fit = [field] {
+        const int lineHeight = QFontMetrics(field->font()).lineSpacing();
+        const int frame = 2 * field->frameWidth() + int(field->document()->documentMargin() * 2);
+        int lines = 0;
+        for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next())
+            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+        field->setFixedHeight(lineHeight * std::clamp(lines, 3, 6) + frame);
+    };
+    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, field,
+                     fit);
+    fit();
+}
+
 } // namespace
 
 using story::SeriesCreationScope;
@@ -61,7 +100,7 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     setObjectName(QStringLiteral("addConnectionSheet"));
     setWindowTitle(tr("Add Connection"));
     setWindowModality(Qt::WindowModal);
-    resize(700, 600);
+    setFixedSize(700, 600);
     m_offered = m_model->recordsInScope();
 
     auto* outer = new QVBoxLayout(this);
@@ -111,10 +150,27 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     const auto showBadge = [this, badge] {
         const auto type = ConnectionType(m_type->currentData().toInt());
         const QColor colour = ThemeColor::named(storyColorName(colorName(type))).resolve(badge);
-        badge->setPixmap(SymbolIcon::pixmap(symbolName(type), 28, colour, badge->devicePixelRatioF()));
-        QColor fill = colour;
-        fill.setAlphaF(0.2);
-        badge->setStyleSheet(QStringLiteral("background:%1;border-radius:32px;").arg(fill.name(QColor::HexArgb)));
+        // A disc shaded from the type colour at 30 % (top leading) to 10 % (bottom trailing).
+        const qreal ratio = badge->devicePixelRatioF();
+        QPixmap disc(QSize(64, 64) * ratio);
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        {
+            QPainter paint(&disc);
+            paint.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient shade(QPointF(0, 0), QPointF(64, 64));
+            QColor from = colour;
+            from.setAlphaF(0.3);
+            QColor to = colour;
+            to.setAlphaF(0.1);
+            shade.setColorAt(0, from);
+            shade.setColorAt(1, to);
+            paint.setPen(Qt::NoPen);
+            paint.setBrush(shade);
+            paint.drawEllipse(QRectF(0, 0, 64, 64));
+            paint.drawPixmap(QPointF(18, 18), SymbolIcon::pixmap(symbolName(type), 28, colour, ratio));
+        }
+        badge->setPixmap(disc);
     };
     connect(m_type, &QComboBox::currentIndexChanged, this, showBadge);
     // The badge's symbol and fill are resolved colours: a change of appearance draws them again
@@ -145,7 +201,12 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
         element->setObjectName(source ? QStringLiteral("sourceElementPicker") : QStringLiteral("targetElementPicker"));
         element->setAccessibleName(tr("Element"));
         card->addWidget(kind);
-        card->addWidget(element);
+        // The element picker sits in a box of its own: padded 8, backgroundSecondary, radius 8.
+        auto* box = new ElementBox(page);
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(8, 8, 8, 8);
+        boxLayout->addWidget(element);
+        card->addWidget(box);
         (source ? m_sourceKind : m_targetKind) = kind;
         (source ? m_sourceElement : m_targetElement) = element;
         // A new kind offers that kind's records; the record chosen for the old kind goes.
@@ -164,14 +225,14 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setPlaceholderText(tr("Description of this connection"));
     m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(QFontMetrics(m_description->font()).lineSpacing() * 4 + 12);
+    growWithText(m_description);
     column->addWidget(m_description);
     column->addWidget(heading(tr("Notes")));
     m_notes = new QPlainTextEdit(page);
     m_notes->setObjectName(QStringLiteral("notesField"));
     m_notes->setPlaceholderText(tr("Notes"));
     m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_description->height());
+    growWithText(m_notes);
     column->addWidget(m_notes);
 
     const auto seriesInForce = m_model->currentSeriesId();
@@ -212,6 +273,25 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
 
     fillElements(true);
     fillElements(false);
+    // The pickers follow the store while the sheet is open: a record added elsewhere is offered,
+    // one deleted elsewhere leaves, and a choice still offered stays chosen.
+    connect(&m_context, &store::ModelContext::didSave, this, [this] { refreshOffered(); });
+}
+
+void AddConnectionSheet::refreshOffered()
+{
+    m_model->refreshScope();
+    m_offered = m_model->recordsInScope();
+    for (bool source : {true, false}) {
+        QComboBox* element = source ? m_sourceElement : m_targetElement;
+        const QString chosen = element->currentData().toString();
+        fillElements(source);
+        if (const int again = chosen.isEmpty() ? -1 : element->findData(chosen); again > 0) {
+            const QSignalBlocker block(element);
+            element->setCurrentIndex(again);
+        }
+    }
+    updateAddButton();
 }
 
 AddConnectionSheet::~AddConnectionSheet()

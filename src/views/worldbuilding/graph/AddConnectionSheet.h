@@ -45,6 +45,7 @@ public:
 
 private:
     void fillElements(bool source);
+    void refreshOffered();
     void updateAddButton();
     void addConnection();
     bool offered(WorldbuildingNodeType type, const QString& id) const;

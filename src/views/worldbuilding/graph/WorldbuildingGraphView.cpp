@@ -3,7 +3,9 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
 #include "services/story/SeriesScopeSupport.h"
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
+#include "theme/NativeChrome.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeColor.h"
@@ -20,6 +22,7 @@
 
 #include <QButtonGroup>
 #include <QFutureWatcher>
+#include <QGridLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -192,13 +195,27 @@ public:
         };
         const QColor sourceColour = namedColour(colorName(c->sourceType()), pal);
         const QColor targetColour = namedColour(colorName(c->targetType()), pal);
+        // The names are cut only when the row runs out of room (before the strength dots): the
+        // shorter keeps its whole width and the longer takes what is left.
+        const QFontMetrics nameMetrics(AppTheme::Typography::headlineSemibold());
+        const double dotsStart = row.right() - 4 * 6 - 3 * 2;
+        const double room = std::max(0.0, dotsStart - 12 - x - 3 * (12 + 4) - 4);
+        const double sourceWidth = nameMetrics.horizontalAdvance(c->sourceName());
+        const double targetWidth = nameMetrics.horizontalAdvance(c->targetName());
+        double sourceRoom = sourceWidth;
+        double targetRoom = targetWidth;
+        if (sourceWidth + targetWidth > room) {
+            const double half = room / 2;
+            sourceRoom = sourceWidth <= half ? sourceWidth : std::max(half, room - targetWidth);
+            targetRoom = room - sourceRoom;
+        }
         drawSymbol(symbolName(c->sourceType()), sourceColour, 12);
-        drawText(c->sourceName(), AppTheme::Typography::headlineSemibold(), primary, firstBaseline, 220);
+        drawText(c->sourceName(), AppTheme::Typography::headlineSemibold(), primary, firstBaseline, sourceRoom);
         x += 4;
         drawSymbol(c->isBidirectional() ? QStringLiteral("arrow.left.arrow.right") : QStringLiteral("arrow.right"),
                    tertiary, 12);
         drawSymbol(symbolName(c->targetType()), targetColour, 12);
-        drawText(c->targetName(), AppTheme::Typography::headlineSemibold(), primary, firstBaseline, 220);
+        drawText(c->targetName(), AppTheme::Typography::headlineSemibold(), primary, firstBaseline, targetRoom);
 
         x = badge.right() + 12;
         const double secondBaseline = firstBaseline + 20;
@@ -242,14 +259,30 @@ private:
     const ConnectionListModel& m_rows;
 };
 
+// The header's rounded plates (the search row and the zoom row): backgroundSecondary, radius 12.
+class HeaderPlate : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
 QToolButton* iconButton(const QString& symbol, const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setIcon(SymbolIcon::icon(symbol));
     button->setAccessibleName(name);
     button->setToolTip(name);
-    button->setMinimumSize(28, 28);
     button->setAutoRaise(true);
+    accessibleControlTarget(button);
     return button;
 }
 
@@ -303,17 +336,39 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
 
     auto* second = new QHBoxLayout;
     second->setSpacing(12);
-    m_search = new QLineEdit(this);
+    auto* searchRow = new HeaderPlate(this);
+    searchRow->setObjectName(QStringLiteral("connectionSearchRow"));
+    auto* searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(8, 8, 8, 8);
+    m_searchSymbol = new QLabel(searchRow);
+    refreshSearchSymbol();
+    searchLayout->addWidget(m_searchSymbol);
+    m_search = new QLineEdit(searchRow);
     m_search->setObjectName(QStringLiteral("connectionSearchField"));
     m_search->setPlaceholderText(tr("Search connections..."));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(SymbolIcon::icon(u"magnifyingglass", AppTheme::Colors::textSecondary),
-                        QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
+    m_search->setFrame(false);
+    {
+        // The plate shows through the field; its other colours still follow the appearance.
+        QPalette clear = m_search->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        m_search->setPalette(clear);
+    }
+    searchLayout->addWidget(m_search, 1);
+    auto* clearSearch = new QToolButton(searchRow);
+    clearSearch->setObjectName(QStringLiteral("clearConnectionSearchButton"));
+    clearSearch->setIcon(SymbolIcon::icon(u"xmark.circle.fill", AppTheme::Colors::textTertiary));
+    clearSearch->setAutoRaise(true);
+    clearSearch->setAccessibleName(tr("Clear"));
+    clearSearch->setCursor(Qt::ArrowCursor);
+    clearSearch->hide();
+    connect(clearSearch, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    searchLayout->addWidget(clearSearch);
+    connect(m_search, &QLineEdit::textChanged, this, [this, clearSearch](const QString& text) {
+        clearSearch->setVisible(!text.isEmpty());
         refreshList();
         m_canvas->update();
     });
-    second->addWidget(m_search, 1);
+    second->addWidget(searchRow, 1);
     m_filter = new GraphFilterButton(this);
     m_filter->setObjectName(QStringLiteral("graphFilterButton"));
     // The filter stays open while types are ticked; a click outside or Escape closes it.
@@ -332,9 +387,9 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
         m_filterPopover->popUp(m_filter);
     });
     second->addWidget(m_filter);
-    m_zoomRow = new QWidget(this);
+    m_zoomRow = new HeaderPlate(this);
     auto* zoomRow = new QHBoxLayout(m_zoomRow);
-    zoomRow->setContentsMargins(12, 0, 12, 0);
+    zoomRow->setContentsMargins(12, 8, 12, 8);
     zoomRow->setSpacing(8);
     m_zoomOut = iconButton(QStringLiteral("minus.magnifyingglass"), tr("Zoom Out"), m_zoomRow);
     m_zoomLabel = new QLabel(QStringLiteral("100%"), m_zoomRow);
@@ -415,12 +470,24 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
         menu->addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, [this, c] { confirmDelete(c); });
         menu->popup(m_list->viewport()->mapToGlobal(at));
     });
-    m_list->installEventFilter(this);
+    // A hover button stands in for the row's swipe to delete, beside the same action in the menu.
+    StoryListScreen::addHoverActions<WorldbuildingConnection>(
+        m_list, QStringLiteral("connectionRowActions"), [this](int row) { return m_rows->at(row); },
+        [](WorldbuildingConnection&, const QRect& item) {
+            // Over the strength dots at the row's trailing end.
+            return QRect(QPoint(item.right() - 10 - 4 * 6 - 3 * 2, item.center().y()), QSize(0, 0));
+        },
+        {{QStringLiteral("deleteRowButton"),
+          [](WorldbuildingConnection&) {
+              return StoryListScreen::HoverButtonLook{QStringLiteral("trash"), AppTheme::Colors::error, tr("Delete")};
+          },
+          [this](WorldbuildingConnection& c) { confirmDelete(&c); }}});
     m_stack->addWidget(m_list);
 
     m_graphArea = new QWidget(m_stack);
-    auto* graphColumn = new QVBoxLayout(m_graphArea);
-    graphColumn->setContentsMargins(0, 0, 0, 0);
+    // The legend lies over the bottom of the canvas, which fills the whole area.
+    auto* graphGrid = new QGridLayout(m_graphArea);
+    graphGrid->setContentsMargins(0, 0, 0, 0);
     m_canvas = new ZoomPanCanvas(m_graphArea);
     m_canvas->setObjectName(QStringLiteral("connectionsCanvas"));
     ZoomPanCanvas::Limits limits;
@@ -430,6 +497,10 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     limits.pinch = false;
     limits.wheelZoom = false;
     limits.dragsItems = false;
+    limits.wheelPans = false;
+    // The pan is counted in screen points after the zoom, while a drag divides its travel by the
+    // zoom: at 200 % the drawing moves half as far as the pointer, at 50 % twice as far.
+    limits.offsetAfterZoom = true;
     m_canvas->setLimits(limits);
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintGraph(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return itemAt(point); });
@@ -474,18 +545,29 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     connect(m_zoomOut, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomOut);
     connect(m_zoomIn, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomIn);
     connect(m_reset, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::resetView);
-    graphColumn->addWidget(m_canvas, 1);
-    auto* legendScroll = new QScrollArea(m_graphArea);
+    graphGrid->addWidget(m_canvas, 0, 0);
+    auto* legendChrome = new NativeChrome(0, 12, m_graphArea);
+    legendChrome->setObjectName(QStringLiteral("graphLegendChrome"));
+    auto* legendScroll = new QScrollArea(legendChrome);
     legendScroll->setObjectName(QStringLiteral("graphLegend"));
     legendScroll->setFrameShape(QFrame::NoFrame);
+    // The bar material shows through the scrolled row.
+    legendScroll->setAutoFillBackground(false);
+    legendScroll->viewport()->setAutoFillBackground(false);
     // Scrolled sideways without a scroll bar: a bar would take the height of the row it scrolls
     // and cut its texts.
     legendScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     legendScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     legendScroll->setWidgetResizable(true);
-    legendScroll->setFixedHeight(44);
+    legendScroll->setFixedHeight(40);
+    legendChrome->contentLayout()->addWidget(legendScroll);
     m_legend = legendScroll;
-    graphColumn->addWidget(legendScroll);
+    m_legendChrome = legendChrome;
+    auto* legendInset = new QVBoxLayout;
+    legendInset->setContentsMargins(16, 16, 16, 16);
+    legendInset->addWidget(legendChrome);
+    graphGrid->addLayout(legendInset, 0, 0, Qt::AlignBottom);
+    legendChrome->raise();
     m_stack->addWidget(m_graphArea);
     column->addWidget(m_stack, 1);
 
@@ -502,21 +584,17 @@ void WorldbuildingGraphView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The legend's dots carry resolved colours: draw them again for the new appearance.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         refreshLegend();
+        refreshSearchSymbol();
+    }
 }
 
-bool WorldbuildingGraphView::eventFilter(QObject* watched, QEvent* event)
+void WorldbuildingGraphView::refreshSearchSymbol()
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        WorldbuildingConnection* current = m_rows->at(m_list->currentIndex().row());
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && current) {
-            confirmDelete(current);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    if (m_searchSymbol)
+        m_searchSymbol->setPixmap(SymbolIcon::pixmap(u"magnifyingglass", 16, AppTheme::Colors::textSecondary.resolve(this),
+                                                     devicePixelRatioF()));
 }
 
 void WorldbuildingGraphView::showEvent(QShowEvent* event)
@@ -605,6 +683,8 @@ void WorldbuildingGraphView::setAllFilterTypes(bool all)
 
 void WorldbuildingGraphView::refreshLegend()
 {
+    if (!m_legendChrome)
+        return;
     auto* scroll = static_cast<QScrollArea*>(m_legend);
     auto* row = new QWidget(scroll);
     auto* layout = new QHBoxLayout(row);
@@ -613,20 +693,37 @@ void WorldbuildingGraphView::refreshLegend()
     for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>()) {
         if (!m_filterTypes.contains(type))
             continue;
-        auto* item = new QLabel(row);
-        const QColor colour = storyColour(colorName(type)).resolve(this);
-        item->setText(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2")
-                          .arg(colour.name(), tr(qPrintable(displayName(type))).toHtmlEscaped()));
-        item->setFont(AppTheme::Typography::captionSmall());
-        QPalette names = item->palette();
-        names.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
-        item->setPalette(names);
+        auto* item = new QWidget(row);
+        item->setObjectName(QStringLiteral("graphLegendItem"));
+        auto* itemRow = new QHBoxLayout(item);
+        itemRow->setContentsMargins(0, 0, 0, 0);
+        itemRow->setSpacing(6);
+        const qreal ratio = devicePixelRatioF();
+        QPixmap dot(QSize(12, 12) * ratio);
+        dot.setDevicePixelRatio(ratio);
+        dot.fill(Qt::transparent);
+        {
+            QPainter paint(&dot);
+            paint.setRenderHint(QPainter::Antialiasing);
+            paint.setPen(Qt::NoPen);
+            paint.setBrush(storyColour(colorName(type)).resolve(this));
+            paint.drawEllipse(QRectF(0, 0, 12, 12));
+        }
+        auto* swatch = new QLabel(item);
+        swatch->setPixmap(dot);
+        swatch->setFixedSize(12, 12);
+        itemRow->addWidget(swatch, 0, Qt::AlignVCenter);
+        const QString label = tr(qPrintable(displayName(type)));
+        auto* name = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall(), item);
+        itemRow->addWidget(name, 0, Qt::AlignVCenter);
+        item->setAccessibleName(label);
         layout->addWidget(item);
     }
     layout->addStretch(1);
     delete scroll->takeWidget();
+    row->setAutoFillBackground(false);
     scroll->setWidget(row);
-    m_legend->setVisible(!m_graph.nodes.empty());
+    m_legendChrome->setVisible(!m_graph.nodes.empty());
 }
 
 std::vector<const WorldbuildingNode*> WorldbuildingGraphView::visibleNodes() const
@@ -659,12 +756,55 @@ std::optional<QPointF> WorldbuildingGraphView::nodePosition(const QString& id) c
     return std::nullopt;
 }
 
+namespace {
+
+// One node drawn as a column: the 50-point badge, 4 points, then the name in at most two lines
+// of 80 points (the second cut short with an ellipsis). The column's centre sits at the node's
+// position, so the badge lies above it by half the name's height.
+struct NodeColumn {
+    QString line1;
+    QString line2;
+    qreal badgeCentreY = 0;
+    qreal nameTop = 0;
+    QRectF bounds;
+};
+
+NodeColumn nodeColumn(const QString& name, const QFontMetrics& metrics)
+{
+    NodeColumn column;
+    column.line1 = name;
+    int cut = column.line1.size();
+    while (cut > 0 && metrics.horizontalAdvance(column.line1.left(cut)) > 80)
+        --cut;
+    if (cut < column.line1.size()) {
+        const int space = column.line1.left(cut).lastIndexOf(u' ');
+        if (space > 0)
+            cut = space;
+        column.line2 = metrics.elidedText(column.line1.mid(cut).trimmed(), Qt::ElideRight, 80);
+        column.line1 = column.line1.left(cut);
+    }
+    const int lines = column.line1.isEmpty() && column.line2.isEmpty() ? 0 : (column.line2.isEmpty() ? 1 : 2);
+    const qreal nameHeight = lines * metrics.height();
+    const qreal height = 50 + (lines ? 4 + nameHeight : 0);
+    const qreal top = -height / 2;
+    column.badgeCentreY = top + 25;
+    column.nameTop = top + 54;
+    qreal width = 50;
+    for (const QString& line : {column.line1, column.line2})
+        width = std::max<qreal>(width, std::min(80, metrics.horizontalAdvance(line)));
+    column.bounds = QRectF(-width / 2, top, width, height);
+    return column;
+}
+
+} // namespace
+
 std::optional<QString> WorldbuildingGraphView::itemAt(const QPointF& p) const
 {
     const auto nodes = visibleNodes();
-    // The topmost node first: nodes are drawn over edges, later ones over earlier ones.
+    const QFontMetrics nameMetrics(AppTheme::Typography::captionSmall());
+    // The whole node takes the click, its name as well as its badge. The topmost node first: nodes are drawn over edges, later ones over earlier ones.
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-        if ((*it)->position && std::hypot(p.x() - (*it)->position->x(), p.y() - (*it)->position->y()) <= 25)
+        if ((*it)->position && nodeColumn((*it)->name(), nameMetrics).bounds.contains(p - *(*it)->position))
             return nodePrefix + (*it)->id();
     QHash<QString, QPointF> at;
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
@@ -797,34 +937,18 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
             painter.scale(1.0 + 0.1 * emphasis, 1.0 + 0.1 * emphasis);
         QColor fill = colour;
         fill.setAlphaF(0.2);
-        // The tint is translucent: an opaque disc underneath keeps the edges from showing through.
+        const NodeColumn column = nodeColumn(node->name(), metrics);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::Colors::backgroundPrimary.resolve(pal));
-        painter.drawEllipse(QPointF(0, 0), 25, 25);
         painter.setBrush(fill);
         painter.setPen(QPen(colour, 1.0 + 2.0 * emphasis));
-        painter.drawEllipse(QPointF(0, 0), 25, 25);
-        painter.drawPixmap(QPointF(-10, -10), cachedSymbol(symbolName(node->type()), 20, colour, ratio));
+        painter.drawEllipse(QPointF(0, column.badgeCentreY), 25, 25);
+        painter.drawPixmap(QPointF(-10, column.badgeCentreY - 10), cachedSymbol(symbolName(node->type()), 20, colour, ratio));
         painter.setFont(nameFont);
         painter.setPen(text);
-        // At most two lines of 80 points, the second cut short with an ellipsis.
-        const QString first = metrics.elidedText(node->name(), Qt::ElideNone, 80);
-        QString line1 = node->name();
-        int cut = line1.size();
-        while (cut > 0 && metrics.horizontalAdvance(line1.left(cut)) > 80)
-            --cut;
-        QString line2;
-        if (cut < line1.size()) {
-            const int space = line1.left(cut).lastIndexOf(u' ');
-            if (space > 0)
-                cut = space;
-            line2 = metrics.elidedText(line1.mid(cut).trimmed(), Qt::ElideRight, 80);
-            line1 = line1.left(cut);
-        }
-        Q_UNUSED(first);
-        painter.drawText(QRectF(-40, 29, 80, metrics.height()), Qt::AlignHCenter, line1);
-        if (!line2.isEmpty())
-            painter.drawText(QRectF(-40, 29 + metrics.height(), 80, metrics.height()), Qt::AlignHCenter, line2);
+        const qreal lineHeight = metrics.height();
+        painter.drawText(QRectF(-40, column.nameTop, 80, lineHeight), Qt::AlignHCenter, column.line1);
+        if (!column.line2.isEmpty())
+            painter.drawText(QRectF(-40, column.nameTop + lineHeight, 80, lineHeight), Qt::AlignHCenter, column.line2);
         painter.restore();
     }
 }
@@ -972,7 +1096,7 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
     setObjectName(QStringLiteral("nodeDetailSheet"));
     setWindowTitle(tr("Element Details"));
     setWindowModality(Qt::WindowModal);
-    resize(500, 550);
+    setFixedSize(500, 550);
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     m_back = new QPushButton(SymbolIcon::icon(u"chevron.left"), tr("Back"), this);
@@ -1018,6 +1142,7 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
     if (m_connections.empty()) {
         auto* none = new QListWidgetItem(tr("No connections"), m_list);
         none->setFlags(Qt::ItemIsEnabled);
+        none->setForeground(AppTheme::Colors::textSecondary.resolve(m_list));
     }
     for (const WorldbuildingConnection* c : m_connections) {
         // The far end from the node: the target when the node is the source.

@@ -88,13 +88,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void reloadConnections();
     void refreshList();
     void refreshContent();
+    void refreshSearchSymbol();
     void refreshLegend();
     void paintGraph(QPainter& painter) const;
     void openAddSheet();
@@ -137,6 +137,8 @@ private:
     QWidget* m_graphArea;
     ZoomPanCanvas* m_canvas;
     QWidget* m_legend;
+    QWidget* m_legendChrome = nullptr;
+    QLabel* m_searchSymbol = nullptr;
 
     // The drawn edges, kept between repaints that change nothing they show.
     struct EdgeLayerKey {
