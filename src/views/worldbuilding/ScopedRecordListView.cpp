@@ -1,5 +1,7 @@
 #include "views/worldbuilding/ScopedRecordListView.h"
 
+#include "views/components/PlateFaceButton.h"
+
 #include "platform/store/ModelContext.h"
 #include "platform/store/Record.h"
 #include "theme/AppStyles.h"
@@ -321,68 +323,9 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
 namespace {
 
-// The face of a filter menu: its symbol and the choice in force (or the menu's name) on a plate
-// of corner radius 12, inset 12 left and right and 8 above and below; the plate is the secondary
-// background while nothing is chosen and the kind's colour at 20 % while something is. Colours
-// are taken from the palette as it paints, so the face follows a change of appearance.
-class FilterMenuFace : public QToolButton {
-public:
-    FilterMenuFace(const QString& symbol, ThemeColor tint, QWidget* parent)
-        : QToolButton(parent), m_symbol(symbol), m_tint(tint)
-    {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    void setChosen(bool chosen)
-    {
-        if (chosen == m_chosen)
-            return;
-        m_chosen = chosen;
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {2 * paddingX + metrics.height() + gap + metrics.horizontalAdvance(text()) + 1,
-                2 * paddingY + metrics.height()};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath plate;
-        plate.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(plate, (m_chosen ? m_tint.withOpacity(0.2) : AppTheme::Colors::backgroundSecondary).resolve(this));
-        // The ring of keyboard focus, once the window is used from the keyboard, as the
-        // platform's own buttons do.
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            QColor ring = AppTheme::Colors::accent.resolve(this);
-            ring.setAlphaF(0.6);
-            painter.setPen(QPen(ring, 1.5));
-            painter.drawPath(plate);
-        }
-        const QColor ink = AppTheme::Colors::textPrimary.resolve(this);
-        const QFontMetrics metrics(font());
-        const double side = metrics.height();
-        SymbolIcon::paint(painter, QRectF(paddingX, (height() - side) / 2, side, side), m_symbol, ink);
-        painter.setPen(ink);
-        painter.setFont(font());
-        painter.drawText(QRectF(paddingX + side + gap, 0, width() - 2 * paddingX - side - gap + 1, height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    static constexpr int paddingX = 12;
-    static constexpr int paddingY = 8;
-    static constexpr int gap = 6;
-    QString m_symbol;
-    ThemeColor m_tint;
-    bool m_chosen = false;
-};
+// The face of a filter menu: its symbol and the choice in force (or the menu's name), tinted
+// with the kind's colour while something is chosen.
+using FilterMenuFace = PlateFaceButton;
 
 } // namespace
 
