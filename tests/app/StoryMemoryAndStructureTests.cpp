@@ -5,6 +5,7 @@
 // chosen and answered, plans renamed, duplicated, activated and deleted, and the empty worksheet
 // saved through its panel and read back with pdftotext.
 
+#include "theme/StyledButton.h"
 #include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineRequest.h"
@@ -363,7 +364,12 @@ TEST_F(StoryPlanningTest, SuggestionsAreAcceptedReviewedAndDismissedAndARefusedS
     EXPECT_EQ(review->status(), StoryMemorySuggestionStatus::accepted);
     EXPECT_EQ(review->title(), QStringLiteral("Curfew"));
 
-    click(section->suggestionRow(noise->id())->findChild<QPushButton*>(QStringLiteral("dismissButton")));
+    auto* dismiss = section->suggestionRow(noise->id())->findChild<StyledButton*>(QStringLiteral("dismissButton"));
+    ASSERT_TRUE(dismiss);
+    // Bordered, and marked as the destructive choice by its error-coloured text.
+    EXPECT_TRUE(std::holds_alternative<SecondaryButtonStyle>(dismiss->buttonStyle()));
+    EXPECT_EQ(dismiss->textColor().resolve(dismiss), AppTheme::Colors::error.resolve(dismiss));
+    click(dismiss);
     EXPECT_EQ(noise->status(), StoryMemorySuggestionStatus::dismissed);
     EXPECT_FALSE(section->suggestionsList());
     EXPECT_EQ(section->groupHeadings(), (QStringList{"CANON", "CONSTRAINT"}));

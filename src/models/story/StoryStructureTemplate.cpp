@@ -6,7 +6,8 @@ std::optional<QUrl> StoryStructureTemplate::learningURL() const
 {
     const QUrl url(resourceURL, QUrl::StrictMode);
     // QUrl lower-cases the scheme it parses; the address itself must say "https" exactly.
-    if (!url.isValid() || url.host().isEmpty() || !resourceURL.startsWith(QLatin1String("https:")))
+    // Any address that parses with that scheme is offered, host or not.
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !resourceURL.startsWith(QLatin1String("https:")))
         return std::nullopt;
     return url;
 }

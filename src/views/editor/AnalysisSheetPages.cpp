@@ -8,7 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
+#include "views/components/ActivitySpinner.h"
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -83,14 +83,10 @@ QWidget* AnalysisSheetPages::loadingPage(const Spacing& spacing, const QString& 
     auto* page = new QWidget(parent);
     page->setObjectName(objectName);
     QVBoxLayout* column = centredColumn(page, spacing.page);
-    auto* progress = new QProgressBar(page);
-    progress->setRange(0, 0); // indeterminate
-    progress->setTextVisible(false);
-    progress->setFixedSize(180, 9);
-    if (AccessibilitySettings::shared().reduceMotion()) {
-        progress->setRange(0, 1);
-        progress->setValue(1);
-    }
+    // The platform's indeterminate spinner, drawn half again its regular size.
+    auto* progress = new ActivitySpinner(ControlSize::regular, page);
+    progress->setScale(1.5);
+    progress->setFixedSize(progress->sizeHint());
     progress->setAccessibleName(status);
     column->addWidget(progress, 0, Qt::AlignHCenter);
     column->addWidget(centredText(status, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));

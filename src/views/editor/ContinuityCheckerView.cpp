@@ -57,6 +57,48 @@ QString plural(qsizetype count, const QString& word)
 
 QAccessibleInterface* issueRowAccessible(const QString& className, QObject* object);
 
+// A count on its severity's colour, drawn with round corners (a style-sheet radius larger than
+// half the label's height would be dropped and leave it square).
+class SeverityBadge : public QLabel {
+public:
+    SeverityBadge(const QString& text, ThemeColor fill, QWidget* parent) : QLabel(text, parent), m_fill(fill)
+    {
+        setAlignment(Qt::AlignCenter);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_fill.resolve(this));
+            p.drawRoundedRect(QRectF(rect()), 10, 10);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    ThemeColor m_fill;
+};
+
+// The one-pixel rule under the header, in the theme's separator colour for the current appearance.
+class ContinuitySeparator : public QWidget {
+public:
+    explicit ContinuitySeparator(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::Colors::divider.resolve(this));
+    }
+};
+
 // One issue: its type, entity and severity; open, its description and the two values.
 class IssueRow : public QFrame {
 public:
@@ -156,6 +198,22 @@ protected:
         }
         QFrame::keyPressEvent(event);
     }
+    // The ring follows the author's keyboard: focus the screen gives a row when it opens draws none.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const Qt::FocusReason reason = event->reason();
+        m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                          || reason == Qt::ShortcutFocusReason;
+        setProperty("showsFocusRing", showsFocusRing());
+        QFrame::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_keyboardFocus = false;
+        setProperty("showsFocusRing", false);
+        QFrame::focusOutEvent(event);
+    }
+    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -169,7 +227,7 @@ protected:
         } else {
             p.fillPath(shape, AppTheme::Colors::backgroundSecondary.resolve(this));
         }
-        if (hasFocus()) {
+        if (showsFocusRing()) {
             p.setPen(QPen(AppTheme::Colors::accent.resolve(this), 2));
             p.drawPath(shape);
         }
@@ -178,6 +236,7 @@ protected:
 private:
     ContinuityCheckerView::Issue m_issue;
     bool m_highlighted;
+    bool m_keyboardFocus = false;
     bool m_expanded = false;
     QLabel* m_chevron = nullptr;
     QWidget* m_details = nullptr;
@@ -445,8 +504,8 @@ QWidget* ContinuityCheckerView::buildIssuesPage()
     bannerRow->addStretch(1);
     headerColumn->addWidget(m_banner);
     column->addWidget(m_header);
-    auto* line = new QFrame(page);
-    line->setFrameShape(QFrame::HLine);
+    auto* line = new ContinuitySeparator(page);
+    line->setObjectName(QStringLiteral("ContinuityHeaderDivider"));
     column->addWidget(line);
     m_scroll = new QScrollArea(page);
     m_scroll->setWidgetResizable(true);
@@ -622,13 +681,11 @@ void ContinuityCheckerView::fillList()
                                          [&](const Issue& i) { return i.severity == kind.severity; });
         if (count == 0)
             continue;
-        auto* badge = new QLabel(QString::number(count), m_badges);
+        auto* badge = new SeverityBadge(QString::number(count), severityColor(kind.severity), m_badges);
         QFont font = AppTheme::Typography::captionSmall();
         font.setWeight(QFont::DemiBold);
         badge->setFont(font);
         badge->setContentsMargins(7, 2, 7, 2);
-        badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px;")
-                                 .arg(severityColor(kind.severity).resolve(this).name(QColor::HexArgb)));
         badge->setAccessibleName(QStringLiteral("%1 %2 %3").arg(count).arg(kind.word, plural(count, tr("issue")).section(u' ', 1)));
         badges->addWidget(badge);
     }

@@ -93,13 +93,8 @@ void DocumentEditorStoryChecks::startOver()
 
 void DocumentEditorStoryChecks::showContinuitySheet(std::optional<QString> focusedIssueID)
 {
-    // A running check keeps its sheet: asking again brings it forward.
-    if (isCheckingContinuity()) {
-        m_continuitySheet->show();
-        m_continuitySheet->raise();
-        m_continuitySheet->activateWindow();
-        return;
-    }
+    // Every request presents a fresh sheet, opened on the issue asked for. A check still running
+    // in the previous sheet is not cancelled: it ends on its own and its result is still announced.
     presentContinuitySheet(std::move(focusedIssueID));
 }
 

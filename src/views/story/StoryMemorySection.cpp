@@ -86,6 +86,37 @@ QVBoxLayout* column(QWidget* parent, int spacing, int margin = 0)
     return layout;
 }
 
+// The bordered, destructive "Dismiss": the shared bezel with its symbol and text in the error
+// colour, re-resolved whenever the palette changes so that it follows light and dark.
+class StoryMemoryDismissButton : public StyledButton {
+public:
+    StoryMemoryDismissButton(const QString& text, QWidget* parent) : StyledButton(text, SecondaryButtonStyle{}, parent)
+    {
+        applyTint();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        StyledButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            applyTint();
+    }
+
+private:
+    void applyTint()
+    {
+        const QColor tint = AppTheme::Colors::error.resolve(palette());
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (palette().color(group, QPalette::ButtonText) == tint)
+                continue;
+            QPalette tinted = palette();
+            tinted.setColor(group, QPalette::ButtonText, tint);
+            setPalette(tinted);
+        }
+    }
+};
+
 } // namespace
 
 StoryMemorySection::StoryMemorySection(store::ModelContext& context,
@@ -379,7 +410,7 @@ QWidget* StoryMemorySection::buildSuggestionRow(StoryMemorySuggestion& suggestio
     auto* edit = new StyledButton(tr("Edit Before Accept"), SecondaryButtonStyle{}, row);
     edit->setObjectName(QStringLiteral("editBeforeAcceptButton"));
     edit->setSymbol(QStringLiteral("pencil"));
-    auto* dismiss = new StyledButton(tr("Dismiss"), SecondaryButtonStyle{}, row);
+    StyledButton* dismiss = new StoryMemoryDismissButton(tr("Dismiss"), row);
     dismiss->setObjectName(QStringLiteral("dismissButton"));
     dismiss->setSymbol(QStringLiteral("xmark.circle"));
     for (StyledButton* b : {accept, edit, dismiss}) {

@@ -60,13 +60,30 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         p.fillPath(path, PC::backgroundPrimary.resolve(this));
-        p.setPen(QPen(hasFocus() ? PC::accent.resolve(this) : PC::divider.resolve(this), hasFocus() ? 2 : 1));
-        p.drawPath(path);
+        // No outline of its own; only keyboard focus is ringed.
+        if (hasFocus()) {
+            p.setPen(QPen(PC::accent.resolve(this), 2));
+            p.drawPath(path);
+        }
     }
 };
 
-// The page of the detail area: the secondary background, worked out at every paint so it
-// follows a change of appearance.
+// The one-pixel rule above the bottom row, in the theme's separator colour for the current
+// appearance.
+class PlannerSeparator : public QWidget {
+public:
+    explicit PlannerSeparator(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), PC::divider.resolve(this));
+    }
+};
+
+// The page of the detail area and of the template picker: the secondary background, worked out
+// at every paint so it follows a change of appearance.
 class PlannerSectionPage : public QWidget {
 public:
     using QWidget::QWidget;
@@ -92,8 +109,9 @@ void paintEditor(QPlainTextEdit* editor, const QPalette& palette)
 
 void styleEditor(QPlainTextEdit* editor, int minimumHeight, const QPalette& palette)
 {
+    // A floor and no ceiling: the page's trailing stretch takes the slack, not the editors.
     editor->setMinimumHeight(minimumHeight);
-    editor->setMaximumHeight(minimumHeight + 60);
+    editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     editor->setTabChangesFocus(true);
     editor->setFrameShape(QFrame::NoFrame);
     editor->document()->setDocumentMargin(6);
@@ -495,7 +513,8 @@ void StoryStructurePlannerView::refresh()
 
 void StoryStructurePlannerView::rebuildPicker()
 {
-    auto* page = new QWidget;
+    auto* page = new PlannerSectionPage;
+    page->setObjectName(QStringLiteral("pickerPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -541,7 +560,7 @@ void StoryStructurePlannerView::syncEditor()
     const auto storyTemplate = plan ? plan->templateDefinition() : std::nullopt;
     if (!plan || !storyTemplate)
         return;
-    m_planHeading->setText(plan->displayTitle().toUpper());
+    m_planHeading->setText(plan->displayTitle());
     // The sidebar: one row per section, the shown one selected.
     m_syncing = true;
     if (m_sections->count() != int(storyTemplate->sections.size()) || m_builtPlanId != plan->id()) {
@@ -652,13 +671,17 @@ void StoryStructurePlannerView::rebuildDetail()
         column->addLayout(header);
 
         if (storyTemplate->supportsCards) {
+            // The card boxes stand in a column of their own, closer together than the page's items.
+            auto* cardColumn = new QVBoxLayout;
+            cardColumn->setSpacing(8);
             const auto cards = plan->cards();
             for (int i = 0; i < int(cards.size()); ++i) {
-                column->addWidget(buildCardBox(*plan, i, int(cards.size()), page));
+                cardColumn->addWidget(buildCardBox(*plan, i, int(cards.size()), page));
                 m_builtCards << cards[std::size_t(i)].id;
                 m_cardOrder << cards[std::size_t(i)].id;
             }
             auto* add = new StyledButton(tr("Add Card"), SecondaryButtonStyle{}, page);
+            cardColumn->addWidget(add, 0, Qt::AlignLeft);
             add->setObjectName(QStringLiteral("addCardButton"));
             add->setSymbol(QStringLiteral("plus"));
             const QString planId = plan->id();
@@ -666,16 +689,15 @@ void StoryStructurePlannerView::rebuildDetail()
                 if (StoryStructurePlan* p = m_planning->plan(planId))
                     m_planning->addCard(*p);
             });
-            column->addWidget(add, 0, Qt::AlignLeft);
+            column->addLayout(cardColumn);
             m_addCard = add;
         } else {
             for (const auto& field : section->fields)
                 column->addWidget(buildFieldBlock(*plan, field.id, field.label, field.placeholder, page));
         }
 
-        auto* divider = new QFrame(page);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
+        auto* divider = new PlannerSeparator(page);
+        divider->setObjectName(QStringLiteral("bottomDivider"));
         column->addWidget(divider);
         auto* bottom = new QHBoxLayout;
         m_completion = new ThemeLabel(QString(), PC::textSecondary, PT::caption(), page);

@@ -208,8 +208,9 @@ QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* pare
     auto* box = new RoundedBox(SC::backgroundPrimary, 12, parent);
     box->setObjectName(QStringLiteral("planRow:") + plan.id());
     auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(12, 12, 12, 12);
-    line->setSpacing(12);
+    // The row button keeps 4 of the box's 12-point padding inside itself, room for its focus ring.
+    line->setContentsMargins(8, 8, 12, 8);
+    line->setSpacing(8);
 
     auto* button = new PlanRowButton(box);
     button->setObjectName(QStringLiteral("planRowButton"));
@@ -250,10 +251,21 @@ QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* pare
     texts->addWidget(updatedLabel);
     m_updateTimes.push_back({plan.id(), plan.updatedAt(), updatedLabel});
     shown << updated;
-    content->addLayout(texts, 1);
-    content->addSpacing(8);
-    content->addWidget(new ThemeLabel(tr("Open"), SC::accent, AppTheme::Typography::semibold(ST::caption()), button));
-    content->addWidget(new SymbolView(QStringLiteral("chevron.right"), 10, SC::textTertiary, button));
+    // The texts take the free width, leaving at least 8 before "Open" and its chevron, 6 apart.
+    auto* tail = new QHBoxLayout;
+    tail->setSpacing(0);
+    tail->addLayout(texts, 1);
+    tail->addSpacing(8);
+    auto* open = new QHBoxLayout;
+    open->setSpacing(6);
+    auto* openLabel = new ThemeLabel(tr("Open"), SC::accent, AppTheme::Typography::semibold(ST::caption()), button);
+    openLabel->setObjectName(QStringLiteral("openLabel"));
+    open->addWidget(openLabel);
+    auto* chevron = new SymbolView(QStringLiteral("chevron.right"), 10, SC::textTertiary, button);
+    chevron->setObjectName(QStringLiteral("openChevron"));
+    open->addWidget(chevron);
+    tail->addLayout(open);
+    content->addLayout(tail, 1);
     line->addWidget(button, 1);
     StoryStructurePlan* p = &plan;
     connect(button, &QAbstractButton::clicked, this, [this, p] { openPlan(*p); });

@@ -105,6 +105,7 @@ TEST(StoryStructureTemplates, CatalogAndJsonForm)
         {"https://example.org/structure", true},
         {"http://example.org/structure", false},
         {"HTTPS://example.org/structure", false},
+        {"https:example", true}, // parses as an https address without a host
         {"not a url", false},
         {"", false},
     };

@@ -37,10 +37,12 @@
 #include "views/proofreading/LocalProofreadingSheet.h"
 #include "views/editor/DocumentEditorProofing.h"
 #include "theme/AccessibilitySettings.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/StyledButton.h"
 #include <QAccessible>
+#include <QPointer>
 #include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorStoryChecks.h"
@@ -1242,7 +1244,6 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     h.screen->flushPendingEdits();
     EXPECT_TRUE(h.text().endsWith(QStringLiteral(" Onward.")));
     h.screen->storyChecks()->startContinuityCheck();
-    commands.post(CommandNames::showContinuityChecker, h.screen->editorScopeID());
     EXPECT_EQ(h.screen->storyChecks()->continuitySheet(), sheet);
 
     ASSERT_TRUE(pump([&] { return !sheet->isChecking(); }, 60000));
@@ -1326,6 +1327,51 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     ASSERT_TRUE(pump([&] { return !h.screen->storyChecks()->isCheckingContinuity(); }, 60000));
 }
 
+// Asking for the sheet while a check runs presents it afresh, opened on the issue asked for; the
+// running check is not cancelled and its result is still announced.
+TEST_F(ContinuityScreens, AskingDuringACheckOpensAFreshSheetOnTheFocusedIssue)
+{
+    auto* book = context().insert(std::make_unique<Manuscript>());
+    auto* stored = context().insert(std::make_unique<ContinuityIssue>(ContinuityIssueType::attributeConflict, IssueSeverity::error));
+    stored->issueDescription = QStringLiteral("The chosen one");
+    stored->manuscript.setRecord(book);
+    const QString focused = stored->id();
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host h(QStringLiteral("A"), QStringLiteral("Mara walked to the gate. ") + QString(90, QLatin1Char('.')), *settings,
+           commands, nullptr, QStringLiteral("Book"), storyInputs());
+    replyWith(QStringLiteral(R"({"issues":[]})"), 1500);
+    h.screen->storyChecks()->startContinuityCheck();
+    QPointer<ContinuityCheckerView> running = h.screen->storyChecks()->continuitySheet();
+    ASSERT_TRUE(running && running->isChecking());
+    const qsizetype announced = AppAccessibility::announcementLog().size();
+
+    commands.post(CommandNames::showContinuityChecker, h.screen->editorScopeID(),
+                  QVariantMap{{QStringLiteral("focusedIssueID"), focused}});
+    ContinuityCheckerView* fresh = h.screen->storyChecks()->continuitySheet();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, running.data());
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_FALSE(fresh->isChecking());
+    EXPECT_EQ(fresh->page(), ContinuityCheckerView::Page::issues);
+    EXPECT_TRUE(fresh->focusedIssueBannerVisible());
+    ASSERT_EQ(fresh->issues().size(), 1u);
+    EXPECT_EQ(fresh->issues()[0].id, focused);
+
+    const auto completed = [&] {
+        const auto log = AppAccessibility::announcementLog();
+        for (qsizetype i = announced; i < log.size(); ++i)
+            if (log[i].message.startsWith(QStringLiteral("Continuity check complete.")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(pump(completed, 60000));
+    EXPECT_EQ(server.requests().size(), 1);
+    // The new sheet keeps what it was opened on.
+    EXPECT_EQ(h.screen->storyChecks()->continuitySheet(), fresh);
+    EXPECT_EQ(fresh->page(), ContinuityCheckerView::Page::issues);
+    EXPECT_EQ(fresh->issues().size(), 1u);
+}
+
 TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
 {
     auto* book = context().insert(std::make_unique<Manuscript>());
@@ -1386,6 +1432,17 @@ TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
         EXPECT_TRUE(row->accessibleName().endsWith(QStringLiteral("Focused issue from Insights")));
         EXPECT_FALSE(sheet->rowFor(sheet->issues()[1].id)->property("expanded").toBool());
         ASSERT_TRUE(pump([&] { return sheet->focusWidget() == row; }, 5000)); // the keyboard starts on it
+        // The marked row shows its own accent border, not a focus ring the author did not ask for;
+        // the ring comes when the author moves the keyboard onto a row.
+        EXPECT_FALSE(row->property("showsFocusRing").toBool());
+        QApplication::setActiveWindow(sheet);
+        if (QApplication::activeWindow() == sheet) {
+            QTest::keyClick(row, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            if (row->hasFocus())
+                EXPECT_TRUE(row->property("showsFocusRing").toBool());
+        }
+        row->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(row, Qt::Key_Space);
         EXPECT_FALSE(row->property("expanded").toBool());
         EXPECT_EQ(sheet->issueSummaryAccessibilityLabel(),

@@ -173,10 +173,14 @@ TEST_F(PlannerTest, LaunchRequestsAreTakenUpOnceAndAPlanRequestWins)
 
 TEST_F(PlannerTest, CardsAreAddedMovedEditedAndDeletedWithTheMouse)
 {
-    plan("index-cards-v1", true, 0, QStringLiteral("Cards"));
+    plan("index-cards-v1", true, 0, QStringLiteral("Sea draft"));
     ASSERT_TRUE(context().save());
     open();
     ASSERT_EQ(planner->screen(), Screen::planEditor);
+    // The sidebar's group is headed by the plan's title as the author wrote it.
+    auto* heading = planner->findChild<QLabel*>(QStringLiteral("planHeading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), QStringLiteral("Sea draft"));
     EXPECT_EQ(planner->completionLine()->text(), QStringLiteral("0% complete"));
     plannerClick(planner->addCardButton());
     EXPECT_EQ(planner->completionLine()->text(), QStringLiteral("100% complete"));
