@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextBlock>
@@ -100,16 +101,14 @@ TEST(StoryStructureWorksheet, AFolderThatCannotBeMadeGivesTheSystemsReason)
 {
     QTemporaryFile notAFolder;
     ASSERT_TRUE(notAFolder.open());
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
     const QByteArray savedTemp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { savedTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTemp); });
     qputenv("TMPDIR", QFile::encodeName(QFileInfo(notAFolder.fileName()).absoluteFilePath()));
     const StoryStructureTemplate t = worksheetTemplate("three-act-v1");
     const auto file = StoryStructureWorksheetPDFExporter::exportTemplate(t);
-    QTemporaryDir target;
     const auto saved = StoryStructureWorksheetPDFExporter::exportTo(t, target.filePath(QStringLiteral("w.pdf")));
-    if (savedTemp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", savedTemp);
 
     const QString reason = QString::fromLocal8Bit(std::make_error_code(std::errc::not_a_directory).message());
     ASSERT_FALSE(file);
