@@ -54,12 +54,16 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <system_error>
 
 using namespace mirefell;
 using Tab = ManuscriptWorkspaceTab;
@@ -488,7 +492,24 @@ TEST_F(StoryPlanningTest, TheEmptyWorksheetIsSavedWhereTheAuthorChooses)
     QFileDialog* again = planner->savePanel();
     ASSERT_TRUE(again);
     EXPECT_EQ(QDir(again->directory()).absolutePath().toStdString(), QDir(root.path()).absolutePath().toStdString());
-    again->reject();
+
+    // When the worksheet's temporary folder cannot be made, the alert gives the file system's
+    // own reason.
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const auto restoreTemp = qScopeGuard([&] { savedTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTemp); });
+    qputenv("TMPDIR", QFile::encodeName(QFileInfo(notAFolder.fileName()).absoluteFilePath()));
+    auto* againName = again->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(againName);
+    const QString refused = root.filePath(QStringLiteral("Refused-worksheet.pdf"));
+    QTest::keyClick(againName, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(againName, refused);
+    QTest::keyClick(againName, Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return !planner->isExporting() && planner->exportAlert(); }, 15000));
+    EXPECT_EQ(planner->exportAlert()->text().toStdString(), std::make_error_code(std::errc::not_a_directory).message());
+    EXPECT_FALSE(QFile::exists(refused));
+    planner->exportAlert()->done(QMessageBox::Ok);
 }
 
 // The series' own panel: series memory only, filed under the series with no scope choice, and

@@ -25,6 +25,9 @@ struct TextFont {
     double pointSize = 12.0;
     bool bold = false;
     bool italic = false;
+    // A weight between regular and bold (QFont's scale, 600 for semibold) where the text asks for
+    // one; unset, `bold` alone decides. Writers that know only bold or regular read `bold`.
+    std::optional<int> weight = std::nullopt;
 
     bool operator==(const TextFont&) const = default;
 };

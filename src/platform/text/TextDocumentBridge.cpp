@@ -100,7 +100,7 @@ size_t characterHash(const TextAttributes& a)
                           a.underlineStyle.value_or(-1), a.strikethroughStyle.value_or(-1),
                           a.link.value_or(QString()), bool(a.attachment));
     if (a.font)
-        h = qHashMulti(h, a.font->family, a.font->pointSize, a.font->bold, a.font->italic);
+        h = qHashMulti(h, a.font->family, a.font->pointSize, a.font->bold, a.font->italic, a.font->weight.value_or(0));
     if (a.foregroundColor)
         h = qHashMulti(h, quint64(a.foregroundColor->rgba64()));
     if (a.backgroundColor)
@@ -207,7 +207,7 @@ QTextCharFormat charFormat(const TextAttributes& a)
         if (!a.font->family.isEmpty())
             f.setProperty(QTextFormat::FontFamilies, QStringList{a.font->family});
         f.setFontPointSize(a.font->pointSize);
-        f.setFontWeight(a.font->bold ? QFont::Bold : QFont::Normal);
+        f.setFontWeight(a.font->weight ? QFont::Weight(*a.font->weight) : a.font->bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(a.font->italic);
     }
     if (a.foregroundColor)

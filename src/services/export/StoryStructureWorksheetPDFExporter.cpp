@@ -1,6 +1,5 @@
 #include "services/export/StoryStructureWorksheetPDFExporter.h"
 
-#include "platform/PrivateFolder.h"
 #include "models/writing/PageConfiguration.h"
 #include "platform/SanitizedFileName.h"
 #include "platform/Uuid.h"
@@ -11,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+
+#include <filesystem>
+#include <system_error>
 
 namespace mirefell {
 
@@ -23,8 +26,10 @@ TextAttributes worksheetAttributes(WorksheetStyle style)
     TextFont font;
     switch (style) {
     case WorksheetStyle::title: font.pointSize = 24; font.bold = true; break;
-    case WorksheetStyle::sectionHeading: font.pointSize = 16; font.bold = true; break;
-    case WorksheetStyle::label: font.pointSize = 12; font.bold = true; break;
+    // Semibold: drawn with the family's semibold face where it has one; writers that know only
+    // bold or regular read it as bold.
+    case WorksheetStyle::sectionHeading: font.pointSize = 16; font.bold = true; font.weight = QFont::DemiBold; break;
+    case WorksheetStyle::label: font.pointSize = 12; font.bold = true; font.weight = QFont::DemiBold; break;
     case WorksheetStyle::body: font.pointSize = 11; break;
     }
     TextAttributes attributes;
@@ -79,12 +84,14 @@ Expected<QString, StoryStructureWorksheetPDFExporter::ExportError>
 StoryStructureWorksheetPDFExporter::exportTemplate(const StoryStructureTemplate& t)
 {
     const AttributedString content = worksheetContent(t);
-    // Private to the author: other accounts on the machine cannot read the worksheet meanwhile.
-    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_StoryStructureWorksheet_"));
-    if (folder.isEmpty()) {
-        return Unexpected(ExportError{ExportError::Kind::fileSystem,
-                                      QCoreApplication::translate("StoryStructureWorksheetPDFExporter",
-                                                                  "The temporary folder for the worksheet could not be created.")});
+    // Directly in the system's temporary folder: a worksheet holds the template's text only.
+    const QString folder = QDir(QDir::tempPath())
+                               .filePath(QStringLiteral("Mirefell_StoryStructureWorksheet_") + Uuid::make());
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+    if (made) {
+        // The file system's own reason reaches the author unchanged.
+        return Unexpected(ExportError{ExportError::Kind::fileSystem, QString::fromLocal8Bit(made.message())});
     }
     const QString file = QDir(folder).filePath(sanitizedFileName(t.name) + QStringLiteral(".pdf"));
     PDFExportService::ExportOptions options;

@@ -27,9 +27,10 @@ public:
 
     static AttributedString worksheetContent(const StoryStructureTemplate& storyTemplate);
 
-    // Writes the worksheet into a new private folder of its own inside the temporary folder and
-    // returns the file's path; the caller removes that folder when done with the file. A failed
-    // export leaves no folder behind.
+    // Writes the worksheet into a new folder of its own in the system's temporary folder and
+    // returns the file's path; the caller removes that folder when done with the file. When the
+    // folder cannot be made, the error carries the file system's own reason; a failed write
+    // leaves no folder behind.
     static Expected<QString, ExportError> exportTemplate(const StoryStructureTemplate& storyTemplate);
 
     // The whole save: writes the worksheet, installs it at `destination` (replacing a file there)

@@ -2,10 +2,14 @@
 
 #include "platform/JsonCoding.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -38,41 +42,62 @@ TemplatePrompt templatePrompt(QString id, QString question, QString category, Pr
 
 } // namespace
 
-TemplateLoader::TemplateLoader(QString folder) : m_folder(std::move(folder)) {}
+QString TemplateLoaderError::description() const
+{
+    switch (kind) {
+    case Kind::manifestNotFound:
+        return QCoreApplication::translate("TemplateLoader", "Template manifest not found");
+    case Kind::invalidTemplateFormat:
+        return QCoreApplication::translate("TemplateLoader", "Invalid template format");
+    case Kind::templateNotFound:
+        return QCoreApplication::translate("TemplateLoader", "Template not found: ") + templateId;
+    }
+    return {};
+}
+
+TemplateLoader::TemplateLoader(QString folder)
+    : m_state(std::make_unique<State>()), m_worker(std::make_unique<QThreadPool>())
+{
+    m_state->folder = std::move(folder);
+    // One thread: the calls run one at a time, in the order they were made.
+    m_worker->setMaxThreadCount(1);
+    m_worker->setExpiryTimeout(-1);
+}
+
+TemplateLoader::~TemplateLoader()
+{
+    m_worker->waitForDone();
+}
 
 TemplateLoader& TemplateLoader::shared()
 {
-    static TemplateLoader loader;
-    return loader;
+    // Never destroyed: it lives as long as the process, and its thread needs no teardown at exit.
+    static TemplateLoader* loader = new TemplateLoader;
+    return *loader;
 }
 
-std::optional<TemplateManifest> TemplateLoader::manifest() const
+QFuture<std::optional<TemplateManifest>> TemplateLoader::manifest()
 {
-    std::lock_guard lock(m_mutex);
-    return m_manifest;
+    return QtConcurrent::run(m_worker.get(), [state = m_state.get()] { return state->manifest; });
 }
 
-std::size_t TemplateLoader::cachedTemplateCount() const
+QFuture<std::size_t> TemplateLoader::cachedTemplateCount()
 {
-    std::lock_guard lock(m_mutex);
-    return m_cache.size();
+    return QtConcurrent::run(m_worker.get(), [state = m_state.get()] { return state->cache.size(); });
 }
 
-std::vector<WorldbuildingTemplate> TemplateLoader::loadBundledTemplates()
+TemplateLoader::Templates TemplateLoader::State::loadBundledTemplates()
 {
-    const QDir folder(m_folder);
+    const QDir dir(folder);
     // A manifest that cannot be read keeps the one read before; one that does not decode is dropped.
-    if (auto bytes = readResource(folder.filePath(QStringLiteral("manifest.json")))) {
+    if (auto bytes = readResource(dir.filePath(QStringLiteral("manifest.json")))) {
         auto decoded = json::decode<TemplateManifest>(*bytes);
-        m_manifest = decoded ? std::optional<TemplateManifest>(*decoded) : std::nullopt;
+        manifest = decoded ? std::optional<TemplateManifest>(*decoded) : std::nullopt;
     }
-    std::vector<WorldbuildingTemplate> templates;
-    if (m_manifest) {
-        for (const TemplateEntry& entry : m_manifest->templates) {
-            // The manifest names files inside the folder only.
-            if (entry.filename.contains(u'/') || entry.filename.contains(u'\\') || entry.filename == QStringLiteral(".."))
-                continue;
-            if (auto bytes = readResource(folder.filePath(entry.filename)))
+    Templates templates;
+    if (manifest) {
+        for (const TemplateEntry& entry : manifest->templates) {
+            if (auto bytes = readResource(dir.filePath(entry.filename)))
                 if (auto decoded = json::decode<WorldbuildingTemplate>(*bytes))
                     templates.push_back(*decoded);
         }
@@ -82,83 +107,93 @@ std::vector<WorldbuildingTemplate> TemplateLoader::loadBundledTemplates()
     return templates.empty() ? builtInTemplates() : templates;
 }
 
-std::vector<WorldbuildingTemplate> TemplateLoader::loadAllTemplateFiles() const
+TemplateLoader::Templates TemplateLoader::State::loadAllTemplateFiles() const
 {
-    if (!QFileInfo(m_folder).isDir())
+    if (!QFileInfo(folder).isDir())
         return {};
-    QStringList paths;
-    QDirIterator it(m_folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << it.next();
-    // The enumeration order of a folder is not fixed; sorted, every load reads the same list.
-    paths.sort();
-    std::vector<WorldbuildingTemplate> templates;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
+    Templates templates;
+    // Everything below the folder, hidden entries and subfolders included, in the order the
+    // directory listing gives it, not sorted: where two documents share an id, the cache keeps
+    // the one read last, and that is the last one the listing names.
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
         if (info.suffix() != QStringLiteral("json") || !info.fileName().endsWith(QStringLiteral(".json"))
             || info.fileName() == QStringLiteral("manifest.json"))
             continue;
-        if (auto bytes = readResource(path))
+        if (auto bytes = readResource(info.filePath()))
             if (auto decoded = json::decode<WorldbuildingTemplate>(*bytes))
                 templates.push_back(*decoded);
     }
     return templates;
 }
 
-std::vector<WorldbuildingTemplate> TemplateLoader::loadAllLocked()
+TemplateLoader::Templates TemplateLoader::State::loadAll()
 {
     auto templates = loadBundledTemplates();
     for (const WorldbuildingTemplate& t : templates)
-        m_cache.insert_or_assign(t.id, t);
+        cache.insert_or_assign(t.id, t);
     return templates;
 }
 
-std::vector<WorldbuildingTemplate> TemplateLoader::loadAllTemplates()
+std::optional<WorldbuildingTemplate> TemplateLoader::State::templateWithId(const QString& id)
 {
-    std::lock_guard lock(m_mutex);
-    return loadAllLocked();
-}
-
-std::vector<WorldbuildingTemplate> TemplateLoader::templates(TemplateCategory category)
-{
-    auto all = loadAllTemplates();
-    std::erase_if(all, [category](const WorldbuildingTemplate& t) { return t.category != category; });
-    return all;
-}
-
-std::vector<WorldbuildingTemplate> TemplateLoader::templates(const QString& genre)
-{
-    auto all = loadAllTemplates();
-    std::erase_if(all, [&genre](const WorldbuildingTemplate& t) { return !t.genre || *t.genre != genre; });
-    return all;
-}
-
-std::optional<WorldbuildingTemplate> TemplateLoader::templateWithId(const QString& id)
-{
-    std::lock_guard lock(m_mutex);
-    if (const auto cached = m_cache.find(id); cached != m_cache.end())
+    if (const auto cached = cache.find(id); cached != cache.end())
         return cached->second;
-    for (const WorldbuildingTemplate& t : loadAllLocked())
+    for (const WorldbuildingTemplate& t : loadAll())
         if (t.id == id)
             return t;
     return std::nullopt;
 }
 
-std::vector<WorldbuildingTemplate> TemplateLoader::searchTemplates(const QString& query)
+QFuture<TemplateLoader::Result<TemplateLoader::Templates>> TemplateLoader::loadAllTemplates()
 {
-    auto all = loadAllTemplates();
-    const QString needle = query.toLower();
-    if (needle.isEmpty())
-        return {};
-    std::erase_if(all, [&needle](const WorldbuildingTemplate& t) {
-        if (t.name.toLower().contains(needle) || t.description.toLower().contains(needle))
-            return false;
-        return std::none_of(t.tags.begin(), t.tags.end(), [&needle](const QString& tag) { return tag.toLower().contains(needle); });
-    });
-    return all;
+    return QtConcurrent::run(m_worker.get(), [state = m_state.get()]() -> Result<Templates> { return state->loadAll(); });
 }
 
-std::vector<WorldbuildingTemplate> TemplateLoader::builtInTemplates()
+QFuture<TemplateLoader::Result<TemplateLoader::Templates>> TemplateLoader::templates(TemplateCategory category)
+{
+    return QtConcurrent::run(m_worker.get(), [state = m_state.get(), category]() -> Result<Templates> {
+        auto all = state->loadAll();
+        std::erase_if(all, [category](const WorldbuildingTemplate& t) { return t.category != category; });
+        return all;
+    });
+}
+
+QFuture<TemplateLoader::Result<TemplateLoader::Templates>> TemplateLoader::templates(const QString& genre)
+{
+    return QtConcurrent::run(m_worker.get(), [state = m_state.get(), genre]() -> Result<Templates> {
+        auto all = state->loadAll();
+        std::erase_if(all, [&genre](const WorldbuildingTemplate& t) { return !t.genre || *t.genre != genre; });
+        return all;
+    });
+}
+
+QFuture<TemplateLoader::Result<std::optional<WorldbuildingTemplate>>> TemplateLoader::templateWithId(const QString& id)
+{
+    return QtConcurrent::run(m_worker.get(), [state = m_state.get(), id]() -> Result<std::optional<WorldbuildingTemplate>> {
+        return state->templateWithId(id);
+    });
+}
+
+QFuture<TemplateLoader::Result<TemplateLoader::Templates>> TemplateLoader::searchTemplates(const QString& query)
+{
+    return QtConcurrent::run(m_worker.get(), [state = m_state.get(), query]() -> Result<Templates> {
+        auto all = state->loadAll();
+        const QString needle = query.toLower();
+        if (needle.isEmpty())
+            return Templates{};
+        std::erase_if(all, [&needle](const WorldbuildingTemplate& t) {
+            if (t.name.toLower().contains(needle) || t.description.toLower().contains(needle))
+                return false;
+            return std::none_of(t.tags.begin(), t.tags.end(), [&needle](const QString& tag) { return tag.toLower().contains(needle); });
+        });
+        return all;
+    });
+}
+
+TemplateLoader::Templates TemplateLoader::builtInTemplates()
 {
     using FT = TemplateFieldType;
     using PD = PromptDifficulty;
@@ -189,12 +224,11 @@ std::vector<WorldbuildingTemplate> TemplateLoader::builtInTemplates()
         templatePrompt(QStringLiteral("p2"), QStringLiteral("What flaw is associated with this archetype, and how does your character embody it?"),
                        QStringLiteral("character"), PD::basic),
     };
-    // Invented examples: the shipped templates name no published work or its characters.
     archetypes.examples = std::vector<TemplateExample>{
-        {QStringLiteral("ex1"), QStringLiteral("Old Maren of the Lantern House"), QStringLiteral("The quintessential Mentor archetype"),
-         QStringLiteral("Invented example")},
-        {QStringLiteral("ex2"), QStringLiteral("Pell Two-Coats"), QStringLiteral("The classic Trickster and Shapeshifter"),
-         QStringLiteral("Invented example")},
+        {QStringLiteral("ex1"), QStringLiteral("Gandalf"), QStringLiteral("The quintessential Mentor archetype"),
+         QStringLiteral("Lord of the Rings")},
+        {QStringLiteral("ex2"), QStringLiteral("Loki"), QStringLiteral("The classic Trickster and Shapeshifter"),
+         QStringLiteral("Norse Mythology")},
     };
     archetypes.tags = {"character", "archetype", "personality", "story role"};
     archetypes.createdAt = archetypes.updatedAt = date;
@@ -237,10 +271,10 @@ std::vector<WorldbuildingTemplate> TemplateLoader::builtInTemplates()
         templatePrompt(QStringLiteral("mp3"), QStringLiteral("Can magic be taken away? How?"), QStringLiteral("magic"), PD::intermediate),
     };
     magic.examples = std::vector<TemplateExample>{
-        {QStringLiteral("mex1"), QStringLiteral("Ore-Singing"), QStringLiteral("Metal-based magic with clear rules and costs"),
-         QStringLiteral("Invented example")},
-        {QStringLiteral("mex2"), QStringLiteral("The Stillwater Current"), QStringLiteral("Soft magic with spiritual undertones"),
-         QStringLiteral("Invented example")},
+        {QStringLiteral("mex1"), QStringLiteral("Allomancy"), QStringLiteral("Metal-based magic with clear rules and costs"),
+         QStringLiteral("Mistborn")},
+        {QStringLiteral("mex2"), QStringLiteral("The Force"), QStringLiteral("Soft magic with spiritual undertones"),
+         QStringLiteral("Star Wars")},
     };
     magic.tags = {"magic", "powers", "fantasy", "supernatural", "system design"};
     magic.createdAt = magic.updatedAt = date;

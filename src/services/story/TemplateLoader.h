@@ -5,48 +5,76 @@
 // reads, else by scanning the folder; unreadable documents are skipped, and when nothing reads
 // the four built-in templates stand in, so a full load always yields at least one template.
 // Every template read is remembered by id, so a lookup by id can be answered without reading.
-// Calls are serialised (one at a time); they block only the calling thread.
+//
+// Threads: every operation runs on the loader's own worker thread, one at a time in the order
+// the calls were made, and returns at once with a QFuture of its answer. Reading and decoding
+// the documents therefore never blocks the caller's thread; a caller on the GUI thread awaits
+// the future (co_await with QCoro, or a QFutureWatcher), a test may simply take its result().
+// The cache and the manifest are touched only on that thread.
 
 #include "models/worldbuilding/WorldbuildingTemplate.h"
+#include "platform/Expected.h"
+#include "services/story/TemplateLoaderError.h"
 
 #include <QString>
 
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <vector>
+
+// Named only: the callers that wait on the answers include <QFuture> (or QCoro's qcorofuture.h).
+template <typename T>
+class QFuture;
+class QThreadPool;
 
 namespace mirefell {
 
 class TemplateLoader {
 public:
+    template <class T>
+    using Result = Expected<T, TemplateLoaderError>;
+    using Templates = std::vector<WorldbuildingTemplate>;
+
     static inline const QString resourceFolder = QStringLiteral(":/WorldbuildingTemplates");
 
     // `folder` is the resource folder; tests point it at a folder of their own.
     explicit TemplateLoader(QString folder = resourceFolder);
+    // Waits for the calls still queued.
+    ~TemplateLoader();
+    TemplateLoader(const TemplateLoader&) = delete;
+    TemplateLoader& operator=(const TemplateLoader&) = delete;
+
+    // The one loader of the process, made on first use and kept until the process ends.
     static TemplateLoader& shared();
 
-    std::vector<WorldbuildingTemplate> loadAllTemplates();
-    std::vector<WorldbuildingTemplate> templates(TemplateCategory category);
-    std::vector<WorldbuildingTemplate> templates(const QString& genre);
-    std::optional<WorldbuildingTemplate> templateWithId(const QString& id);
-    std::vector<WorldbuildingTemplate> searchTemplates(const QString& query);
+    QFuture<Result<Templates>> loadAllTemplates();
+    QFuture<Result<Templates>> templates(TemplateCategory category);
+    QFuture<Result<Templates>> templates(const QString& genre);
+    QFuture<Result<std::optional<WorldbuildingTemplate>>> templateWithId(const QString& id);
+    QFuture<Result<Templates>> searchTemplates(const QString& query);
 
-    static std::vector<WorldbuildingTemplate> builtInTemplates();
+    static Templates builtInTemplates();
 
-    // What the loader holds now (tests).
-    std::optional<TemplateManifest> manifest() const;
-    std::size_t cachedTemplateCount() const;
+    // What the loader holds once the calls before have run (tests).
+    QFuture<std::optional<TemplateManifest>> manifest();
+    QFuture<std::size_t> cachedTemplateCount();
 
 private:
-    std::vector<WorldbuildingTemplate> loadAllLocked();
-    std::vector<WorldbuildingTemplate> loadBundledTemplates();
-    std::vector<WorldbuildingTemplate> loadAllTemplateFiles() const;
+    // Touched only on the worker thread.
+    struct State {
+        QString folder;
+        std::map<QString, WorldbuildingTemplate> cache;
+        std::optional<TemplateManifest> manifest;
 
-    QString m_folder;
-    mutable std::mutex m_mutex;
-    std::map<QString, WorldbuildingTemplate> m_cache;
-    std::optional<TemplateManifest> m_manifest;
+        Templates loadAll();
+        Templates loadBundledTemplates();
+        Templates loadAllTemplateFiles() const;
+        std::optional<WorldbuildingTemplate> templateWithId(const QString& id);
+    };
+
+    std::unique_ptr<State> m_state;
+    std::unique_ptr<QThreadPool> m_worker;
 };
 
 } // namespace mirefell

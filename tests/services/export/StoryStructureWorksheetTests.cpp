@@ -1,15 +1,23 @@
-// The empty worksheet of a structure template: its text, the PDF read back with pdftotext and
-// pdfinfo (sections, title, page numbers), the file-name rule, and that no temporary folder of
-// an export stays behind, whether it was installed or failed.
+// The empty worksheet of a structure template: its text and the weights its styles are drawn
+// with, the PDF read back with pdftotext and pdfinfo (sections, title, page numbers), the
+// file-name rule, the temporary folder (where it is made, the reason given when it cannot be),
+// and that no temporary folder of an export stays behind, whether it was installed or failed.
 #include "models/story/StoryStructureTemplateCatalog.h"
-#include "platform/PrivateFolder.h"
+#include "platform/text/TextDocumentBridge.h"
 #include "services/export/StoryStructureWorksheetPDFExporter.h"
 #include "support/OutsideReaders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +32,7 @@ StoryStructureTemplate worksheetTemplate(const char* id)
 
 QStringList leftoverWorksheetFolders()
 {
-    return QDir(privateTemporaryRootPath()).entryList({QStringLiteral("Mirefell_StoryStructureWorksheet_*")}, QDir::Dirs);
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("Mirefell_StoryStructureWorksheet_*")}, QDir::Dirs);
 }
 
 TEST(StoryStructureWorksheet, TextListsSectionsFieldsOrCardsAndTheLink)
@@ -56,6 +64,60 @@ TEST(StoryStructureWorksheet, TextListsSectionsFieldsOrCardsAndTheLink)
               bare.name + QStringLiteral(" Worksheet\n") + bare.summary + QStringLiteral("\n\n"));
 }
 
+// The title is bold, section headings and labels semibold, everything else regular, as the PDF
+// writer receives them.
+TEST(StoryStructureWorksheet, StylesCarryTheirWeightsIntoThePrintedText)
+{
+    const StoryStructureTemplate t = worksheetTemplate("three-act-v1");
+    QTextDocument document;
+    textbridge::fill(document, StoryStructureWorksheetPDFExporter::worksheetContent(t));
+    const auto& section = t.sections.front();
+    struct Expectation {
+        QString line;
+        double pointSize;
+        int weight;
+    };
+    const Expectation expected[] = {
+        {t.name + QStringLiteral(" Worksheet"), 24, QFont::Bold},
+        {t.summary, 11, QFont::Normal},
+        {section.title, 16, QFont::DemiBold},
+        {section.guidance, 11, QFont::Normal},
+        {section.fields.front().label, 12, QFont::DemiBold},
+        {section.fields.front().placeholder, 11, QFont::Normal},
+    };
+    for (const Expectation& e : expected) {
+        QTextBlock block = document.begin();
+        while (block.isValid() && block.text() != e.line)
+            block = block.next();
+        ASSERT_TRUE(block.isValid()) << e.line.toStdString();
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        EXPECT_EQ(format.fontPointSize(), e.pointSize) << e.line.toStdString();
+        EXPECT_EQ(format.fontWeight(), e.weight) << e.line.toStdString();
+    }
+}
+
+// When the temporary folder cannot be made, the author reads the file system's own reason.
+TEST(StoryStructureWorksheet, AFolderThatCannotBeMadeGivesTheSystemsReason)
+{
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { savedTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTemp); });
+    qputenv("TMPDIR", QFile::encodeName(QFileInfo(notAFolder.fileName()).absoluteFilePath()));
+    const StoryStructureTemplate t = worksheetTemplate("three-act-v1");
+    const auto file = StoryStructureWorksheetPDFExporter::exportTemplate(t);
+    const auto saved = StoryStructureWorksheetPDFExporter::exportTo(t, target.filePath(QStringLiteral("w.pdf")));
+
+    const QString reason = QString::fromLocal8Bit(std::make_error_code(std::errc::not_a_directory).message());
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error().description(), reason);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), reason);
+    EXPECT_FALSE(QFileInfo::exists(target.filePath(QStringLiteral("w.pdf"))));
+}
+
 TEST(StoryStructureWorksheet, FileNamesReplaceTheTenCharacters)
 {
     StoryStructureTemplate t = worksheetTemplate("three-act-v1");
@@ -66,8 +128,13 @@ TEST(StoryStructureWorksheet, FileNamesReplaceTheTenCharacters)
     const auto file = StoryStructureWorksheetPDFExporter::exportTemplate(t);
     ASSERT_TRUE(file) << file.error().description().toStdString();
     EXPECT_EQ(QFileInfo(*file).fileName(), QStringLiteral("Act I_ Setup_Goals.pdf"));
-    // The folder is the author's alone until the file is taken from it.
-    EXPECT_EQ(QFileInfo(QFileInfo(*file).absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    // A folder of its own directly in the system's temporary folder, named by a fresh id.
+    const QFileInfo folder(QFileInfo(*file).absolutePath());
+    EXPECT_EQ(folder.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Mirefell_StoryStructureWorksheet_[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                    .match(folder.fileName())
+                    .hasMatch())
+        << folder.fileName().toStdString();
     const auto info = test::runForOutput(QStringLiteral("pdfinfo"), {*file});
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->contains(QStringLiteral("Act I: Setup/Goals Worksheet"))) << info->toStdString();
