@@ -1390,6 +1390,35 @@ TEST_F(WorldbuildingWindowTest, TheLanguageBookPickerOffersEveryBookAndRefusesOn
     EXPECT_TRUE(pumpUntil([&] { return !list->transferDialogs().currentDialog(); }));
 }
 
+// A worldbuilding row offers its Delete under the pointer, as a touch list offers it by swiping.
+TEST_F(WorldbuildingWindowTest, AWorldbuildingRowOffersDeleteUnderThePointer)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* elvish = context().create<Language>(QStringLiteral("Elvish"));
+    elvish->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::languages);
+    ScopedRecordListView* screen = dashboard->currentList();
+    ASSERT_TRUE(screen);
+    QListView* list = screen->list();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseMove(list->window()->windowHandle(), list->viewport()->mapTo(list->window(), row.center()));
+    auto* hoverDelete = list->viewport()->findChild<QToolButton*>(QStringLiteral("deleteRowButton"));
+    ASSERT_TRUE(hoverDelete);
+    ASSERT_TRUE(pumpUntil([&] { return hoverDelete->isVisible(); }));
+    EXPECT_EQ(hoverDelete->toolTip(), QStringLiteral("Delete"));
+    QTest::mouseClick(hoverDelete, Qt::LeftButton);
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Delete Language?"));
+    QTest::mouseClick(button(confirm, QStringLiteral("Delete Elvish")), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return elvish->isDeleted(); }));
+}
+
 // An author links a book's culture to the series bible's religion through the add sheet: each end
 // offers only the records in scope, a kind change clears the end's choice, "Add" waits for two
 // offered records, and "Series Bible" places the connection in the bible. The list and the
