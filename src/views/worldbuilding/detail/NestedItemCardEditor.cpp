@@ -216,14 +216,19 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             break;
         case CardReadPart::Kind::captionTags:
             if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
+                // The caption stays close over its tags (at most 8 apart) however far apart the
+                // card's lines stand.
+                auto* captioned = new QVBoxLayout;
+                captioned->setSpacing(std::min(blueprint.readSpacing, 8));
                 // A quiet sheet captions its lists in the small secondary caption, as its labels.
                 if (blueprint.look.quietFieldLabels)
-                    column->addWidget(new ThemeLabel(part.label, C::textSecondary, T::captionSmall(), card));
+                    captioned->addWidget(new ThemeLabel(part.label, C::textSecondary, T::captionSmall(), card));
                 else
-                    column->addWidget(detailCaption(part.label, card));
+                    captioned->addWidget(detailCaption(part.label, card));
                 auto* tags = new TagsFlow(*list, part.color, card);
                 tags->setLook(blueprint.look.captionTags);
-                column->addWidget(tags);
+                captioned->addWidget(tags);
+                column->addLayout(captioned);
             }
             break;
         case CardReadPart::Kind::italic:
