@@ -1337,6 +1337,88 @@ TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesSpeciesAndLanguagesAloneAn
     }
 }
 
+// From the series bible's language list, the book picker offers every book of the series by
+// title, a book without a document yet among them; picking that one moves nothing and says why.
+TEST_F(WorldbuildingWindowTest, TheLanguageBookPickerOffersEveryBookAndRefusesOneWithoutADocument)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* draft = context().create<Manuscript>(QStringLiteral("Draft"));
+    draft->series = saga;
+    draft->seriesId = std::optional<QString>(saga->id());
+    draft->seriesOrder = std::optional<qint64>(2);
+    auto* elvish = context().create<Language>(QStringLiteral("Elvish"));
+    elvish->series = saga;
+    ASSERT_TRUE(context().save());
+    ASSERT_FALSE(draft->documentId());
+
+    state().handleNavigation(NavigationDestination::series(saga->id()));
+    ASSERT_TRUE(pumpUntil([&] { return state().selectedDestination().kind == Kind::series; }));
+    state().handleNavigation(NavigationDestination::of(Kind::worldbuilding));
+    QApplication::processEvents();
+    auto* dashboard = qobject_cast<WorldbuildingDashboard*>(
+        ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()));
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::languages);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    const auto dialog = [&] {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return (box = list->transferDialogs().currentDialog()) != nullptr && box->isVisible(); }));
+        return box;
+    };
+    ASSERT_TRUE(pickFromRowMenu(list->list(), QStringLiteral("Elvish"), QStringLiteral("Move to Book...")));
+    QMessageBox* picker = dialog();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->text(), QStringLiteral("Move to Book"));
+    QStringList offered;
+    for (QAbstractButton* b : picker->buttons())
+        offered << b->text();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Book One", "Cancel", "Draft"}));
+
+    QTest::mouseClick(button(picker, QStringLiteral("Draft")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        QMessageBox* b = list->transferDialogs().currentDialog();
+        return b && b->isVisible() && b->text() == QStringLiteral("Transfer Unavailable");
+    }));
+    EXPECT_EQ(list->transferDialogs().currentDialog()->informativeText(),
+              QStringLiteral("The selected book is missing its document identifier."));
+    EXPECT_EQ(elvish->series(), saga);
+    EXPECT_FALSE(elvish->documentId());
+    QTest::mouseClick(button(list->transferDialogs().currentDialog(), QStringLiteral("OK")), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return !list->transferDialogs().currentDialog(); }));
+}
+
+// A worldbuilding row offers its Delete under the pointer, as a touch list offers it by swiping.
+TEST_F(WorldbuildingWindowTest, AWorldbuildingRowOffersDeleteUnderThePointer)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* elvish = context().create<Language>(QStringLiteral("Elvish"));
+    elvish->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::languages);
+    ScopedRecordListView* screen = dashboard->currentList();
+    ASSERT_TRUE(screen);
+    QListView* list = screen->list();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseMove(list->window()->windowHandle(), list->viewport()->mapTo(list->window(), row.center()));
+    auto* hoverDelete = list->viewport()->findChild<QToolButton*>(QStringLiteral("deleteRowButton"));
+    ASSERT_TRUE(hoverDelete);
+    ASSERT_TRUE(pumpUntil([&] { return hoverDelete->isVisible(); }));
+    EXPECT_EQ(hoverDelete->toolTip(), QStringLiteral("Delete"));
+    QTest::mouseClick(hoverDelete, Qt::LeftButton);
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Delete Language?"));
+    QTest::mouseClick(button(confirm, QStringLiteral("Delete Elvish")), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return elvish->isDeleted(); }));
+}
+
 // An author links a book's culture to the series bible's religion through the add sheet: each end
 // offers only the records in scope, a kind change clears the end's choice, "Add" waits for two
 // offered records, and "Series Bible" places the connection in the bible. The list and the

@@ -203,6 +203,11 @@ void ScopeTransferController::beginTransfer(store::Record& record, const Action&
         prepareTransfer(record, action.mode, *destination);
 }
 
+std::vector<Manuscript*> ScopeTransferController::pickerBooks() const
+{
+    return m_adapter.pickersListEveryBook ? m_scope.seriesManuscripts() : m_scope.pickableBooks();
+}
+
 void ScopeTransferController::pickBook(Manuscript& book)
 {
     if (!m_pendingBook)

@@ -67,6 +67,10 @@ public:
         // carries it; choosing it without one then fails with "The current series could not be
         // resolved.". Otherwise it is offered only while the series record is found.
         bool offersBibleOnSeriesIdAlone = false;
+        // The book pickers list every book of the series, those without a document id too:
+        // picking one of those ends in the transfer service's error. Otherwise they list only
+        // the books that can receive records.
+        bool pickersListEveryBook = false;
     };
 
     // The texts of one record kind; every other text is shared.
@@ -129,6 +133,8 @@ public:
     static QString batchActionLabel(const Action& action);
     void beginTransfer(store::Record& record, const Action& action);
     void prepareTransfer(store::Record& record, Mode mode, const Destination& destination);
+    // The books the single and batch book pickers offer, in the series' book order.
+    std::vector<Manuscript*> pickerBooks() const;
     // The book picker's choice for the pending request.
     void pickBook(Manuscript& book);
     void applyTransfer(Resolution resolution);

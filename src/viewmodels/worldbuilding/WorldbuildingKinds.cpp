@@ -204,6 +204,13 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                                    "Select at least one language entry to transfer.",
                                    "A language named \"%1\" already exists in %2. You can keep the existing entry or continue with a duplicate.",
                                    ". You can keep the existing language entries for those conflicts or continue with duplicates."});
+        // The book pickers offer every book of the series by title; one without a document id
+        // is refused by the transfer service with its own message.
+        k.adapter = [make = k.adapter](store::ModelContext& context) {
+            auto adapter = make(context);
+            adapter.pickersListEveryBook = true;
+            return adapter;
+        };
         const QString cyan = QStringLiteral("cyan");
         k.row = [cyan](const store::Record& r) {
             const auto& l = static_cast<const Language&>(r);

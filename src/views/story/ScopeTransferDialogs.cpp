@@ -143,7 +143,7 @@ void ScopeTransferDialogs::present(Showing kind)
     case Showing::bookPicker:
         box->setText(c.pendingBookDestinationTitle());
         box->setInformativeText(c.texts().bookPickerMessage);
-        for (Manuscript* book : c.scope().pickableBooks())
+        for (Manuscript* book : c.pickerBooks())
             add(book->title(), QMessageBox::AcceptRole, [&c, book] { c.pickBook(*book); });
         add(tr("Cancel"), QMessageBox::RejectRole, [&c] { c.clearPendingBookDestination(); });
         break;
@@ -167,7 +167,7 @@ void ScopeTransferDialogs::present(Showing kind)
     case Showing::batchBookPicker:
         box->setText(c.pendingBatchBookDestinationTitle());
         box->setInformativeText(c.texts().batchBookPickerMessage);
-        for (Manuscript* book : c.scope().pickableBooks())
+        for (Manuscript* book : c.pickerBooks())
             add(book->title(), QMessageBox::AcceptRole,
                 [&c, book] { c.prepareBatchTransfer(ScopeTransferController::Destination::manuscript(*book)); });
         add(tr("Cancel"), QMessageBox::RejectRole, [&c] { c.clearPendingBatchBookAction(); });

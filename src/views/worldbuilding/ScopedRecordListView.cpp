@@ -458,6 +458,17 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
         {[this](int row) { return m_model->recordAt(row); }, [this](store::Record& r) { openRecord(r); },
          [this](store::Record& r) { confirmDelete(r); },
          [this](store::Record& r, const QPoint& at) { showContextMenu(r, at); }});
+    // A hover button stands in for the row's trailing swipe: Delete, over the chevron.
+    StoryListScreen::addHoverActions<store::Record>(
+        list, QStringLiteral("worldbuildingRowActions"), [this](int row) { return m_model->recordAt(row); },
+        [](store::Record&, const QRect& item) {
+            return QRect(QPoint(item.right() - WorldbuildingRowDelegate::frameInsetH - 20, item.center().y()), QSize(0, 0));
+        },
+        {{QStringLiteral("deleteRowButton"),
+          [](store::Record&) {
+              return StoryListScreen::HoverButtonLook{QStringLiteral("trash"), AppTheme::Colors::error, tr("Delete")};
+          },
+          [this](store::Record& r) { confirmDelete(r); }}});
     connect(m_state, &ScopedRecordListState::listChanged, this, &ScopedRecordListView::refresh);
     refresh();
 }

@@ -20,6 +20,7 @@
 #include "views/worldbuilding/SpeciesCard.h"
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
+#include "views/worldbuilding/detail/PhraseCard.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
 
 #include <QApplication>
@@ -192,7 +193,7 @@ TEST_F(SpeciesLanguageSheets, SpeciesSheetOffersSixTabsWithTheirEmptyPanels)
             lines << label->text();
     EXPECT_EQ(lines, (QStringList{"Elf", "Humanoid", "Common"}));
     QStringList tags;
-    for (auto* tag : sheet->headerWidget()->findChildren<detailsheet::SymbolTextButton*>(QStringLiteral("symbolLabel")))
+    for (auto* tag : sheet->headerWidget()->findChildren<detailsheet::SpeciesTag*>())
         tags << tag->text() + QLatin1Char(':') + tag->symbol() + QLatin1Char(':') + tag->colorName();
     EXPECT_EQ(tags, (QStringList{"Natural Evolution:leaf.fill:brown", "Playable:checkmark.circle.fill:green"}));
     EXPECT_TRUE(sheet->headerWidget()->findChildren<detailsheet::PillBadge*>().isEmpty());
@@ -635,6 +636,86 @@ TEST_F(SpeciesLanguageSheets, LanguageListFieldShowsItsItemsJoinedOnceLeft)
     click(sheet->doneButton());
 }
 
+// A card's list field: the text keeps the comma and blank typed before the next item and shows
+// the items joined once left; a text of only commas and blanks stores no list at all.
+TEST_F(SpeciesLanguageSheets, CardListFieldsJoinOnceLeftAndStoreNothingForOnlyCommas)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    NamingConvention people;
+    people.category = QStringLiteral("People");
+    people.roots = QStringList{QStringLiteral("old")};
+    language->namingConventions = std::vector<NamingConvention>{people};
+    Dialect hill;
+    hill.name = QStringLiteral("Hill");
+    language->dialects = std::vector<Dialect>{hill};
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    click(sheet->primaryButton());
+
+    click(sheet->tabButton(1));
+    auto* conventions = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(conventions);
+    QWidget* card = conventions->card(people.id);
+    auto* prefixes = child<QLineEdit>(card, QStringLiteral("prefixes"));
+    type(prefixes, QStringLiteral(" ka ,  "));
+    EXPECT_EQ(prefixes->text(), QStringLiteral(" ka ,  "));
+    type(prefixes, QStringLiteral("ri,,ka , "));
+    QTest::keyClick(prefixes, Qt::Key_Return);
+    EXPECT_EQ(prefixes->text(), QStringLiteral("ka, ri, ka"));
+    retype(child<QLineEdit>(card, QStringLiteral("roots")), QStringLiteral(" , ,"));
+    type(child<QLineEdit>(card, QStringLiteral("examples")), QStringLiteral(",  ,"));
+    EXPECT_TRUE(child<detailsheet::TagsFlow>(card, QStringLiteral("examplesPreview"))->items().isEmpty());
+
+    click(sheet->tabButton(6));
+    auto* dialects = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(dialects);
+    type(child<QLineEdit>(dialects->card(hill.id), QStringLiteral("differences")), QStringLiteral(" ,"));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+
+    std::vector<Language*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0]->namingConventions().size(), 1u);
+    const NamingConvention stored = found[0]->namingConventions()[0];
+    EXPECT_EQ(stored.prefixes, std::optional<QStringList>(QStringList{"ka", "ri", "ka"}));
+    EXPECT_EQ(stored.roots, std::nullopt);
+    EXPECT_EQ(stored.examples, std::nullopt);
+    ASSERT_EQ(found[0]->dialects().size(), 1u);
+    EXPECT_EQ(found[0]->dialects()[0].differences, std::nullopt);
+    click(sheet->doneButton());
+}
+
+// The phrases tab reads each phrase as its phrase card, the meaning line drawn even for a phrase
+// typed as nothing; an empty description that is stored still gives its line on the overview.
+TEST_F(SpeciesLanguageSheets, PhrasesReadAsPhraseCardsAndAnEmptyDescriptionKeepsItsLine)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    language->languageDescription = std::optional<QString>(QString());
+    CommonPhrase greeting;
+    greeting.phrase = QStringLiteral("Suilad");
+    greeting.actualMeaning = QStringLiteral("Greetings");
+    greeting.category = QStringLiteral("Greeting");
+    CommonPhrase blank;
+    language->commonPhrases = std::vector<CommonPhrase>{greeting, blank};
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    auto* description = child<ThemeLabel>(sheet->currentPage(), QStringLiteral("editDescription"));
+    ASSERT_TRUE(description);
+    EXPECT_TRUE(description->text().isEmpty());
+
+    click(sheet->tabButton(2));
+    const auto cards = sheet->currentPage()->findChildren<PhraseCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    auto* meaning = cards[1]->findChild<ThemeLabel*>(QStringLiteral("meaningText"));
+    ASSERT_TRUE(meaning);
+    EXPECT_TRUE(meaning->text().isEmpty());
+    EXPECT_GT(meaning->height(), 0);
+    EXPECT_TRUE(cards[0]->findChild<QWidget*>(QStringLiteral("categoryPill")));
+    click(sheet->doneButton());
+}
+
 // The species card: names, the rarity capsule in its colour, the defaults of unknown kinds, the
 // playable mark and the variants count, "1 variant" for one.
 TEST_F(SpeciesLanguageSheets, SpeciesCardCountsVariantsAndMarksPlayableSpecies)
@@ -838,13 +919,14 @@ TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
     ASSERT_TRUE(sheet);
     click(sheet->tabButton(2));
     QWidget* page = sheet->currentPage();
-    EXPECT_EQ(texts(page, QStringLiteral("cardItalic")), QStringList{"/AI-yah/"});
-    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("cardItalic"))->font().italic());
-    EXPECT_EQ(texts(page, QStringLiteral("cardNote")), QStringList{"Literally: \"oh you\""});
+    EXPECT_EQ(texts(page, QStringLiteral("pronunciationText")), QStringList{"/AI-yah/"});
+    ASSERT_TRUE(page->findChild<QLabel*>(QStringLiteral("pronunciationText")));
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("pronunciationText"))->font().italic());
+    EXPECT_EQ(texts(page, QStringLiteral("literalMeaningText")), QStringList{"Literally: \"oh you\""});
     QStringList pills;
-    for (auto* pill : page->findChildren<detailsheet::PillBadge*>(QStringLiteral("cardPill")))
-        pills << pill->text() + QLatin1Char(':') + pill->fillName();
-    EXPECT_EQ(pills, (QStringList{"Greeting:cyan", "Formal:"}));
+    for (auto* pill : page->findChildren<CapsuleLabel*>())
+        pills << pill->objectName() + QLatin1Char(':') + pill->text();
+    EXPECT_EQ(pills, (QStringList{"categoryPill:Greeting", "formalityPill:Formal"}));
     click(sheet->tabButton(1));
     page = sheet->currentPage();
     EXPECT_EQ(texts(page, QStringLiteral("cardColumn")), (QStringList{"Ael, Cor", "wen"}));

@@ -313,7 +313,7 @@ QWidget* detailCell(const QString& label, const QString& value, QWidget* parent)
     name->setObjectName(QStringLiteral("detailCellLabel"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    auto* shown = new ThemeLabel(value, C::textPrimary, T::body(), cell);
+    auto* shown = new ThemeLabel(value, C::textPrimary, T::font(T::TextStyle::subheadline, QFont::Normal), cell);
     shown->setObjectName(QStringLiteral("detailCellValue"));
     shown->setTextFormat(Qt::PlainText);
     shown->setWordWrap(true);
@@ -331,6 +331,17 @@ ThemeLabel* detailHeading(const QString& text, QWidget* parent)
     label->setObjectName(QStringLiteral("detailHeading"));
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+ThemeLabel* asHeading(ThemeLabel* title, const SheetLook& look)
+{
+    if (!title)
+        return title;
+    if (look.headlineSectionTitles)
+        title->setFont(T::headline());
+    if (look.headingTopInset > 0)
+        title->setContentsMargins(0, look.headingTopInset, 0, 0);
+    return title;
 }
 
 ThemeLabel* emptyStateText(const QString& text, QWidget* parent)
@@ -380,10 +391,18 @@ PillBadge::PillBadge(const QString& text, const QString& fillName, bool whiteTex
     setAccessibleName(text);
 }
 
+void PillBadge::setPadding(int horizontal, int vertical)
+{
+    m_padX = horizontal;
+    m_padY = vertical;
+    updateGeometry();
+    update();
+}
+
 QSize PillBadge::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 24 + 1, metrics.height() + 8};
+    return {metrics.horizontalAdvance(m_text) + 2 * m_padX + 1, metrics.height() + 2 * m_padY};
 }
 
 void PillBadge::paintEvent(QPaintEvent*)
@@ -401,6 +420,51 @@ void PillBadge::paintEvent(QPaintEvent*)
     painter.setPen(text);
     painter.setFont(font());
     painter.drawText(r, Qt::AlignCenter, m_text);
+}
+
+SpeciesTag::SpeciesTag(const QString& label, const QString& symbol, const QString& colorName, QWidget* parent)
+    : QWidget(parent), m_label(label), m_symbol(symbol), m_colorName(colorName)
+{
+    setObjectName(QStringLiteral("speciesTag"));
+    setFont(T::captionSmall());
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+int SpeciesTag::symbolSide() const
+{
+    return m_symbol.isEmpty() ? 0 : QFontInfo(T::captionSmall()).pixelSize();
+}
+
+QSize SpeciesTag::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int side = symbolSide();
+    const int content = (side > 0 ? side + 4 : 0) + metrics.horizontalAdvance(m_label) + 1;
+    return {content + 16, std::max(side, metrics.height()) + 8};
+}
+
+void SpeciesTag::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = ThemeColor::named(m_colorName).resolve(this);
+    QColor wash = color;
+    wash.setAlphaF(0.1);
+    const QRectF r = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(wash);
+    painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    double x = 8;
+    if (const int side = symbolSide(); side > 0) {
+        painter.drawPixmap(QPointF(x, (height() - side) / 2.0), SymbolIcon::pixmap(m_symbol, side, color, devicePixelRatioF()));
+        x += side + 4;
+    }
+    painter.setPen(color);
+    painter.setFont(font());
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }
 
 DetailEmblem::DetailEmblem(QWidget* parent) : QWidget(parent)

@@ -61,11 +61,14 @@ ThemeLabel* detailText(const QString& text, QWidget* parent = nullptr);
 QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent = nullptr, int spacing = 8);
 // A label 120 points wide (caption, tertiary) beside its value (body, primary), aligned at the top.
 QWidget* detailRow(const QString& label, const QString& value, QWidget* parent = nullptr);
-// A label (caption, secondary colour) over its value, 2 points apart, inset 10 on the secondary
-// background rounded 8, as wide as it is given.
+// A label (caption, secondary colour) over its value (subheadline, primary), 2 points apart,
+// inset 10 on the secondary background rounded 8, as wide as it is given.
 QWidget* detailCell(const QString& label, const QString& value, QWidget* parent = nullptr);
 // A heading of the editing views (headline, primary).
 ThemeLabel* detailHeading(const QString& text, QWidget* parent = nullptr);
+// A section title as the sheet's look sets its titles: the headline font where it says so, and
+// its space above the title. Gives `title`.
+ThemeLabel* asHeading(ThemeLabel* title, const SheetLook& look);
 // The text a tab shows when it has nothing (body, tertiary).
 ThemeLabel* emptyStateText(const QString& text, QWidget* parent = nullptr);
 // A caption in the semibold caption font.
@@ -76,7 +79,7 @@ ThemeLabel* controlCaption(const QString& text, bool quiet, QWidget* parent = nu
 // Two flexible columns of equal share, 8 apart both ways, laid on `box`, for label-over-value cells.
 QGridLayout* twoColumnGrid(QWidget* box);
 
-// A capsule: the text in the caption font on a fill, padded 12 by 4.
+// A capsule: the text in the caption font on a fill, padded 12 by 4 unless set otherwise.
 class PillBadge : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +87,7 @@ public:
     PillBadge(const QString& text, const QString& fillName, bool whiteText, QWidget* parent = nullptr);
     QString text() const { return m_text; }
     QString fillName() const { return m_fillName; }
+    void setPadding(int horizontal, int vertical);
     QSize sizeHint() const override;
 
 protected:
@@ -93,6 +97,32 @@ private:
     QString m_text;
     QString m_fillName;
     bool m_whiteText;
+    int m_padX = 12;
+    int m_padY = 4;
+};
+
+// A coloured capsule that is no control: the symbol (when given) at the size of the second
+// caption font, 4 points before the label in that font, both in the colour, inset 8 by 4 on the
+// colour at 10 % opacity (the origin and "Playable" tags of a species).
+class SpeciesTag : public QWidget {
+    Q_OBJECT
+public:
+    SpeciesTag(const QString& label, const QString& symbol, const QString& colorName = QStringLiteral("brown"),
+               QWidget* parent = nullptr);
+    QString text() const { return m_label; }
+    QString symbol() const { return m_symbol; }
+    QString colorName() const { return m_colorName; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int symbolSide() const;
+    QString m_label;
+    QString m_symbol;
+    QString m_colorName;
 };
 
 // The kind emblem: a circle of 64 points with a gradient of two colours (30 % to 10 %) and the

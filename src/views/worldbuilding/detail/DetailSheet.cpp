@@ -489,7 +489,7 @@ void DetailSheet::rebuildHeader()
                 // fills what is left of it.
                 const bool scale = control.kind == HeaderControl::Kind::slider && !control.leftLabel.isEmpty();
                 if (!scale)
-                    line->setSpacing(12);
+                    line->setSpacing(control.rowSpacing);
                 info->addLayout(line);
             }
             switch (control.kind) {
@@ -612,7 +612,11 @@ void DetailSheet::rebuildHeader()
                 continue;
             if (!badge.symbol.isEmpty()) {
                 const QString symbol = badge.symbolOf ? badge.symbolOf(values) : badge.symbol;
-                badges->addWidget(symbolLabel(symbol, *text, badge.fill ? badge.fill(values) : QString(), infoBox));
+                const QString fill = badge.fill ? badge.fill(values) : QString();
+                if (badge.tag)
+                    badges->addWidget(new SpeciesTag(*text, symbol, fill.isEmpty() ? QStringLiteral("brown") : fill, infoBox));
+                else
+                    badges->addWidget(symbolLabel(symbol, *text, fill, infoBox));
                 continue;
             }
             auto* pill = new PillBadge(*text, badge.fill ? badge.fill(values) : QString(), badge.whiteText, infoBox);
@@ -813,6 +817,8 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
     case ReadRow::Kind::placeholder:
     case ReadRow::Kind::divider:
         return row.shownWhen && row.shownWhen(m_record);
+    case ReadRow::Kind::built:
+        return row.build && (!row.shownWhen || row.shownWhen(m_record));
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack:
     case ReadRow::Kind::cells:
@@ -831,6 +837,7 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
     switch (row.kind) {
     case ReadRow::Kind::text: {
         ThemeLabel* text = detailText(*binding->storedText(m_record), parent);
+        text->setObjectName(row.key);
         if (row.color == QLatin1String("primary"))
             text->setColor(C::textPrimary);
         rows->addWidget(text);
@@ -923,14 +930,20 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
     case ReadRow::Kind::placeholder:
         rows->addWidget(placeholderPanel(row.symbol, row.title, row.detail, parent));
         break;
+    case ReadRow::Kind::built:
+        row.build(rows, m_record, parent);
+        break;
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack: {
         QVBoxLayout* inner = nullptr;
-        QWidget* box = column(parent, row.kind == ReadRow::Kind::section ? m_descriptor.sectionSpacing : 8, &inner);
+        const int spacing = row.spacing >= 0 ? row.spacing : m_descriptor.sectionSpacing;
+        QWidget* box = column(parent, row.kind == ReadRow::Kind::section ? spacing : 8, &inner);
         for (const ReadRow& child : row.children)
             addReadRow(inner, child, box);
         if (row.kind == ReadRow::Kind::section) {
-            QWidget* section = detailSection(row.title, box, parent, m_descriptor.sectionSpacing);
+            QWidget* section = detailSection(row.title, box, parent, spacing);
+            if (m_descriptor.look.headlineSectionTitles)
+                asHeading(section->findChild<ThemeLabel*>(QStringLiteral("detailSectionTitle")), m_descriptor.look);
             section->setObjectName(QStringLiteral("section:") + row.title);
             if (!row.color.isEmpty()) // a section titled in its tags' colour
                 section->findChild<ThemeLabel*>(QStringLiteral("detailSectionTitle"))->setColor(ThemeColor::named(row.color));
@@ -947,7 +960,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
 {
     switch (row.kind) {
     case EditRow::Kind::heading:
-        rows->addWidget(detailHeading(row.text, parent));
+        rows->addWidget(asHeading(detailHeading(row.text, parent), m_descriptor.look));
         break;
     case EditRow::Kind::divider: {
         auto* line = new DividerLine(Qt::Horizontal, parent);

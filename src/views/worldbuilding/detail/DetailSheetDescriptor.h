@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+class QVBoxLayout;
+class QWidget;
+
 namespace mirefell {
 namespace store {
 class ModelContext;
@@ -69,7 +72,7 @@ struct CardField {
         plain,        // the text itself (the item's name)
         optionalText, // empty stores absent
         multiLine,    // an optional text in a growing field
-        commaList,    // split by the comma rule on every change; an empty field stores absent
+        commaList,    // split by the comma rule on every change; a field giving no item stores absent
         toggle,       // an optional flag: shown off while absent, stored true or false once used
     };
     Kind kind = Kind::plain;
@@ -134,6 +137,11 @@ struct CardSpec {
     int readSpacing = 6;
     // The remove button as the platform's default push button rather than a borderless one.
     bool defaultRemove = false;
+    // The editing card's title in the headline font rather than the semibold headline.
+    bool headlineEditTitle = false;
+    // The text shown while the list is empty: inset this much on every side (negative: 20 above
+    // and below only).
+    int emptyTextInset = -1;
     // Reading cards as one compact line: the title in the body font, the trailing caption in the
     // secondary colour.
     bool lineTitle = false;
@@ -160,6 +168,7 @@ struct ReadRow {
         cell,        // one label-over-value cell across the whole width, when filled
         chipSection, // a caption in the secondary colour over the list's tags, 4 points apart
         divider,     // a rule across the tab, when `shownWhen` holds
+        built,       // rows the kind makes itself (`build`), when `shownWhen` holds (always without it)
     };
     Kind kind;
     QString key;
@@ -177,6 +186,10 @@ struct ReadRow {
     bool centred = false; // notes: across the whole width, centred, with the standard inset
     // Texts: shown whenever the value is present, an empty one as an empty line.
     bool whenPresent = false;
+    // Sections: between the title and the rows (negative: the sheet's section spacing).
+    int spacing = -1;
+    // A reading row built by the kind itself from the record (a card of its own).
+    std::function<void(QVBoxLayout*, const store::Record&, QWidget*)> build{};
 };
 
 struct EditRow {
@@ -244,6 +257,9 @@ struct HeaderBadge {
     bool whiteText = true;                                           // else the theme's secondary text
     // Not a capsule but a symbol and the text, both in the `fill` colour (a star beside the badges).
     QString symbol;
+    // With a symbol: a capsule of the symbol and the text in the `fill` colour on that colour's
+    // wash instead (a species' origin).
+    bool tag = false;
     std::function<QString(const HeaderValues&)> symbolOf; // the symbol worked out from the values
 };
 
@@ -283,6 +299,7 @@ struct HeaderControl {
     QString tint;            // sliders: the colour name of the filled groove; empty: the accent
     QString defaultRaw; // pickers: the case a stored text naming no case reads as
     int row = 0; // controls sit in rows under the name field
+    int rowSpacing = 12; // between the items of the control's row (the row's first control says)
     bool titled = false; // pickers: `label` shown before the picker
     // Pickers: a text and colour name shown before the picker, then a "•" ("Constructed • [Status]").
     std::function<std::pair<QString, QString>(const HeaderValues&)> leading;

@@ -3,6 +3,9 @@
 #include "models/worldbuilding/Language.h"
 #include "viewmodels/worldbuilding/detail/SpeciesLanguageBindings.h"
 #include "views/worldbuilding/detail/DetailRows.h"
+#include "views/worldbuilding/detail/PhraseCard.h"
+
+#include <QVBoxLayout>
 
 namespace mirefell {
 
@@ -32,8 +35,23 @@ void languageTagField(std::vector<EditRow>& rows, const QString& label, const QS
 
 // The language sheet's tags keep the default text colour on their tint, each with its own insets
 // and corners: reading lists 10 by 4 rounded 12, the tags under a list field 8 by 3 rounded 10, a
-// convention's examples 8 by 4 rounded 8. Its field labels are quiet captions.
-const SheetLook languageLook{{10, 4, 12, false}, {8, 3, 10, false}, {8, 4, 8, false}, true};
+// convention's examples 8 by 4 rounded 8. Its field labels are quiet captions; its section titles
+// are headlines with 8 points above them.
+SheetLook makeLanguageLook()
+{
+    SheetLook look{{10, 4, 12, false}, {8, 3, 10, false}, {8, 4, 8, false}, true};
+    look.headingTopInset = 8;
+    look.headlineSectionTitles = true;
+    return look;
+}
+const SheetLook languageLook = makeLanguageLook();
+
+// The phrases as their own cards, in stored order.
+void phraseCards(QVBoxLayout* rows, const store::Record& r, QWidget* parent)
+{
+    for (const CommonPhrase& phrase : languageOf(r).commonPhrases())
+        rows->addWidget(new PhraseCard(phrase, parent));
+}
 
 } // namespace
 
@@ -45,6 +63,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     d.doneHasSymbol = false;
     d.headerOnFirstTabOnly = true;
     d.sectionSpacing = 20;
+    d.tabInset = 16;
     d.deleteTitle = tr("Delete Language?");
     d.bindings = worldbuilding::languageBindings;
     d.stampUpdated = [](store::Record& r) { static_cast<Language&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
@@ -77,6 +96,8 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         picker(K("writingSystem"), tr("Writing System"), kindOptions<WritingSystemType>(), toRaw(WritingSystemType::alphabetic), 1),
     };
     h.controls[0].leading = [familyName, cyan](const HeaderValues& v) { return std::pair(familyName(v), cyan); };
+    h.controls[0].rowSpacing = 6; // "family • status", as when reading
+    h.controls[1].rowSpacing = 8;
     for (int i : {1, 2}) {
         h.controls[i].titled = true;
         h.controls[i].small = true;
@@ -88,7 +109,11 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     overview.icon = K("info.circle");
     overview.read = {
         cell(tr("Native Name"), K("editNativeName")),
-        primaryText(K("editDescription")),
+        [] {
+            ReadRow description = primaryText(K("editDescription"));
+            description.whenPresent = true; // an empty description reads as an empty line
+            return description;
+        }(),
         tagSection(tr("Inspired By"), K("editInspirations"), cyan),
         textSection(tr("History"), K("editHistory")),
         cell(tr("Speaker Count"), K("editSpeakerCount")),
@@ -142,8 +167,13 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.fields[3].placeholder = tr("e.g. titles before the given name");
         c.newTitle = K("New Category"); // stored data, not a label
         c.editTitle = tr("Convention");
+        c.headlineEditTitle = true;
         c.sectionTitle = tr("Naming Conventions");
         c.prominentAdd = true;
+        // Cards inset 16 and rounded 16, their reading lines 12 apart.
+        c.surfaceInset = 16;
+        c.surfaceRadius = 16;
+        c.readSpacing = 12;
         c.look = languageLook;
         return c;
     }();
@@ -187,8 +217,12 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.fields[5].placeholder = tr("e.g. Formal, Informal");
         c.fields[6].placeholder = tr("When/how it's used...");
         c.editTitle = tr("Phrase");
+        c.headlineEditTitle = true;
         c.sectionTitle = tr("Common Phrases");
         c.prominentAdd = true;
+        c.surfaceInset = 16;
+        c.surfaceRadius = 16;
+        c.readSpacing = 8;
         c.look = languageLook;
         return c;
     }();
@@ -198,7 +232,11 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     phrases.read = {
         placeholder(K("text.bubble"), tr("No Common Phrases"), tr("Tap Edit to add greetings, farewells, and common expressions."),
                     [](const store::Record& r) { return languageOf(r).commonPhrases().empty(); }),
-        cards(K("editCommonPhrases"), &phraseCard),
+        [] {
+            ReadRow cards{ReadRow::Kind::built};
+            cards.build = phraseCards;
+            return cards;
+        }(),
     };
     phrases.edit = {editCards(K("editCommonPhrases"), &phraseCard)};
 
@@ -295,10 +333,12 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         };
         c.fields[1].placeholder = tr("Notes...");
         c.editTitle = tr("Domain %1");
-        // Items read and edit as plain blocks each closed by a divider; the add button is the
-        // platform's own, untinted.
+        // Items read and edit as plain blocks each closed by a divider; the add and remove
+        // buttons are the platform's own, untinted; the empty text has the standard inset.
         c.plainBlocks = true;
         c.plainAdd = true;
+        c.defaultRemove = true;
+        c.emptyTextInset = 16;
         c.sectionTitle = tr("Vocabulary Domains");
         c.look = languageLook;
         return c;
@@ -337,10 +377,12 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         };
         c.trailingFormat = QStringLiteral("(%1)");
         c.editTitle = tr("Dialect %1");
-        // Items read and edit as plain blocks each closed by a divider; the add button is the
-        // platform's own, untinted.
+        // Items read and edit as plain blocks each closed by a divider; the add and remove
+        // buttons are the platform's own, untinted; the empty text has the standard inset.
         c.plainBlocks = true;
         c.plainAdd = true;
+        c.defaultRemove = true;
+        c.emptyTextInset = 16;
         c.sectionTitle = tr("Dialects");
         c.look = languageLook;
         return c;

@@ -135,6 +135,7 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             auto* capsule = new PillBadge(itemText(item, blueprint.trailingCaptionKey), QString(), false, card);
             capsule->setObjectName(QStringLiteral("cardCapsule"));
             capsule->setFont(T::captionSmall());
+            capsule->setPadding(8, 4);
             titleRow->addWidget(capsule);
         }
     } else {
@@ -215,14 +216,19 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             break;
         case CardReadPart::Kind::captionTags:
             if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
+                // The caption stays close over its tags (at most 8 apart) however far apart the
+                // card's lines stand.
+                auto* captioned = new QVBoxLayout;
+                captioned->setSpacing(std::min(blueprint.readSpacing, 8));
                 // A quiet sheet captions its lists in the small secondary caption, as its labels.
                 if (blueprint.look.quietFieldLabels)
-                    column->addWidget(new ThemeLabel(part.label, C::textSecondary, T::captionSmall(), card));
+                    captioned->addWidget(new ThemeLabel(part.label, C::textSecondary, T::captionSmall(), card));
                 else
-                    column->addWidget(detailCaption(part.label, card));
+                    captioned->addWidget(detailCaption(part.label, card));
                 auto* tags = new TagsFlow(*list, part.color, card);
                 tags->setLook(blueprint.look.captionTags);
-                column->addWidget(tags);
+                captioned->addWidget(tags);
+                column->addLayout(captioned);
             }
             break;
         case CardReadPart::Kind::italic:
@@ -251,6 +257,7 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
                 auto* pill = new PillBadge(itemText(item, key), fill, true, card);
                 pill->setObjectName(QStringLiteral("cardPill"));
                 pill->setFont(T::captionSmall());
+                pill->setPadding(8, 4);
                 pills->addWidget(pill);
             }
             if (pills->count() == 0) {
@@ -342,14 +349,17 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     if (!blueprint.sectionTitle.isEmpty()) {
         auto* header = new QHBoxLayout;
         header->setContentsMargins(0, 0, 0, 0);
-        header->addWidget(detailHeading(blueprint.sectionTitle, this), 0, Qt::AlignVCenter);
+        header->addWidget(asHeading(detailHeading(blueprint.sectionTitle, this), blueprint.look), 0, Qt::AlignVCenter);
         header->addStretch(1);
         header->addWidget(m_add, 0, Qt::AlignVCenter);
         column->addLayout(header);
         m_empty = emptyStateText(blueprint.emptyText, this);
         m_empty->setObjectName(QStringLiteral("editEmptyText"));
         m_empty->setAlignment(Qt::AlignCenter);
-        m_empty->setContentsMargins(0, 20, 0, 20);
+        if (blueprint.emptyTextInset >= 0)
+            m_empty->setContentsMargins(QMargins() + blueprint.emptyTextInset);
+        else
+            m_empty->setContentsMargins(0, 20, 0, 20);
         column->addWidget(m_empty);
     }
     m_cards = new QVBoxLayout;
@@ -529,16 +539,19 @@ void NestedItemCardEditor::setField(const QString& id, const CardField& field, c
         case CardField::Kind::toggle:
             item[key] = !text.isEmpty();
             break;
-        case CardField::Kind::commaList:
-            if (text.isEmpty()) {
+        case CardField::Kind::commaList: {
+            // A text that gives no item (empty, or only commas and blanks) stores no list.
+            const QStringList pieces = worldbuilding::commaListItems(text);
+            if (pieces.isEmpty()) {
                 item.erase(key);
             } else {
                 json::OrderedJson list = json::OrderedJson::array();
-                for (const QString& piece : worldbuilding::commaListItems(text))
+                for (const QString& piece : pieces)
                     list.push_back(piece.toStdString());
                 item[key] = std::move(list);
             }
             break;
+        }
         }
         break;
     }
@@ -557,7 +570,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
     const QString shownTitle = !m_spec.editTitle.isEmpty() ? editTitle(m_cards->count())
                                : name.isEmpty()             ? m_spec.fallbackTitle
                                                             : name;
-    auto* title = new ThemeLabel(shownTitle, C::textPrimary, T::headlineSemibold(), card);
+    auto* title = new ThemeLabel(shownTitle, C::textPrimary, m_spec.headlineEditTitle ? T::headline() : T::headlineSemibold(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
     if (m_spec.nameInHeader) {
@@ -690,6 +703,16 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
                 if (preview)
                     preview->setItems(text.isEmpty() ? QStringList() : worldbuilding::commaListItems(text));
             });
+            if (field.kind == CardField::Kind::commaList) {
+                // The field shows its items joined with ", " once the author leaves it (or
+                // presses Return); rejoining on every keystroke would swallow the comma and
+                // space typed before the next item.
+                connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+                    const QString joined = worldbuilding::commaListItems(edit->text()).join(QStringLiteral(", "));
+                    if (edit->text() != joined)
+                        edit->setText(joined);
+                });
+            }
         }
         column->addLayout(box);
     }

@@ -26,6 +26,11 @@ struct SheetLook {
     // The tags of a list shown under its caption (a captioned chip section), when they differ
     // from the reading tags.
     std::optional<ChipLook> labelledTags = std::nullopt;
+    // Section titles (the headings of the editing views, the titles of reading sections and the
+    // header of a card list) in the headline font with this much space above them; the titles
+    // of reading sections otherwise take the semibold headline and no space.
+    int headingTopInset = 0;
+    bool headlineSectionTitles = false;
 };
 
 } // namespace mirefell::detailsheet

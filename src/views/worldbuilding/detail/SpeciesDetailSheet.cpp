@@ -39,11 +39,12 @@ void speciesTagField(std::vector<EditRow>& rows, const QString& label, const QSt
     rows.push_back(std::move(field));
 }
 
-// An ability's title in the colour of its tags.
+// An ability's title in the colour of its tags, 8 points above them.
 ReadRow abilitySection(const QString& title, const QString& key, const QString& color)
 {
     ReadRow section = tagSection(title, key, color);
     section.color = color;
+    section.spacing = 8;
     return section;
 }
 
@@ -91,6 +92,8 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
                     [](const HeaderValues&) { return K("green"); }, true, K("checkmark.circle.fill")),
     };
     h.badges[0].symbolOf = [](const HeaderValues& v) { return icon(rawOr(v.text(K("origin")), SpeciesOrigin::natural)); };
+    for (HeaderBadge& badge : h.badges)
+        badge.tag = true; // capsules of the colour's wash, not controls
     h.lines = {
         nameLine(),
         bulletLine({{typeName, brown},

@@ -1,4 +1,4 @@
-#include "views/worldbuilding/PhraseCard.h"
+#include "views/worldbuilding/detail/PhraseCard.h"
 
 #include "models/worldbuilding/Language.h"
 #include "theme/AppTheme.h"
