@@ -17,7 +17,7 @@
 #include "views/worldbuilding/LanguageCard.h"
 #include "views/worldbuilding/LanguageDetailRow.h"
 #include "views/worldbuilding/LanguageRow.h"
-#include "views/worldbuilding/PhraseCard.h"
+#include "views/worldbuilding/detail/PhraseCard.h"
 #include "views/worldbuilding/SpeciesCard.h"
 #include "views/worldbuilding/SpeciesDetailRow.h"
 #include "support/AppearanceShots.h"
