@@ -27,13 +27,16 @@ bool isBlankManuscriptParagraph(QStringView text)
     return true;
 }
 
+// The shortest decimal that reads back to `value`, written out in full (never "1e+06"); a whole
+// number ends in ".0".
 QString passageSecondsText(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(value, 'g', 17);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    // A whole number reads as "10.0", as the platform writes a double.
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
+    if (!text.contains(u'.') && !text.contains(u'n') && !text.contains(u'i'))
         text += QStringLiteral(".0");
     return text;
 }

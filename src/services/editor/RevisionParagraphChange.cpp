@@ -5,8 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace mirefell {
 
@@ -40,64 +40,75 @@ struct Script {
     std::vector<int> insertions; // new positions
 };
 
-// Work a greedy edit script may take before the comparison changes method: trace entries kept
-// (4 bytes each) and paragraph comparisons made.
-constexpr qint64 greedyTraceBudget = 4'000'000;
-constexpr qint64 greedyWorkBudget = 16'000'000;
+enum class Outcome { done, cancelled };
 
-enum class Outcome { done, overBudget, cancelled };
+// The length of a longest common subsequence of `a` and `b`, by rows in memory linear in `b`;
+// none when cancelled.
+std::optional<int> commonSubsequenceLength(const std::vector<int>& a, const std::vector<int>& b,
+                                           const Cancellation& isCancelled)
+{
+    std::vector<int> lengths(b.size() + 1, 0);
+    for (int x : a) {
+        if (isCancelled && isCancelled())
+            return std::nullopt;
+        int diagonal = 0; // lengths[j - 1] of the row before
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int above = lengths[j];
+            lengths[j] = x == b[j - 1] ? diagonal + 1 : std::max(above, lengths[j - 1]);
+            diagonal = above;
+        }
+    }
+    return lengths.back();
+}
 
-// Myers' greedy shortest edit script, with the trace kept to walk back. Each round keeps only
-// its own diagonals (d + 1 of them), so a short script costs little; a long one (a rewrite, or a
-// short text against a long one) stops at the budget and is left to the method below.
-Outcome greedyEditScript(const std::vector<int>& a, const std::vector<int>& b, const Cancellation& isCancelled,
-                         Script& script)
+// Myers' greedy shortest edit script, walked back through its trace. Knowing the script's
+// length `edits` beforehand, each round keeps only the diagonals from which the end can still
+// be reached in that many edits; every value kept depends only on values kept, so the script
+// and its choice among equally short ones are those of the full search, while the trace stays
+// proportional to the paragraph counts' product however lopsided they are.
+Outcome greedyEditScript(const std::vector<int>& a, const std::vector<int>& b, int edits,
+                         const Cancellation& isCancelled, Script& script)
 {
     const int n = int(a.size()), m = int(b.size());
-    // The script has at least |n - m| edits; when its trace could not fit, do not start.
-    const qint64 fewestEdits = std::abs(n - m);
-    if ((fewestEdits + 1) * (fewestEdits + 2) / 2 > greedyTraceBudget)
-        return Outcome::overBudget;
-    // rounds[d][(k + d) / 2]: the furthest x reached on diagonal k with d edits.
-    std::vector<std::vector<int>> rounds;
-    qint64 kept = 0, work = 0;
-    int found = -1;
-    for (int d = 0; d <= n + m && found < 0; ++d) {
+    const int delta = n - m;
+    // Round d holds the furthest x on the diagonals k = low[d], low[d] + 2, ..., high[d], from
+    // start[d] in `furthest`.
+    std::vector<int> low, high;
+    std::vector<std::size_t> start;
+    std::vector<int> furthest;
+    const auto at = [&](int d, int k) { return furthest[start[std::size_t(d)] + std::size_t((k - low[std::size_t(d)]) / 2)]; };
+    for (int d = 0; d <= edits; ++d) {
         if (isCancelled && isCancelled())
             return Outcome::cancelled;
-        kept += d + 1;
-        work += d + 1;
-        if (kept > greedyTraceBudget || work > greedyWorkBudget)
-            return Outcome::overBudget;
-        const std::vector<int>* previous = d > 0 ? &rounds[std::size_t(d - 1)] : nullptr;
-        const auto before = [previous, d](int k) { return previous ? (*previous)[std::size_t((k + d - 1) / 2)] : 0; };
-        std::vector<int> current(std::size_t(d) + 1, 0);
-        for (int k = -d; k <= d; k += 2) {
-            const int start = (k == -d || (k != d && before(k - 1) < before(k + 1))) ? before(k + 1)
-                                                                                   : before(k - 1) + 1;
-            int x = start;
+        const int left = edits - d;
+        const int lowK = std::max(-d, delta - left), highK = std::min(d, delta + left);
+        low.push_back(lowK);
+        high.push_back(highK);
+        start.push_back(furthest.size());
+        for (int k = lowK; k <= highK; k += 2) {
+            int x = 0;
+            if (d > 0) {
+                if (k == -d)
+                    x = at(d - 1, k + 1);
+                else if (k != d && at(d - 1, k - 1) < at(d - 1, k + 1))
+                    x = at(d - 1, k + 1);
+                else
+                    x = at(d - 1, k - 1) + 1;
+            }
             int y = x - k;
             while (x < n && y < m && a[std::size_t(x)] == b[std::size_t(y)]) {
                 ++x;
                 ++y;
             }
-            work += x - start;
-            current[std::size_t((k + d) / 2)] = x;
-            if (x >= n && y >= m) {
-                found = d;
-                break;
-            }
+            furthest.push_back(x);
         }
-        rounds.push_back(std::move(current));
     }
     int x = n, y = m;
-    for (int d = found; d > 0; --d) {
-        const std::vector<int>& pv = rounds[std::size_t(d - 1)];
-        const auto at = [&pv, d](int k) { return pv[std::size_t((k + d - 1) / 2)]; };
+    for (int d = edits; d > 0; --d) {
         const int k = x - y;
-        const bool down = (k == -d || (k != d && at(k - 1) < at(k + 1)));
+        const bool down = (k == -d || (k != d && at(d - 1, k - 1) < at(d - 1, k + 1)));
         const int prevK = down ? k + 1 : k - 1;
-        const int prevX = at(prevK);
+        const int prevX = at(d - 1, prevK);
         const int prevY = prevX - prevK;
         while (x > prevX && y > prevY) {
             --x;
@@ -112,123 +123,6 @@ Outcome greedyEditScript(const std::vector<int>& a, const std::vector<int>& b, c
     }
     return Outcome::done;
 }
-
-// Hirschberg's divide and conquer: a longest common subsequence, and so a shortest script of
-// removals and insertions, in memory linear in the paragraph counts and time proportional to
-// their product (bounded by the caller).
-class LinearSpaceScript {
-public:
-    LinearSpaceScript(const std::vector<int>& a, const std::vector<int>& b, const Cancellation& isCancelled)
-        : m_a(a), m_b(b), m_isCancelled(isCancelled)
-    {
-    }
-
-    Outcome run(Script& script)
-    {
-        solve(0, int(m_a.size()), 0, int(m_b.size()), script);
-        return m_cancelled ? Outcome::cancelled : Outcome::done;
-    }
-
-private:
-    bool cancelled()
-    {
-        if (!m_cancelled && m_isCancelled && m_isCancelled())
-            m_cancelled = true;
-        return m_cancelled;
-    }
-
-    // lengths[j]: the common subsequence length of a[a0, a1) and b[b0, b0 + j).
-    void forwardLengths(int a0, int a1, int b0, int b1, std::vector<int>& lengths)
-    {
-        const int width = b1 - b0;
-        lengths.assign(std::size_t(width) + 1, 0);
-        for (int i = a0; i < a1; ++i) {
-            if (cancelled())
-                return;
-            int diagonal = 0; // lengths[j - 1] of the row before
-            for (int j = 1; j <= width; ++j) {
-                const int above = lengths[std::size_t(j)];
-                lengths[std::size_t(j)] = m_a[std::size_t(i)] == m_b[std::size_t(b0 + j - 1)]
-                                              ? diagonal + 1
-                                              : std::max(above, lengths[std::size_t(j - 1)]);
-                diagonal = above;
-            }
-        }
-    }
-
-    // lengths[j]: the common subsequence length of a[a0, a1) and b[b0 + j, b1).
-    void backwardLengths(int a0, int a1, int b0, int b1, std::vector<int>& lengths)
-    {
-        const int width = b1 - b0;
-        lengths.assign(std::size_t(width) + 1, 0);
-        for (int i = a1 - 1; i >= a0; --i) {
-            if (cancelled())
-                return;
-            int diagonal = 0; // lengths[j + 1] of the row before
-            for (int j = width - 1; j >= 0; --j) {
-                const int below = lengths[std::size_t(j)];
-                lengths[std::size_t(j)] = m_a[std::size_t(i)] == m_b[std::size_t(b0 + j)]
-                                              ? diagonal + 1
-                                              : std::max(below, lengths[std::size_t(j + 1)]);
-                diagonal = below;
-            }
-        }
-    }
-
-    void solve(int a0, int a1, int b0, int b1, Script& script)
-    {
-        if (cancelled())
-            return;
-        if (a0 == a1) {
-            for (int j = b0; j < b1; ++j)
-                script.insertions.push_back(j);
-            return;
-        }
-        if (b0 == b1) {
-            for (int i = a0; i < a1; ++i)
-                script.removals.push_back(i);
-            return;
-        }
-        if (a1 - a0 == 1) {
-            int kept = -1;
-            for (int j = b0; j < b1 && kept < 0; ++j) {
-                if (m_b[std::size_t(j)] == m_a[std::size_t(a0)])
-                    kept = j;
-            }
-            if (kept < 0)
-                script.removals.push_back(a0);
-            for (int j = b0; j < b1; ++j) {
-                if (j != kept)
-                    script.insertions.push_back(j);
-            }
-            return;
-        }
-        const int middle = a0 + (a1 - a0) / 2;
-        int split = b0;
-        {
-            std::vector<int> forward, backward;
-            forwardLengths(a0, middle, b0, b1, forward);
-            backwardLengths(middle, a1, b0, b1, backward);
-            if (m_cancelled)
-                return;
-            int best = -1;
-            for (int j = 0; j <= b1 - b0; ++j) {
-                const int total = forward[std::size_t(j)] + backward[std::size_t(j)];
-                if (total > best) {
-                    best = total;
-                    split = b0 + j;
-                }
-            }
-        }
-        solve(a0, middle, b0, split, script);
-        solve(middle, a1, split, b1, script);
-    }
-
-    const std::vector<int>& m_a;
-    const std::vector<int>& m_b;
-    const Cancellation& m_isCancelled;
-    bool m_cancelled = false;
-};
 
 } // namespace
 
@@ -287,16 +181,12 @@ std::vector<RevisionParagraphChange> RevisionParagraphChange::compare(const QStr
         a[i] = idOf(oldKeys[leading + i]);
     for (int i = 0; i < newCount; ++i)
         b[i] = idOf(newKeys[leading + i]);
-    // Short scripts (the usual small revision) come from the greedy method and its trace; a
-    // script too long for that is found in linear memory. Both are shortest; cancelling either
-    // answers an empty list.
+    // The script's length first, then the script itself; cancelling either answers nothing.
+    const std::optional<int> common = commonSubsequenceLength(a, b, isCancelled);
+    if (!common)
+        return {};
     Script script;
-    Outcome outcome = greedyEditScript(a, b, isCancelled, script);
-    if (outcome == Outcome::overBudget) {
-        script = {};
-        outcome = LinearSpaceScript(a, b, isCancelled).run(script);
-    }
-    if (outcome == Outcome::cancelled)
+    if (greedyEditScript(a, b, oldCount + newCount - 2 * *common, isCancelled, script) == Outcome::cancelled)
         return {};
     std::sort(script.removals.begin(), script.removals.end(), std::greater<>());
     std::sort(script.insertions.begin(), script.insertions.end());

@@ -11,6 +11,9 @@
 #include "platform/text/LexicalTagger.h"
 #include "platform/text/SentenceSegmenter.h"
 #include "services/proofreading/NarrativeProofreadingRules.h"
+#include "services/proofreading/ProofreadingCharacters.h"
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -85,20 +88,12 @@ bool checkOverlaps(TextSpan a, const std::vector<TextSpan>& spans)
     return false;
 }
 
-bool isLowerCaseWord(QStringView word)
+// Every character a small letter; an accent written as a combining mark belongs to its letter.
+bool isLowerCaseWord(const QString& word)
 {
-    if (word.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        char32_t c = word[i].unicode();
-        if (word[i].isHighSurrogate() && i + 1 < word.size()) {
-            c = QChar::surrogateToUcs4(word[i], word[i + 1]);
-            ++i;
-        }
-        if (!QChar::isLetter(c) || !QChar::isLower(c))
-            return false;
-    }
-    return true;
+    const QStringList letters = proofreading_characters::characters(word);
+    return !letters.isEmpty()
+        && std::all_of(letters.begin(), letters.end(), [](const QString& c) { return proofreading_characters::isLowerCaseLetter(c); });
 }
 
 bool blocksSpelling(QChar c)
@@ -125,8 +120,9 @@ std::vector<LocalProofreadingSuggestion> LocalProofreadingSource::spellingSugges
     const int size = int(m_text.size());
     bool cancelled = false;
     // The checker is asked for the misspellings of a stretch at a time: asking for one word at a
-    // time makes it segment a fresh window per word, which on a book full of names costs seconds.
-    // The words are the same, in the same order.
+    // time makes it segment a fresh window per word, which on a book full of names costs seconds
+    // (twenty times the scan of the stretches). The words are the same, in the same order, and
+    // cancellation is still seen word by word, before any word's guesses are asked for.
     constexpr int stretch = 16384;
     bool done = false;
     for (int offset = 0; offset < size && !done; offset += stretch) {
@@ -136,6 +132,10 @@ std::vector<LocalProofreadingSuggestion> LocalProofreadingSource::spellingSugges
         }
         const int length = std::min(stretch, size - offset);
         for (const TextRange& word : checker.misspelledRanges(m_text, {offset, length}, 0, -1, language)) {
+            if (isCancelled(cancel)) {
+                cancelled = done = true;
+                break;
+            }
             if (word.length < 1 || word.end() > size) {
                 done = true;
                 break;

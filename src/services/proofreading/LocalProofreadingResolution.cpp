@@ -4,6 +4,7 @@
 // the rule and spelling-checker findings.
 
 #include "services/proofreading/LocalProofreadingSource.h"
+#include "services/proofreading/ProofreadingCharacters.h"
 #include "services/proofreading/ProofreadingCoveragePolicy.h"
 
 #include "platform/spelling/SpellChecker.h"
@@ -11,7 +12,6 @@
 #include "platform/text/LexicalTagger.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <climits>
@@ -124,20 +124,23 @@ bool removesStructuralPunctuation(const LocalProofreadingCandidate& candidate)
     return isSentenceEnd(lastSignificant(candidate.original)) && !isSentenceEnd(lastSignificant(candidate.replacement));
 }
 
-bool isResolutionWordCharacter(QChar c)
+// Letters, numbers and the two apostrophes, decided on the whole code point (an emoji beside a
+// span is no part of a word).
+bool isResolutionWordCharacter(char32_t c)
 {
-    return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019) || c.isSurrogate();
+    return c != 0 && (QChar::isLetterOrNumber(c) || c == u'\'' || c == 0x2019);
 }
 
 bool hasWordBoundaries(const QString& text, TextRange range, const QString& original)
 {
+    using namespace proofreading_characters;
     if (range.location < 0 || range.length < 0 || range.end() > text.size())
         return false;
-    if (!original.isEmpty() && isResolutionWordCharacter(original.front()) && range.location > 0
-        && isResolutionWordCharacter(text.at(range.location - 1)))
+    if (isResolutionWordCharacter(codePointAt(original, 0))
+        && isResolutionWordCharacter(codePointBefore(text, range.location)))
         return false;
-    if (!original.isEmpty() && isResolutionWordCharacter(original.back()) && range.end() < text.size()
-        && isResolutionWordCharacter(text.at(range.end())))
+    if (isResolutionWordCharacter(codePointBefore(original, original.size()))
+        && isResolutionWordCharacter(codePointAt(text, range.end())))
         return false;
     return true;
 }
@@ -383,18 +386,25 @@ bool isAuxiliaryWord(const QString& word)
     return auxiliaries.contains(word);
 }
 
+// Small letters only, or a capital followed by at least one more character, all small; a
+// letter's combining marks belong to it.
 bool isPlainWord(const QString& word)
 {
-    if (word.isEmpty())
+    using namespace proofreading_characters;
+    const QStringList letters = characters(word);
+    if (letters.isEmpty())
         return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const QChar c = word.at(i);
-        if (!c.isLetter())
+    for (qsizetype i = 1; i < letters.size(); ++i)
+        if (!isLowerCaseLetter(letters.at(i)))
             return false;
-        if (i > 0 && !c.isLower())
-            return false;
-    }
-    return word.front().isLower() || word.size() > 1;
+    return isLowerCaseLetter(letters.front()) || (isUpperCaseLetter(letters.front()) && letters.size() > 1);
+}
+
+bool startsWithCapital(const QString& word)
+{
+    using namespace proofreading_characters;
+    const QStringList letters = characters(word);
+    return !letters.isEmpty() && isUpperCaseLetter(letters.front());
 }
 
 struct EvidenceWord {
@@ -422,7 +432,7 @@ bool spellingEvidence(const QString& original, const QString& replacement, const
 {
     if (!isPlainWord(original) || !isPlainWord(replacement))
         return false;
-    if (original.front().isUpper() != replacement.front().isUpper())
+    if (startsWithCapital(original) != startsWithCapital(replacement))
         return false;
     const QStringList languages = checker.spellingLanguages();
     for (const QString& language : languages)
@@ -471,27 +481,30 @@ std::vector<LocalProofreadingSuggestion> LocalProofreadingSource::evidenceChecke
             for (size_t i : changed)
                 passes = passes && spellingEvidence(before[i].text, after[i].text, checker);
         } else if (suggestion.category == QLatin1String("Grammar")) {
+            // An auxiliary passes on its own; any other word is tagged in the edited passage,
+            // which the suggestion must lie within.
             const int offset = suggestion.range.location - m_range.location;
-            if (offset < 0 || offset + suggestion.range.length > m_text.size()) {
-                passes = false;
-            } else {
-                QString edited = m_text;
-                edited.replace(offset, suggestion.range.length, suggestion.replacement);
-                std::optional<LexicalTagger> tagger;
-                for (size_t i : changed) {
-                    const QString a = before[i].text.toLower(), b = after[i].text.toLower();
-                    if (a == b || !agreeAsPresentForms(a, b)) {
-                        passes = false;
-                        break;
-                    }
-                    if (isAuxiliaryWord(a))
-                        continue;
-                    if (!tagger)
-                        tagger.emplace(edited);
-                    if (tagger->tag(offset + after[i].range.location) != LexicalClass::verb) {
-                        passes = false;
-                        break;
-                    }
+            std::optional<LexicalTagger> tagger;
+            for (size_t i : changed) {
+                const QString a = before[i].text.toLower(), b = after[i].text.toLower();
+                if (a == b || !agreeAsPresentForms(a, b)) {
+                    passes = false;
+                    break;
+                }
+                if (isAuxiliaryWord(a))
+                    continue;
+                if (offset < 0 || offset + suggestion.range.length > m_text.size()) {
+                    passes = false;
+                    break;
+                }
+                if (!tagger) {
+                    QString edited = m_text;
+                    edited.replace(offset, suggestion.range.length, suggestion.replacement);
+                    tagger.emplace(edited);
+                }
+                if (tagger->tag(offset + after[i].range.location) != LexicalClass::verb) {
+                    passes = false;
+                    break;
                 }
             }
         } else {
@@ -507,26 +520,11 @@ std::vector<LocalProofreadingSuggestion> LocalProofreadingSource::evidenceChecke
 
 namespace {
 
-QStringList graphemes(const QString& text)
+// A character counts as part of a word by its base: a letter (with its marks), a number or an
+// apostrophe; an emoji does not.
+bool isNarrowingWordCharacter(const QString& character)
 {
-    QStringList clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() >= 0) {
-        const qsizetype end = finder.position();
-        if (end > start)
-            clusters.append(text.mid(start, end - start));
-        start = end;
-    }
-    return clusters;
-}
-
-bool isNarrowingWordCharacter(const QString& cluster)
-{
-    if (cluster.isEmpty())
-        return false;
-    const QChar c = cluster.front();
-    return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019) || c.isSurrogate();
+    return isResolutionWordCharacter(proofreading_characters::codePointAt(character, 0));
 }
 
 int unitLength(const QStringList& clusters, int from, int to)
@@ -546,8 +544,8 @@ LocalProofreadingSource::minimizingAnchoredSuggestion(const LocalProofreadingSug
     if (offset < 0 || offset + suggestion.original.size() > m_text.size()
         || QStringView(m_text).mid(offset, suggestion.original.size()) != suggestion.original)
         return suggestion;
-    const QStringList o = graphemes(suggestion.original);
-    const QStringList r = graphemes(suggestion.replacement);
+    const QStringList o = proofreading_characters::characters(suggestion.original);
+    const QStringList r = proofreading_characters::characters(suggestion.replacement);
     const int a = int(o.size()), b = int(r.size());
     int p = 0;
     while (p < a && p < b && o.at(p) == r.at(p))

@@ -4,6 +4,7 @@
 #include "platform/text/LanguageRecognizer.h"
 #include "platform/text/LexicalTagger.h"
 
+#include <QTextBoundaryFinder>
 #include <QtGlobal>
 
 namespace mirefell {
@@ -86,6 +87,27 @@ std::optional<QChar> firstApostropheBetweenLetters(const QString& text)
             return QChar(c);
     }
     return std::nullopt;
+}
+
+// The first `count` characters of `text`, a character being what the reader sees as one (a
+// letter with its accents, an emoji), however many code units it takes.
+QString narrativeLeadingCharacters(const QString& text, int count)
+{
+    // A character rarely takes more than a few units: look at a stretch first, then at all.
+    for (const qsizetype stretch : {qsizetype(count) * 8, text.size()}) {
+        const QString part = text.left(stretch);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part);
+        qsizetype end = 0;
+        int taken = 0;
+        while (taken < count && finder.toNextBoundary() >= 0) {
+            end = finder.position();
+            ++taken;
+        }
+        // The stretch's own end may cut a character; a count reached before it is sound.
+        if (part.size() == text.size() || (taken == count && end < part.size()))
+            return text.left(end);
+    }
+    return text;
 }
 
 } // namespace
@@ -264,10 +286,7 @@ NarrativeProofreadingRules::suggestions(const LocalProofreadingSource& source, c
 
     // 5. English only.
     const QString& passage = source.text();
-    int gateLength = std::min<int>(2000, int(passage.size()));
-    if (gateLength < passage.size() && passage.at(gateLength).isLowSurrogate())
-        --gateLength;
-    const auto language = LanguageRecognizer::dominantLanguage(passage.left(gateLength));
+    const auto language = LanguageRecognizer::dominantLanguage(narrativeLeadingCharacters(passage, 2000));
     if (!language || *language != QLatin1String("en"))
         return result;
 

@@ -375,49 +375,82 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
     }
 }
 
+namespace {
+
+// One attempt of a run. Its failure leaves wrapped with the category the retry rule reads: the
+// failure its own record names (unknown when the record names none), or, when it kept no
+// record, the category of its error.
+QCoro::Task<Suggestions> reportedAttempt(AttemptContext context, AttemptOptions options,
+                                         std::vector<Diagnostic>* diagnostics)
+{
+    const std::size_t before = diagnostics->size();
+    std::exception_ptr error;
+    try {
+        auto attempting =
+            singleAttempt(std::move(context), std::move(options), [diagnostics](const Diagnostic& d) { diagnostics->push_back(d); });
+        co_return co_await std::move(attempting);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const FailureCategory category = diagnostics->size() > before
+        ? diagnostics->back().failure.value_or(FailureCategory::unknown)
+        : failureCategory(error);
+    throw ReportedFailure(error, category);
+}
+
+} // namespace
+
+QCoro::Task<Suggestions> withDecodingRecovery(ResponseFormat primary, bool enabled,
+                                              std::function<QCoro::Task<Suggestions>(ResponseFormat)> attempt,
+                                              CancelToken cancel)
+{
+    throwIfAttemptCancelled(cancel);
+    std::exception_ptr error;
+    try {
+        auto first = attempt(primary);
+        co_return co_await std::move(first);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    throwIfAttemptCancelled(cancel);
+    if (!enabled || primary != ResponseFormat::standard || failureCategory(error) != FailureCategory::decoding)
+        std::rethrow_exception(error);
+    auto recovery = attempt(ResponseFormat::compactGreedy);
+    co_return co_await std::move(recovery);
+}
+
 QCoro::Task<Suggestions> suggestions(AttemptContext context, AttemptOptions options, bool allowsDecodingRecovery,
                                      std::function<void(const Diagnostic&)> diagnostic)
 {
     checkSwitches(options);
     std::vector<Diagnostic> diagnostics;
-    auto collect = [&diagnostics](const Diagnostic& d) { diagnostics.push_back(d); };
-    auto report = [&] {
-        if (diagnostic && !diagnostics.empty())
-            diagnostic(combinedDiagnostic(diagnostics));
+    const CancelToken cancel = context.cancel;
+    const ResponseFormat primary = options.format;
+    // The retry repeats the first attempt in another format, every other switch unchanged.
+    const auto attempt = [&context, &options, &diagnostics](ResponseFormat format) {
+        AttemptOptions chosen = options;
+        chosen.format = format;
+        return reportedAttempt(context, std::move(chosen), &diagnostics);
     };
-    throwIfAttemptCancelled(context.cancel);
-    std::exception_ptr firstError;
-    FailureCategory category = FailureCategory::unknown;
+    std::optional<Suggestions> found;
+    std::exception_ptr error;
     try {
-        auto attempting = singleAttempt(context, options, collect);
-        Suggestions found = co_await std::move(attempting);
-        report();
-        co_return found;
+        auto running = withDecodingRecovery(primary, allowsDecodingRecovery, attempt, cancel);
+        found = co_await std::move(running);
     } catch (...) {
-        firstError = std::current_exception();
-        // The category the attempt recorded, else the error's own.
-        category = !diagnostics.empty() ? diagnostics.back().failure.value_or(FailureCategory::unknown)
-                                        : failureCategory(firstError);
+        error = std::current_exception();
     }
+    // Reported once however the run ended: a failure before any record, a cancellation found
+    // after a failed attempt and an attempt that failed before its budget included.
+    if (diagnostic)
+        diagnostic(combinedDiagnostic(diagnostics, error ? std::optional(failureCategory(error)) : std::nullopt));
+    if (found)
+        co_return std::move(*found);
     // ReportedFailure carries the pair only this far: callers see the attempt's own error.
-    const ReportedFailure reported(firstError, category);
-    throwIfAttemptCancelled(context.cancel);
-    if (!allowsDecodingRecovery || options.format != ResponseFormat::standard
-        || reported.category() != FailureCategory::decoding) {
-        report();
-        std::rethrow_exception(reported.underlying());
-    }
-    throwIfAttemptCancelled(context.cancel);
-    AttemptOptions retry = options;
-    retry.format = ResponseFormat::compactGreedy;
     try {
-        auto attempting = singleAttempt(context, retry, collect);
-        Suggestions found = co_await std::move(attempting);
-        report();
-        co_return found;
-    } catch (...) {
-        report();
-        throw;
+        std::rethrow_exception(error);
+    } catch (const ReportedFailure& reported) {
+        std::rethrow_exception(reported.underlying());
     }
 }
 

@@ -66,7 +66,8 @@ struct AttemptContext {
 };
 
 // One attempt; fails with Failure, CancellationError, or before the budget with whatever the
-// availability check raised. `diagnostic` gets the attempt's record once it reached the budget.
+// preparation raised (the availability check's Failure, InvalidModelResponse
+// "invalidTargetSentence"). `diagnostic` gets the attempt's record once it reached the budget.
 QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions options,
                                        std::function<void(const Diagnostic&)> diagnostic = {});
 
@@ -78,11 +79,20 @@ QCoro::Task<Suggestions> suggestionsForSelection(AttemptContext context);
 // The same policy without the narrative-mechanics checks.
 QCoro::Task<Suggestions> suggestions(AttemptContext context);
 
-// The same policy with chosen switches, reporting one combined diagnostic at the end. A switch
-// without the one it needs fails first with InvalidModelResponse ("malformedContract",
-// "targetRequiresCompleteCatalogue", "maskRequiresSelectionReview").
+// The same policy with chosen switches. A switch without the one it needs fails first with
+// InvalidModelResponse ("malformedContract", "targetRequiresCompleteCatalogue",
+// "maskRequiresSelectionReview") and reports nothing; any other run reports one combined
+// diagnostic when it ends, however it ends, whose failure is the run's own category.
 QCoro::Task<Suggestions> suggestions(AttemptContext context, AttemptOptions options, bool allowsDecodingRecovery,
                                      std::function<void(const Diagnostic&)> diagnostic = {});
+
+// The retry rule on its own: checks for cancellation, runs attempt(primary) and, after a
+// failure, checks for cancellation again and runs attempt(compactGreedy) only when `enabled` is
+// on, `primary` is standard and the failure's category is decoding; otherwise the failure is
+// rethrown as it is. Never more than one retry.
+QCoro::Task<Suggestions> withDecodingRecovery(ResponseFormat primary, bool enabled,
+                                              std::function<QCoro::Task<Suggestions>(ResponseFormat)> attempt,
+                                              CancelToken cancel = {});
 
 // Throws InvalidModelResponse when the switches break their chain.
 void checkSwitches(const AttemptOptions& options);

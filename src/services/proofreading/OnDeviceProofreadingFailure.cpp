@@ -176,9 +176,10 @@ const char* InvalidModelResponse::what() const noexcept
     return m_what.c_str();
 }
 
-Diagnostic combinedDiagnostic(const std::vector<Diagnostic>& attempts)
+Diagnostic combinedDiagnostic(const std::vector<Diagnostic>& attempts, std::optional<FailureCategory> failure)
 {
     Diagnostic combined;
+    combined.failure = failure;
     if (attempts.empty())
         return combined;
     combined.reusedTokenBudget = true;
@@ -203,7 +204,6 @@ Diagnostic combinedDiagnostic(const std::vector<Diagnostic>& attempts)
                                                attempt.invalidResponseReasons.begin(),
                                                attempt.invalidResponseReasons.end());
     }
-    combined.failure = attempts.back().failure;
     return combined;
 }
 

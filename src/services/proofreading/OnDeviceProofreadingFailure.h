@@ -123,10 +123,11 @@ struct Diagnostic {
     bool operator==(const Diagnostic&) const = default;
 };
 
-// One diagnostic for several attempts: times, counts and generations summed, the final
-// category, reuse only when every attempt reused, the raw-reply facts and the error type from
-// the last attempt that set them, failures and reasons in attempt order.
-Diagnostic combinedDiagnostic(const std::vector<Diagnostic>& attempts);
+// One diagnostic for a run of attempts: times, counts and generations summed, `failure` the
+// run's category (none when it succeeded), reuse only when every attempt reused (none with no
+// attempt), the raw-reply facts and the error type from the last attempt that set them,
+// failures and reasons in attempt order.
+Diagnostic combinedDiagnostic(const std::vector<Diagnostic>& attempts, std::optional<FailureCategory> failure);
 
 // A monotonic duration in milliseconds.
 double milliseconds(std::chrono::steady_clock::duration duration);

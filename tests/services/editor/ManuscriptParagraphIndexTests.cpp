@@ -102,8 +102,17 @@ TEST(ManuscriptParagraphIndexPassage, IdentityMatchAndSearch)
 {
     Passage passage{indexedBookID, indexedBookSavedAt, QStringLiteral("T"), std::nullopt, {120, 3, QStringLiteral("abc")}, std::nullopt};
     EXPECT_EQ(passage.id(), QStringLiteral("6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB-10.0-120"));
-    passage.revision = indexedBookSavedAt.addMSecs(500);
-    EXPECT_EQ(passage.id(), QStringLiteral("6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB-10.5-120"));
+    // The seconds since the reference date in the shortest decimal that reads back, never in
+    // exponent form.
+    const std::pair<qint64, const char*> seconds[] = {
+        {10'500, "10.5"}, {1'000'000'000, "1000000.0"}, {820'000'000'000, "820000000.0"},
+        {-10'000, "-10.0"},
+    };
+    for (const auto& [milliseconds, written] : seconds) {
+        passage.revision = indexedBookSavedAt.addMSecs(milliseconds - 10'000);
+        EXPECT_EQ(passage.id(), "6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB-" + QString::fromLatin1(written) + "-120");
+    }
+    passage.revision = indexedBookSavedAt;
 
     WritingDocument document;
     document.id = indexedBookID;

@@ -129,6 +129,21 @@ TEST(RevisionParagraphChangeComparison, OrdinaryEditsListTheSameChangesAsBefore)
     }
 }
 
+// However long the script, which of several equal paragraphs stays is decided as the greedy
+// shortest-edit search decides it: here the current text keeps the revision's first two b, so
+// its third is among the removals.
+TEST(RevisionParagraphChangeComparison, LongScriptsBreakTiesLikeShortOnes)
+{
+    QStringList current{"T", "b", "b"};
+    for (int i = 0; i < 3000; ++i)
+        current << QStringLiteral("filler %1").arg(i);
+    const QStringList changes =
+        listed(RevisionParagraphChange::compare(QStringLiteral("S\nb\na\nc\nb\nb\nc\na"), current.join(u'\n')));
+    ASSERT_EQ(changes.size(), 3007);
+    EXPECT_EQ(changes.mid(0, 8), QStringList({"-a", "-c", "-b", "-c", "-a", "-S", "+T", "+filler 0"}));
+    EXPECT_EQ(changes.last(), "+filler 2999");
+}
+
 // Short scripts, long scripts and a short early version against a long book: always a shortest
 // list that turns one text into the other.
 TEST(RevisionParagraphChangeComparison, AnyPairOfTextsGivesAShortestList)

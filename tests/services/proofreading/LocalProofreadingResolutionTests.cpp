@@ -8,6 +8,8 @@
 
 #include "ProofreadingTestSupport.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -64,6 +66,10 @@ TEST(LocalProofreadingResolution, EachRuleDropsOnlyTheCandidateItConcerns)
         {"speech-tag comma", u16(u"“Go home,” she said."), edit(u16(u"home,” she"), u16(u"home.” she"), "punctuation"),
          false, false},
         {"doubled punctuation", "It was late, and dark.", edit("late,", "late,.", "punctuation"), false, false},
+        // Word boundaries are decided on whole code points: an emoji is no letter, a letter
+        // beyond the first plane is one.
+        {"between emoji, extended", u16(u"The cat 🙂sat🙂 here."), edit("sat", "sits"), true, true},
+        {"after a far letter, extended", u16(u"The cat 𝑥sat here."), edit("sat", "sits"), true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +181,39 @@ TEST_F(LocalProofreadingEvidence, ANounIsNoAgreementEdit)
                     .empty());
 }
 
+// An auxiliary change needs no tagging, and so no place in the passage to tag it in; another
+// verb does.
+TEST_F(LocalProofreadingEvidence, AnAuxiliaryPassesWithoutTagging)
+{
+    const QString manuscript = QStringLiteral("The stack were there. They walk home.");
+    const auto source = selectionSource(manuscript, QStringLiteral("The stack were there."));
+    const int after = int(manuscript.indexOf("They"));
+    const LocalProofreadingSuggestion auxiliary{{after, 4}, "were", "was", "Grammar", "r"};
+    const LocalProofreadingSuggestion verb{{after + 5, 4}, "walk", "walks", "Grammar", "r"};
+    EXPECT_EQ(source.evidenceCheckedModelSuggestions({auxiliary, verb}, false, false, false, false),
+              std::vector<LocalProofreadingSuggestion>{auxiliary});
+}
+
+// A plain word starts with a small or a capital letter; one that starts with a letter that has
+// no case is not plain, and its spelling is left to the author.
+TEST(LocalProofreadingSpellingEvidence, APlainWordStartsWithACasedLetter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(mirefell::test::writeDictionary(folder.path(), "fr_FR", {"rose", u16(u"אab")}));
+    SpellChecker checker(QStringList{folder.path()}, nullptr);
+    ASSERT_TRUE(checker.setLanguage("fr_FR"));
+    const auto source = wholeSource(u16(u"orse אba"));
+    const auto spelling = [&](int at, const QString& original, const QString& replacement) {
+        return LocalProofreadingSuggestion{{at, int(original.size())}, original, replacement, "Spelling", "r"};
+    };
+    ASSERT_TRUE(checker.guesses(u16(u"אba")).contains(u16(u"אab"))) << "the dictionary offers no swap";
+    EXPECT_EQ(source.evidenceCheckedModelSuggestions({spelling(0, "orse", "rose"), spelling(5, u16(u"אba"), u16(u"אab"))},
+                                                     false, false, false, false, &checker)
+                  .size(),
+              1u);
+}
+
 TEST(LocalProofreadingNarrowing, EditsShrinkToTheWordsTheyChange)
 {
     const QString manuscript = QStringLiteral("Intro. I saw teh cat. You dont know.");
@@ -184,6 +223,11 @@ TEST(LocalProofreadingNarrowing, EditsShrinkToTheWordsTheyChange)
     EXPECT_EQ(narrowed, (LocalProofreadingSuggestion{{teh, 3}, "teh", "the", "Spelling", "r"}));
     const auto apostrophe = source.minimizingAnchoredSuggestion({{you, 9}, "You dont ", "You don't ", "Punctuation", "r"});
     EXPECT_EQ(apostrophe, (LocalProofreadingSuggestion{{you + 4, 4}, "dont", "don't", "Punctuation", "r"}));
+    // An emoji beside the change is no part of its word.
+    const QString moon = u16(u"Intro. 🌙teh cat.");
+    const auto afterMoon = selectionSource(moon, u16(u"🌙teh cat.")).minimizingAnchoredSuggestion(
+        {{7, 5}, u16(u"🌙teh"), u16(u"🌙the"), "Spelling", "r"});
+    EXPECT_EQ(afterMoon, (LocalProofreadingSuggestion{{9, 3}, "teh", "the", "Spelling", "r"}));
     // Text that is not at the suggestion's place is left alone.
     const LocalProofreadingSuggestion elsewhere{{teh, 7}, "the dog", "a dog", "Grammar", "r"};
     EXPECT_EQ(source.minimizingAnchoredSuggestion(elsewhere), elsewhere);

@@ -138,6 +138,29 @@ TEST(NarrativeRules, FindTheMistakesOfNarration)
     }
 }
 
+TEST(NarrativeRules, TheLanguageGateReadsTheFirstTwoThousandCharacters)
+{
+    const QString english = QStringLiteral("She ate a apple. The morning was bright, and the children were playing in "
+                                           "the garden behind the old house while their mother baked bread.");
+    const QString french = QStringLiteral("Le matin était clair et les enfants jouaient dans le jardin derrière la "
+                                          "vieille maison pendant que leur mère faisait du pain. ");
+    struct Row {
+        const char* name;
+        QString lead;
+        bool found;
+    };
+    const Row rows[] = {
+        // 1,200 characters of two code units each: the English text starts within 2,000 characters.
+        {"moons", QString::fromUtf16(u"🌙").repeated(1200) + u' ', true},
+        {"French first", french.repeated(2000 / int(french.size()) + 1), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString text = row.lead + english;
+        EXPECT_EQ(narrative(wholeSource(text), text).size(), row.found ? 1u : 0u);
+    }
+}
+
 TEST(NarrativeRules, OwnershipNeedsTheStoryToSayWhoOwns)
 {
     struct Row {

@@ -441,6 +441,66 @@ TEST_F(OnDeviceCatalogueAttemptTest, TheSwitchContractIsCheckedBeforeAnyRequest)
     }
 }
 
+TEST_F(OnDeviceCatalogueAttemptTest, EveryRunPastTheSwitchesReportsOneSummedDiagnostic)
+{
+    std::vector<Diagnostic> reported;
+    const auto run = [&](OnDeviceModel& onDevice, const AttemptOptions& options) {
+        reported.clear();
+        return runTask(suggestions({onDevice, source.make(), QStringList{}, cancel}, options, true,
+                                   [&](const Diagnostic& d) { reported.push_back(d); }));
+    };
+    const auto expectOneWithout = [&](FailureCategory failure) {
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].failure, failure);
+        EXPECT_EQ(reported[0].generationAttempts, 0);
+        EXPECT_FALSE(reported[0].reusedTokenBudget);
+        EXPECT_EQ(chatRequests(), 0);
+    };
+
+    // No model: the attempt fails before its budget and keeps no record of its own.
+    LocalServerOnDeviceModel none(LocalServerOnDeviceModel::Choice{Server::none, server.baseAddress(), "mistral"});
+    const Outcome absent = run(none, anchored());
+    ASSERT_TRUE(failureOf(absent));
+    EXPECT_EQ(failureOf(absent)->kind(), Failure::Kind::unavailable);
+    expectOneWithout(FailureCategory::unknown);
+
+    // A sentence the catalogue does not have.
+    auto onDevice = model(Server::ollama);
+    AttemptOptions targeted = anchored();
+    targeted.targetSentence = 9;
+    const Outcome missing = run(*onDevice, targeted);
+    ASSERT_TRUE(missing.failure);
+    try {
+        std::rethrow_exception(missing.failure);
+    } catch (const InvalidModelResponse& invalid) {
+        EXPECT_EQ(invalid.reason(), "invalidTargetSentence");
+    } catch (...) {
+        ADD_FAILURE() << "another error";
+    }
+    expectOneWithout(FailureCategory::decoding);
+
+    // Cancelled while the first attempt fails (its availability is being probed): the run
+    // ends cancelled, and says so.
+    auto gone = std::make_unique<LocalServerOnDeviceModel>(
+        LocalServerOnDeviceModel::Choice{Server::ollama, server.baseAddress() + "/gone", "mistral"});
+    gone->setProbeTimeout(0.5);
+    QObject::connect(&server, &LocalHttpServer::requestReceived, [this](const QString& path) {
+        if (path.startsWith("/gone"))
+            cancel->cancelled = true;
+    });
+    const Outcome cancelledAfter = run(*gone, anchored());
+    ASSERT_TRUE(cancelledAfter.failure);
+    EXPECT_THROW(std::rethrow_exception(cancelledAfter.failure), CancellationError);
+    expectOneWithout(FailureCategory::cancellation);
+
+    // Cancelled before anything ran.
+    cancel->cancelled = true;
+    const Outcome cancelledBefore = run(*onDevice, anchored());
+    ASSERT_TRUE(cancelledBefore.failure);
+    EXPECT_THROW(std::rethrow_exception(cancelledBefore.failure), CancellationError);
+    expectOneWithout(FailureCategory::cancellation);
+}
+
 TEST_F(OnDeviceCatalogueAttemptTest, CatalogueRepliesAreCheckedByTheirSentenceNumbers)
 {
     source.text = QStringLiteral("Teh cat sat. It were late.");
@@ -506,6 +566,71 @@ TEST_F(OnDeviceCatalogueAttemptTest, CatalogueRepliesAreCheckedByTheirSentenceNu
     EXPECT_EQ(aimed.outcome.value.size(), 1u);
     EXPECT_EQ(chatBody(0)["messages"][1]["content"],
               R"({"sentences":[{"sentence":0,"source":"Teh cat sat."},{"sentence":1,"source":"It were late."}],"targetSentence":1})");
+}
+
+QCoro::Task<Suggestions> scriptedRecoveryAttempt(std::exception_ptr failure, Suggestions found)
+{
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return found;
+}
+
+TEST(OnDeviceProofreadingRecovery, OnlyAnUndecodableStandardReplyIsRetriedOnce)
+{
+    using F = ResponseFormat;
+    const auto error = [](auto e) { return std::make_exception_ptr(e); };
+    const auto wrapped = [](FailureCategory category) {
+        return std::make_exception_ptr(ReportedFailure(std::make_exception_ptr(Failure::generationFailed()), category));
+    };
+    struct Case {
+        const char* name;
+        F primary;
+        bool enabled;
+        std::exception_ptr firstFailure; // none: the first attempt succeeds
+        std::vector<F> asked;
+        bool cancelAfterFirst = false;
+    };
+    const std::vector<Case> cases{
+        {"undecodable", F::standard, true, error(InvalidModelResponse("malformedContract")), {F::standard, F::compactGreedy}},
+        {"an attempt's decoding record", F::standard, true, wrapped(FailureCategory::decoding),
+         {F::standard, F::compactGreedy}},
+        {"compact first", F::compact, true, wrapped(FailureCategory::decoding), {F::compact}},
+        {"recovery off", F::standard, false, wrapped(FailureCategory::decoding), {F::standard}},
+        {"too long", F::standard, true, error(Failure::selectionTooLong()), {F::standard}},
+        {"a record without a failure", F::standard, true, wrapped(FailureCategory::unknown), {F::standard}},
+        {"succeeded", F::standard, true, nullptr, {F::standard}},
+        {"cancelled after the failure", F::standard, true, wrapped(FailureCategory::decoding), {F::standard}, true},
+    };
+    const Suggestions found{{TextRange{1, 2}, "ab", "ba", "Spelling", "r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelToken cancel = std::make_shared<CancelFlag>();
+        std::vector<F> asked;
+        const auto attempt = [&](F format) {
+            const bool first = asked.empty();
+            asked.push_back(format);
+            if (first && c.cancelAfterFirst)
+                cancel->cancelled = true;
+            return scriptedRecoveryAttempt(first ? c.firstFailure : nullptr, found);
+        };
+        const Outcome outcome = runTask(withDecodingRecovery(c.primary, c.enabled, attempt, cancel));
+        EXPECT_EQ(asked, c.asked);
+        if (c.cancelAfterFirst) {
+            ASSERT_TRUE(outcome.failure);
+            EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
+        } else if (asked.size() == 2 || !c.firstFailure) {
+            ASSERT_FALSE(outcome.failure);
+            EXPECT_EQ(outcome.value.size(), 1u);
+        } else {
+            EXPECT_EQ(outcome.failure, c.firstFailure); // rethrown as it is
+        }
+    }
+    CancelToken cancelled = std::make_shared<CancelFlag>();
+    cancelled->cancelled = true;
+    int asked = 0;
+    const Outcome never = runTask(withDecodingRecovery(F::standard, true, [&](F) { ++asked; return scriptedRecoveryAttempt(nullptr, {}); }, cancelled));
+    EXPECT_EQ(asked, 0);
+    EXPECT_THROW(std::rethrow_exception(never.failure), CancellationError);
 }
 
 TEST_F(OnDeviceCatalogueAttemptTest, AMaskedPassageHidesItsSpeech)

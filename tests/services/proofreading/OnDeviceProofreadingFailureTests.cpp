@@ -191,7 +191,7 @@ TEST(OnDeviceProofreadingFailure, DiagnosticsOfAttemptsAreSummed)
     second.sourceResolvedModelEdits = 2;
     second.acceptedModelEdits = 1;
     second.suppressedModelSuggestions = 1;
-    const Diagnostic combined = combinedDiagnostic({first, second});
+    const Diagnostic combined = combinedDiagnostic({first, second}, std::nullopt);
     EXPECT_EQ(combined.budgetMilliseconds, 3);
     EXPECT_EQ(combined.generationMilliseconds, 15);
     EXPECT_FALSE(combined.failure); // the second attempt succeeded
@@ -204,6 +204,13 @@ TEST(OnDeviceProofreadingFailure, DiagnosticsOfAttemptsAreSummed)
     EXPECT_EQ(combined.acceptedModelEdits, 1);
     EXPECT_EQ(combined.suppressedModelSuggestions, 1);
     EXPECT_EQ(combined.invalidResponseReasons, std::vector<QString>{"malformedContract"});
+    // The failure is the run's, not the last attempt's; a run without attempts reused nothing.
+    second.failure = FailureCategory::unknown;
+    EXPECT_EQ(combinedDiagnostic({first, second}, FailureCategory::cancellation).failure, FailureCategory::cancellation);
+    const Diagnostic none = combinedDiagnostic({}, FailureCategory::unknown);
+    EXPECT_EQ(none.failure, FailureCategory::unknown);
+    EXPECT_FALSE(none.reusedTokenBudget);
+    EXPECT_EQ(none.generationAttempts, 0);
     EXPECT_EQ(milliseconds(std::chrono::microseconds(1500)), 1.5);
 }
 

@@ -98,6 +98,23 @@ TEST_F(ProofreadingSpelling, OffersOnlyAdjacentSwapsOfPlainLowerCaseWords)
     EXPECT_EQ(suggestions[0].category, QStringLiteral("Spelling"));
 }
 
+// A small word whose accent is written as a combining mark (as text from other programs often
+// comes) is still a word of small letters.
+TEST(ProofreadingSpellingWords, AnAccentWrittenApartBelongsToItsLetter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString cafe = u16(u"cafe\u0301");
+    ASSERT_NO_FATAL_FAILURE(mirefell::test::writeDictionary(folder.path(), QStringLiteral("fr_FR"), {cafe, "un"}));
+    SpellChecker checker(QStringList{folder.path()}, nullptr);
+    ASSERT_TRUE(checker.setLanguage(QStringLiteral("fr_FR")));
+    const QString swapped = u16(u"acfe\u0301");
+    ASSERT_TRUE(checker.guesses(swapped).contains(cafe)) << "the dictionary offers no swap";
+    const QString text = QStringLiteral("un ") + swapped;
+    EXPECT_EQ(foundBy(wholeSource(text).spellingSuggestions({}, {}, &checker), text),
+              (std::vector<Found>{{swapped, cafe, QStringLiteral("Possible spelling error.")}}));
+}
+
 TEST_F(ProofreadingSpelling, LeavesWordsOfAForeignSentenceToItsDictionary)
 {
     // "nuit" is flagged in English with the swap "unit"; the sentence is plainly French.

@@ -4,7 +4,10 @@
 #include "services/proofreading/LocalProofreadingSource.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,19 @@ inline LocalProofreadingSource selectionSource(const QString& text, const QStrin
 inline QString u16(const char16_t* s)
 {
     return QString::fromUtf16(s);
+}
+
+// A Hunspell dictionary `language` of exactly `words` (UTF-8) in `folder`.
+inline void writeDictionary(const QString& folder, const QString& language, const QStringList& words)
+{
+    QFile aff(QDir(folder).filePath(language + QStringLiteral(".aff")));
+    ASSERT_TRUE(aff.open(QIODevice::WriteOnly));
+    aff.write("SET UTF-8\nTRY abcdefghijklmnopqrstuvwxyz\n");
+    aff.close();
+    QFile dic(QDir(folder).filePath(language + QStringLiteral(".dic")));
+    ASSERT_TRUE(dic.open(QIODevice::WriteOnly));
+    dic.write(QByteArray::number(words.size()) + '\n' + words.join(u'\n').toUtf8() + '\n');
+    dic.close();
 }
 
 } // namespace mirefell::test
