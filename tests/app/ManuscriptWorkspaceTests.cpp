@@ -4,6 +4,7 @@
 // leaves nothing behind); and a series is created with a summary from the sidebar.
 
 #include "app/ApplicationWindow.h"
+#include <QScrollBar>
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "models/workspace/WorkspaceNote.h"
@@ -61,9 +62,11 @@ namespace manuscript_workspace_tests {
 
 class ManuscriptWorkspaceTest : public test::LibraryFolderTest {
 protected:
+    virtual QString editorMode() const { return QStringLiteral("continuous"); }
+    void landmarkLeadsBackToItsHeading();
     void SetUp() override
     {
-        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("editorMode"), editorMode());
         Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
         library = std::make_unique<DocumentManager>(libraryOptions());
         library->setAutoSaveEnabled(false);
@@ -350,11 +353,31 @@ TEST_F(ManuscriptWorkspaceTest, TheTabsStayWhileARevisionIsRestored)
     EXPECT_TRUE(workspace()->showsEditor());
 }
 
+// The pages lay the book out by themselves: the heading must be shown there too.
+class ManuscriptWorkspacePagedTest : public ManuscriptWorkspaceTest {
+protected:
+    QString editorMode() const override { return QStringLiteral("paginated"); }
+};
+
 TEST_F(ManuscriptWorkspaceTest, ALandmarkLeadsBackToItsHeadingInTheEditor)
 {
+    landmarkLeadsBackToItsHeading();
+}
+
+TEST_F(ManuscriptWorkspacePagedTest, ALandmarkLeadsBackToItsHeadingOnThePages)
+{
+    landmarkLeadsBackToItsHeading();
+}
+
+void ManuscriptWorkspaceTest::landmarkLeadsBackToItsHeading()
+{
     QString text;
-    for (int i = 1; i <= 9; ++i)
-        text += QStringLiteral("Chapter %1\nThe marsh kept its secrets for one more night.\n").arg(i);
+    // Chapters long enough that the last heading starts far below the first screen.
+    for (int i = 1; i <= 9; ++i) {
+        text += QStringLiteral("Chapter %1\n").arg(i);
+        for (int line = 0; line < 12; ++line)
+            text += QStringLiteral("The marsh kept its secrets for one more night.\n");
+    }
     openBook(QStringLiteral("Fen"), text);
     clickTab(Tab::overview);
     overviewLoaded();
@@ -391,6 +414,19 @@ TEST_F(ManuscriptWorkspaceTest, ALandmarkLeadsBackToItsHeadingInTheEditor)
     ASSERT_TRUE(test::pumpUntil([&] { return editor->selectedRange().location == ninth; }, 5000))
         << editor->selectedRange().location << " " << ninth;
     EXPECT_EQ(editor->selectedRange().length, QStringLiteral("Chapter 9").size());
+    // The heading is brought into sight, not only selected somewhere below the fold.
+    RichPasteTextView* view = editor->textView();
+    auto headingShown = [&] {
+        QTextCursor at(view->document());
+        at.setPosition(ninth);
+        return view->viewport()->rect().contains(view->caretRect(at));
+    };
+    EXPECT_TRUE(test::pumpUntil(headingShown, 5000)) << [&] {
+        QTextCursor at(view->document());
+        at.setPosition(ninth);
+        const QRect r = view->caretRect(at);
+        return QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(view->viewport()->width()).arg(view->viewport()->height()).toStdString() + " scroll " + std::to_string(view->verticalScrollBar()->value()) + "/" + std::to_string(view->verticalScrollBar()->maximum());
+    }();
 }
 
 TEST_F(ManuscriptWorkspaceTest, NotesAreWrittenEditedReorderedAndDeleted)

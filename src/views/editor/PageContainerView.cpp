@@ -563,6 +563,14 @@ void PageContainerView::navigateToAndSelectRange(TextRange range)
         const QScopedValueRollback keepPageTop(m_keepingScrollPosition, range.length > 0);
         setTextCursor(c);
     }
+    // Where the page is taller than the view, its top alone may leave the range out of sight
+    // (a heading low on the page, a match near its foot): then the range's first line is
+    // brought in as well.
+    const QRectF start = m_layout->caretRect(range.location);
+    const double scale = displayScale();
+    const double current = verticalScrollBar()->value();
+    if (start.top() * scale < current || start.bottom() * scale > current + viewport()->height())
+        bringDocumentRectIntoView(start, false);
     m_activePageIndex = page;
     viewport()->update();
 }

@@ -1111,7 +1111,7 @@ TEST_F(PaginatedTextEditorTest, UpAndDownOnTheOuterLinesReachTheEndsOfTheText)
 
 // The "navigateToRange" command (the chapter list's jump, a proofreading issue) shows the
 // range's page from its top and selects the range; a range past the text's end is ignored.
-TEST_F(PaginatedTextEditorTest, JumpingToARangeShowsItsPageFromTheTopAndSelectsIt)
+TEST_F(PaginatedTextEditorTest, JumpingToARangeShowsItsPageAndTheRangeAndSelectsIt)
 {
     load(prose(3) + QChar(0x0C) + prose(3, QStringLiteral("q")) + QChar(0x0C) + prose(3, QStringLiteral("r")));
     ASSERT_EQ(view->pageCount(), 3);
@@ -1134,8 +1134,9 @@ TEST_F(PaginatedTextEditorTest, JumpingToARangeShowsItsPageFromTheTopAndSelectsI
     EXPECT_EQ(view->manuscriptSelection(), target);
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 
-    // A word lower on its page than the view reaches: the page still shows from its top, the
-    // selection does not pull the view down to it. A caret there is brought into view.
+    // A word lower on its page than the view reaches: the view goes to its page and then on
+    // just far enough to show the word's line, the word is not left out of sight. A caret there
+    // is brought into view as ever.
     load(prose(3) + QChar(0x0C) + prose(9, QStringLiteral("q")));
     const double scale = view->displayScale();
     const int secondPageTop = int(std::lround(layout->pageTop(1) * scale));
@@ -1154,7 +1155,10 @@ TEST_F(PaginatedTextEditorTest, JumpingToARangeShowsItsPageFromTheTopAndSelectsI
     view->scrollToPage(0, false);
     jump(*low);
     EXPECT_EQ(view->manuscriptSelection(), *low);
-    EXPECT_EQ(view->verticalScrollBar()->value(), secondPageTop);
+    EXPECT_GT(view->verticalScrollBar()->value(), secondPageTop);
+    QTextCursor lowStart(view->document());
+    lowStart.setPosition(low->location);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(lowStart)));
     EXPECT_EQ(view->activePageIndex(), 1);
 
     view->scrollToPage(0, false);
