@@ -13,7 +13,6 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/editor/EditorContentSyncBarrier.h"
-#include "services/editor/ParagraphIndexDatabase.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -351,17 +350,6 @@ void DocumentManager::renameDocument(const QString& title)
 
 // ---- deleting, untracking, duplicating -----------------------------------------------------
 
-namespace {
-
-QCoro::Task<void> forgetIndexedManuscript(ParagraphIndexDatabase& index, QUuid id)
-{
-    const auto removed = co_await index.remove(id);
-    if (!removed)
-        qCWarning(lcDocumentLibrary) << "paragraph index entry left behind:" << removed.error().message;
-}
-
-} // namespace
-
 void DocumentManager::discardDeletedDocument(const QUuid& id)
 {
     d->m_entries.edit(id, [](DocumentEntry& e) {
@@ -403,9 +391,6 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     d->m_catalog.saveRecentDocumentsMetadata();
     // A deleted book never comes back after a stop right after it.
     d->storeListsNow();
-    // The book's text must not outlive it in the paragraph index.
-    if (ParagraphIndexDatabase* index = d->m_paragraphIndex)
-        forgetIndexedManuscript(*index, id);
     return true;
 }
 
