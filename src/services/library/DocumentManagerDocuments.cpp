@@ -51,6 +51,7 @@ void DocumentManager::Impl::writeCreatedDocumentFile(const WritingDocument& docu
         qCWarning(lcDocumentLibrary) << "the new draft's file waits for its first save:" << written.error().description();
         return;
     }
+    m_files.dateAsDraft(m_folders.documentFile(document), document.lastModified);
     persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes), m_folders.documentFile(document), false);
 }
 
@@ -297,6 +298,7 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
         unlist();
         return Unexpected(written.error());
     }
+    d->m_files.dateAsDraft(target, document.lastModified);
     const QString hash = LibraryFiles::contentHash(sourceData);
     if (auto metadata = d->m_cloud.writeSyncedMetadata(document, hash); !metadata) {
         (void)d->m_files.remove(target);
@@ -494,6 +496,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
         showErrorMessage(failure + written.error().description());
         co_return std::nullopt;
     }
+    d->m_files.dateAsDraft(d->m_folders.documentFile(duplicate), duplicate.lastModified);
     const QString hash = LibraryFiles::contentHash(*encoded);
     d->m_entries.setLoadedContentHash(duplicate.id, hash);
     if (auto metadata = d->m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
