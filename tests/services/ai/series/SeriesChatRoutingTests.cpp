@@ -29,11 +29,16 @@ TEST(SeriesChatRouting, RequestsTheSeriesByWordsOrByAnotherBooksTitle)
         {"Is Tide finished?", tide, false},
         {"What about (Tide)?", {QStringLiteral("(Tide)")}, false},
         {"Anything in ?!", {QStringLiteral("?!")}, false},
+        // A word is made of whole characters: the vowel signs stay in "हिन्दी", a one-word title
+        // that only the book and preposition tests match.
+        {"Compare it with हिन्दी", {QStringLiteral("हिन्दी")}, false},
+        {"What happens in हिन्दी?", {QStringLiteral("हिन्दी")}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SeriesChatRouting::requestsSeriesFromManuscript(QString::fromUtf8(c.question), c.titles), c.requests)
             << c.question;
     EXPECT_EQ(SeriesChatRouting::normalizedWords(QStringLiteral("What’s in Book 2? Éclat!")), QStringLiteral("what s in book 2 eclat"));
+    EXPECT_FALSE(SeriesChatRouting::normalizedWords(QStringLiteral("हिन्दी")).contains(u' '));
 }
 
 TEST(SeriesChatRouting, ThePromptCarriesThePreviousTurnAndCutsLongTexts)
@@ -80,6 +85,8 @@ TEST(SeriesChatRouting, DecisionsFallbackAndSelection)
         {"What is the theme?", false, false},
         {"Tell me who he is", false, false},
         {"Where did the other go?", false, false}, // "the" and "other" are no pronouns
+        {"Where was hé?", false, false},            // lower-cased only: "hé" is not "he"
+        {"WHERE WAS HE?", true, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SeriesChatRouting::fallback(QString::fromUtf8(c.question), true), c.afterSearch) << c.question;
