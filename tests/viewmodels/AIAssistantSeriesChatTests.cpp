@@ -438,9 +438,10 @@ TEST_F(SeriesChatTest, AModelServerThatStoppedIsUnavailableForTheNextTurn)
     OnDeviceModel::setShared(model);
     ASSERT_EQ(runTask(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
     aiSettings()->preferConfiguredChatProvider = false;
-    aiSettings()->setModel(QString(), AIProviderType::openAICompatibleLocal);
     ASSERT_TRUE(context->save());
     auto& a = seriesAssistant(OnDeviceChatClient::system());
+    aiSettings()->setModel(QString(), AIProviderType::openAICompatibleLocal); // no provider to fall back on
+    ASSERT_TRUE(context->save());
     EXPECT_EQ(a.chatProviderLabel(), QStringLiteral("On-Device Model · On This Device"));
 
     stopping.reset();
