@@ -46,7 +46,8 @@ public:
     virtual ~ParagraphIndexDatabase() = default;
 
     // True when the database holds the manuscript with this id at exactly this fingerprint.
-    virtual QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript, Cancellation cancellation = {}) = 0;
+    virtual QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript,
+                                                        Cancellation cancellation = {}) = 0;
     // Rewrites the manuscript's passages from `content` and stores the new fingerprint in one
     // transaction; false without writing when the fingerprint was already stored. On failure
     // the stored index is left as it was. Rows leave the index only here (the paragraphs past

@@ -209,7 +209,8 @@ QCoro::Task<bool> SeriesChatTurn::openingLookup(SeriesOpeningQuestion asked)
     const auto uuid = book.documentUUID();
     if (!uuid)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
-    auto source = co_await r.scope()(documents->savedManuscripts().paragraphIndexSource(*uuid, *index, handle->cancelled.token()));
+    auto source = co_await r.scope()(
+        documents->savedManuscripts().paragraphIndexSource(*uuid, *index, handle->cancelled.token()));
     if (!source)
         throw SeriesTurnFailure(source.error().description(), source.error().kind == LibraryError::Kind::cancelled);
     if (!*source)

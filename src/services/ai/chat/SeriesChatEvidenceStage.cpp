@@ -67,7 +67,8 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
             if (asked.contains(*id))
                 continue;
             asked.insert(*id);
-            auto source = co_await r.scope()(documents->savedManuscripts().paragraphIndexSource(*id, *index, handle->cancelled.token()));
+            auto source = co_await r.scope()(
+                documents->savedManuscripts().paragraphIndexSource(*id, *index, handle->cancelled.token()));
             if (!source) {
                 if (source.error().kind == LibraryError::Kind::cancelled && handle->cancelled)
                     throw SeriesTurnEnded{};

@@ -51,10 +51,10 @@ GenerationSchema openingIntentSchema()
                                     GenerationSchema::string())});
 }
 
+// A claim kind outside the four is this task's to refuse (as an invalid answer), not the model's.
 GenerationSchema generatedSeriesAnswerSchema()
 {
     const GenerationSchema claim = GenerationSchema::object(
-        // A kind outside the four is this task's to refuse (as an invalid answer), not the model's.
         {GenerationSchema::property(QStringLiteral("kind"), QStringLiteral("The kind of claim."),
                                     GenerationSchema::string({GenerationGuide::anyOfLeftToCaller(
                                         {QStringLiteral("supported"), QStringLiteral("inference"), QStringLiteral("conflict"),

@@ -365,7 +365,8 @@ std::set<qint64> validIDs(const std::vector<qint64>& ids, const SeriesChatEviden
             numbers << QString::number(id);
         // Numbers the model invented: a line on standard output for whoever tunes the prompts,
         // never an error.
-        const QByteArray line = QStringLiteral("QUOTE INVALID IDS [%1]\n").arg(numbers.join(QStringLiteral(", "))).toUtf8();
+        const QByteArray line =
+            QStringLiteral("QUOTE INVALID IDS [%1]\n").arg(numbers.join(QStringLiteral(", "))).toUtf8();
         std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
         std::fflush(stdout);
     }
