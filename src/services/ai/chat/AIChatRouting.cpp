@@ -39,7 +39,11 @@ QCoro::Task<void> AIChatRouting::refreshOnDeviceAvailability()
     if (!wasAvailable && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < freshForMs)
         co_return;
     co_await m_onDeviceChat.refreshAvailability();
-    m_sinceRefresh.start();
+    // The short while counts from a look that found no model.
+    if (onDeviceAvailable())
+        m_sinceRefresh.invalidate();
+    else
+        m_sinceRefresh.start();
     if (onDeviceAvailable() != wasAvailable)
         emit chatProviderLabelChanged();
 }
