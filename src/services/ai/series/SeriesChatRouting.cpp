@@ -3,6 +3,7 @@
 #include "platform/text/IcuRegex.h"
 #include "services/editor/SeriesPassageQuery.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
@@ -101,7 +102,8 @@ QStringList characterWords(const QString& text)
 
 QString normalizedWords(const QString& text)
 {
-    return characterWords(SeriesPassageQuery::fold(text)).join(u' ');
+    // Lower-cased by the user's locale first (a Turkish I is a dotless i), then folded.
+    return characterWords(SeriesPassageQuery::fold(QLocale().toLower(text))).join(u' ');
 }
 
 QString leadingCharacters(const QString& text, int count)

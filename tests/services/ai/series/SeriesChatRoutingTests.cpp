@@ -2,6 +2,8 @@
 // its answer, and the keyword fallback.
 #include "services/ai/series/SeriesChatRouting.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace mirefell::ai {
@@ -39,6 +41,13 @@ TEST(SeriesChatRouting, RequestsTheSeriesByWordsOrByAnotherBooksTitle)
             << c.question;
     EXPECT_EQ(SeriesChatRouting::normalizedWords(QStringLiteral("What’s in Book 2? Éclat!")), QStringLiteral("what s in book 2 eclat"));
     EXPECT_FALSE(SeriesChatRouting::normalizedWords(QStringLiteral("हिन्दी")).contains(u' '));
+    // Folded under the user's locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
+    EXPECT_EQ(SeriesChatRouting::normalizedWords(QStringLiteral("KIZ")), QStringLiteral("kız"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(SeriesChatRouting::normalizedWords(QStringLiteral("KIZ")), QStringLiteral("kiz"));
+    QLocale::setDefault(before);
 }
 
 TEST(SeriesChatRouting, ThePromptCarriesThePreviousTurnAndCutsLongTexts)
