@@ -2,7 +2,8 @@
 // Cancellation for coroutines.
 //
 // CancelToken: a flag shared by a task and whoever may cancel it. The task checks it after a
-// wait; cancelling never interrupts a wait, it makes the task leave at its next check.
+// wait; cancelling never interrupts a wait, it makes the task leave at its next check. The flag
+// is atomic, so work the task hands to another thread may check the same token.
 //
 // TaskScope: the coroutines an object starts must not touch it once it is gone, yet a wait (a
 // timer, a worker thread, another coroutine) may end after the object was destroyed. An object
@@ -17,6 +18,7 @@
 // never wait on a future do not parse QFuture and the thread pool.
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -26,7 +28,7 @@
 namespace mirefell {
 
 struct CancelFlag {
-    bool cancelled = false;
+    std::atomic<bool> cancelled{false};
 };
 using CancelToken = std::shared_ptr<CancelFlag>;
 inline bool isCancelled(const CancelToken& token) { return token && token->cancelled; }

@@ -425,6 +425,33 @@ TEST_F(SeriesChatTest, MissingProviderAndUnavailableModelTexts)
     EXPECT_EQ(error(), QStringLiteral("On-Device Model is unavailable on this device."));
 }
 
+// The model server answered once and then stopped: the next turn finds the model gone (no cached
+// "available"), and the author reads the unavailable text instead of a failed request.
+TEST_F(SeriesChatTest, AModelServerThatStoppedIsUnavailableForTheNextTurn)
+{
+    auto stopping = std::make_unique<LocalHttpServer>();
+    stopping->route(QStringLiteral("/api/tags"), ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+    auto model = std::make_shared<LocalServerOnDeviceModel>(LocalServerOnDeviceModel::Choice{
+        LocalServerOnDeviceModel::ServerKind::ollama, stopping->baseAddress(), QStringLiteral("mistral")});
+    model->setProbeTimeout(0.5);
+    model->setRequestTimeout(2);
+    OnDeviceModel::setShared(model);
+    ASSERT_EQ(runTask(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
+    aiSettings()->preferConfiguredChatProvider = false;
+    ASSERT_TRUE(context->save());
+    auto& a = seriesAssistant(OnDeviceChatClient::system());
+    aiSettings()->setModel(QString(), AIProviderType::openAICompatibleLocal); // no provider to fall back on
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(a.chatProviderLabel(), QStringLiteral("On-Device Model · On This Device"));
+
+    stopping.reset();
+    EXPECT_FALSE(ask(QStringLiteral("Give me tips on pacing.")));
+    EXPECT_EQ(error(), QStringLiteral("On-Device Model is unavailable on this device. Choose a fallback provider and model in "
+                                      "AI Settings."));
+    EXPECT_FALSE(OnDeviceModel::shared().isAvailable());
+    EXPECT_NE(a.chatProviderLabel(), QStringLiteral("On-Device Model · On This Device"));
+}
+
 TEST_F(SeriesChatTest, TheOnDeviceModelAnswersAndATooLargeRequestHandsOverToTheProvider)
 {
     useOnDeviceServer();

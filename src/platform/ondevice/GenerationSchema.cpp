@@ -9,8 +9,10 @@ GenerationSchema GenerationSchema::string(std::vector<GenerationGuide> guides)
     GenerationSchema schema;
     schema.m_kind = Kind::string;
     for (auto& guide : guides)
-        if (guide.choices)
+        if (guide.choices) {
             schema.m_allowed = std::move(guide.choices);
+            schema.m_allowedHeld = guide.choicesHeld;
+        }
     return schema;
 }
 
@@ -148,7 +150,7 @@ std::optional<QString> GenerationSchema::violationAt(const json::Json& value, co
     case Kind::string:
         if (!value.is_string())
             return path + QStringLiteral(" is not a string");
-        if (m_allowed && !m_allowed->contains(json::fromStd(value.get_ref<const std::string&>())))
+        if (m_allowed && m_allowedHeld && !m_allowed->contains(json::fromStd(value.get_ref<const std::string&>())))
             return path + QStringLiteral(" is not one of the allowed values");
         return std::nullopt;
     case Kind::integer:

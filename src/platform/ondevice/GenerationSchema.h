@@ -22,8 +22,13 @@ namespace mirefell {
 struct GenerationGuide {
     std::optional<QStringList> choices;
     std::optional<int> maximumElements;
+    // Whether a reply holding another value than `choices` is refused with the reply.
+    bool choicesHeld = true;
 
     static GenerationGuide anyOf(QStringList values) { return {std::move(values), std::nullopt}; }
+    // The values are sent to the model as the only ones allowed, but a reply holding another
+    // one reaches the caller, whose own rule says what that value means.
+    static GenerationGuide anyOfLeftToCaller(QStringList values) { return {std::move(values), std::nullopt, false}; }
     static GenerationGuide maximumCount(int count) { return {std::nullopt, count}; }
 };
 
@@ -74,6 +79,7 @@ private:
     std::vector<Property> m_properties;
     std::shared_ptr<const GenerationSchema> m_element;
     std::optional<QStringList> m_allowed;
+    bool m_allowedHeld = true;
     std::optional<int> m_maximumCount;
 };
 

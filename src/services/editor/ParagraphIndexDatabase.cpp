@@ -12,20 +12,15 @@ ParagraphIndexDatabase::search(QString, std::vector<IndexedManuscript>, Cancella
 }
 
 QCoro::Task<Expected<std::optional<ManuscriptParagraphIndex::Passage>, ParagraphIndexDatabase::Error>>
-ParagraphIndexDatabase::openingPassage(IndexedManuscript)
+ParagraphIndexDatabase::openingPassage(IndexedManuscript, Cancellation)
 {
     co_return std::optional<ManuscriptParagraphIndex::Passage>();
 }
 
 QCoro::Task<Expected<std::vector<ManuscriptParagraphIndex::Passage>, ParagraphIndexDatabase::Error>>
-ParagraphIndexDatabase::rankedPassages(SeriesPassageQuery, std::vector<IndexedManuscript>, int)
+ParagraphIndexDatabase::rankedPassages(SeriesPassageQuery, std::vector<IndexedManuscript>, int, Cancellation)
 {
     co_return std::vector<ManuscriptParagraphIndex::Passage>();
-}
-
-QCoro::Task<Expected<void, ParagraphIndexDatabase::Error>> ParagraphIndexDatabase::remove(QUuid)
-{
-    co_return Expected<void, Error>();
 }
 
 } // namespace mirefell

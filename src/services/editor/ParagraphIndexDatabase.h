@@ -8,13 +8,12 @@
 #include "services/editor/IndexedManuscript.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
 #include "platform/Expected.h"
+#include "platform/TaskScope.h"
 
 #include <QString>
-#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,8 +31,10 @@ public:
         int code = 0;
     };
 
-    // Set by the caller to end an operation at its next checkpoint.
-    using Cancellation = std::shared_ptr<std::atomic<bool>>;
+    // The calling task's cancellation: an operation checks it before each page, row and
+    // neighbour it reads (and each paragraph `update` writes) and then ends with the
+    // cancellation error; an interrupted write rolls back.
+    using Cancellation = CancelToken;
 
     struct SearchResults {
         std::vector<ManuscriptParagraphIndex::Passage> passages;
@@ -45,12 +46,16 @@ public:
     virtual ~ParagraphIndexDatabase() = default;
 
     // True when the database holds the manuscript with this id at exactly this fingerprint.
-    virtual QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript) = 0;
+    virtual QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript,
+                                                        Cancellation cancellation = {}) = 0;
     // Rewrites the manuscript's passages from `content` and stores the new fingerprint in one
     // transaction; false without writing when the fingerprint was already stored. On failure
-    // the stored index is left as it was.
+    // the stored index is left as it was. Rows leave the index only here (the paragraphs past
+    // a shortened manuscript's end): those of a manuscript that left the library stay, and no
+    // read returns them, as reads take only the manuscripts they are given at their fingerprint.
     virtual QCoro::Task<Expected<bool, Error>> update(IndexedManuscript manuscript,
-                                                      ManuscriptParagraphIndex::Source content) = 0;
+                                                      ManuscriptParagraphIndex::Source content,
+                                                      Cancellation cancellation = {}) = 0;
 
     // Paragraphs of the current manuscripts among `sources` that hold `text` (case-insensitive,
     // accents significant): at most 100, in source then paragraph order.
@@ -59,12 +64,11 @@ public:
     // The first paragraph of prose of a current manuscript; its first heading when it holds
     // nothing else.
     virtual QCoro::Task<Expected<std::optional<ManuscriptParagraphIndex::Passage>, Error>> openingPassage(
-        IndexedManuscript manuscript);
+        IndexedManuscript manuscript, Cancellation cancellation = {});
     // The best-scoring paragraphs for `query`, best first, then chapter neighbours of the top four.
     virtual QCoro::Task<Expected<std::vector<ManuscriptParagraphIndex::Passage>, Error>> rankedPassages(
-        SeriesPassageQuery query, std::vector<IndexedManuscript> sources, int limit = defaultRankedLimit);
-    // Forgets a manuscript that left the library.
-    virtual QCoro::Task<Expected<void, Error>> remove(QUuid id);
+        SeriesPassageQuery query, std::vector<IndexedManuscript> sources, int limit = defaultRankedLimit,
+        Cancellation cancellation = {});
 };
 
 } // namespace mirefell

@@ -66,8 +66,6 @@ const char* const fullReadSql = "SELECT ordinal, location, length, chapter, text
                                 "WHERE manuscript=? ORDER BY ordinal";
 const char* const neighbourReadSql = "SELECT ordinal, location, length, chapter, text FROM paragraph\n"
                                      "WHERE manuscript=? AND ordinal IN (?, ?) AND chapter=? ORDER BY ordinal";
-const char* const removeParagraphsSql = "DELETE FROM paragraph WHERE manuscript=?";
-const char* const removeManuscriptSql = "DELETE FROM manuscript WHERE id=?";
 
 constexpr int pageSize = 256;
 constexpr int searchLimit = 100;
@@ -77,7 +75,7 @@ int primary(int code) { return code & 0xff; }
 
 void checkCancelled(const Cancellation& cancellation)
 {
-    if (cancellation && cancellation->load())
+    if (isCancelled(cancellation))
         throw CancelledFailure{};
 }
 
@@ -394,15 +392,11 @@ QCoro::Task<Expected<T, ParagraphIndexDatabase::Error>> SqliteParagraphIndex::pe
     co_return co_await future;
 }
 
-QCoro::Task<Expected<bool, ParagraphIndexDatabase::Error>> SqliteParagraphIndex::contains(IndexedManuscript manuscript)
+QCoro::Task<Expected<bool, ParagraphIndexDatabase::Error>> SqliteParagraphIndex::contains(IndexedManuscript manuscript,
+                                                                                          Cancellation cancellation)
 {
-    return perform<bool>([manuscript](sqlite3* db, const Cancellation&) { return isCurrent(manuscript, db); }, {});
-}
-
-QCoro::Task<Expected<bool, ParagraphIndexDatabase::Error>> SqliteParagraphIndex::update(
-    IndexedManuscript manuscript, ManuscriptParagraphIndex::Source content)
-{
-    return update(std::move(manuscript), std::move(content), {});
+    return perform<bool>([manuscript](sqlite3* db, const Cancellation&) { return isCurrent(manuscript, db); },
+                         std::move(cancellation));
 }
 
 QCoro::Task<Expected<bool, ParagraphIndexDatabase::Error>> SqliteParagraphIndex::update(
@@ -413,9 +407,8 @@ QCoro::Task<Expected<bool, ParagraphIndexDatabase::Error>> SqliteParagraphIndex:
         if (isCurrent(manuscript, db))
             return false;
         checkCancelled(cancellation);
-        const auto index = ManuscriptParagraphIndex::build(content, nullptr, [&cancellation] {
-            return cancellation && cancellation->load();
-        });
+        const auto index = ManuscriptParagraphIndex::build(content, nullptr,
+                                                           [&cancellation] { return isCancelled(cancellation); });
         checkCancelled(cancellation);
         execute(db, "BEGIN IMMEDIATE");
         try {
@@ -461,31 +454,6 @@ QCoro::Task<Expected<bool, ParagraphIndexDatabase::Error>> SqliteParagraphIndex:
     return perform<bool>(std::move(body), std::move(cancellation));
 }
 
-QCoro::Task<Expected<void, ParagraphIndexDatabase::Error>> SqliteParagraphIndex::remove(QUuid id)
-{
-    auto removed = co_await perform<bool>(
-        [id](sqlite3* db, const Cancellation&) {
-            const std::optional<QString> text = idText(id);
-            execute(db, "BEGIN IMMEDIATE");
-            try {
-                for (const char* sql : {removeParagraphsSql, removeManuscriptSql}) {
-                    Statement statement(db, sql);
-                    statement.bind(1, text);
-                    statement.stepDone();
-                }
-                execute(db, "COMMIT");
-            } catch (...) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
-            }
-            return true;
-        },
-        {});
-    if (!removed)
-        co_return Unexpected(removed.error());
-    co_return Expected<void, Error>();
-}
-
 QCoro::Task<Expected<ParagraphIndexDatabase::SearchResults, ParagraphIndexDatabase::Error>>
 SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> sources, Cancellation cancellation)
 {
@@ -495,8 +463,6 @@ SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> source
     auto body = [text, sources, observer](sqlite3* db, const Cancellation& cancellation) {
         SearchResults results;
         const ParagraphTextMatcher matcher(text);
-        // One statement for every page: preparing it anew for each page cost more than reading one.
-        Statement page(db, pageReadSql);
         for (const IndexedManuscript& source : sources) {
             if (!isCurrent(source, db))
                 continue;
@@ -506,7 +472,7 @@ SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> source
                 checkCancelled(cancellation);
                 int rows = 0;
                 {
-                    page.reset();
+                    Statement page(db, pageReadSql);
                     page.bind(1, id);
                     page.bind(2, last);
                     while (true) {
@@ -522,7 +488,6 @@ SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> source
                                 break;
                         }
                     }
-                    page.reset();
                 }
                 if (observer)
                     observer(rows);
@@ -541,10 +506,11 @@ SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> source
 }
 
 QCoro::Task<Expected<std::optional<ManuscriptParagraphIndex::Passage>, ParagraphIndexDatabase::Error>>
-SqliteParagraphIndex::openingPassage(IndexedManuscript manuscript)
+SqliteParagraphIndex::openingPassage(IndexedManuscript manuscript, Cancellation cancellation)
 {
+    auto observer = afterRowRead;
     return perform<std::optional<Passage>>(
-        [manuscript](sqlite3* db, const Cancellation& cancellation) -> std::optional<Passage> {
+        [manuscript, observer](sqlite3* db, const Cancellation& cancellation) -> std::optional<Passage> {
             if (!isCurrent(manuscript, db))
                 return std::nullopt;
             Statement rows(db, fullReadSql);
@@ -560,19 +526,23 @@ SqliteParagraphIndex::openingPassage(IndexedManuscript manuscript)
                     if (!fallback)
                         fallback = std::move(passage);
                 }
+                if (observer)
+                    observer(rows.integer(0));
                 checkCancelled(cancellation);
             }
             return fallback;
         },
-        {});
+        std::move(cancellation));
 }
 
 QCoro::Task<Expected<std::vector<ManuscriptParagraphIndex::Passage>, ParagraphIndexDatabase::Error>>
-SqliteParagraphIndex::rankedPassages(SeriesPassageQuery query, std::vector<IndexedManuscript> sources, int limit)
+SqliteParagraphIndex::rankedPassages(SeriesPassageQuery query, std::vector<IndexedManuscript> sources, int limit,
+                                     Cancellation cancellation)
 {
     if (limit < 1 || query.terms.isEmpty())
         co_return std::vector<Passage>();
-    auto body = [query, sources, limit](sqlite3* db, const Cancellation& cancellation) {
+    auto observer = afterRowRead;
+    auto body = [query, sources, limit, observer](sqlite3* db, const Cancellation& cancellation) {
         struct Entry {
             int score;
             int occurrences;
@@ -605,6 +575,8 @@ SqliteParagraphIndex::rankedPassages(SeriesPassageQuery query, std::vector<Index
                         }
                     }
                 }
+                if (observer)
+                    observer(rows.integer(0));
                 checkCancelled(cancellation);
             }
         }
@@ -645,7 +617,7 @@ SqliteParagraphIndex::rankedPassages(SeriesPassageQuery query, std::vector<Index
         }
         return result;
     };
-    co_return co_await perform<std::vector<Passage>>(std::move(body), {});
+    co_return co_await perform<std::vector<Passage>>(std::move(body), std::move(cancellation));
 }
 
 } // namespace mirefell

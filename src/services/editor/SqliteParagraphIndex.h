@@ -29,23 +29,23 @@ public:
 
     const QString& path() const { return m_path; }
 
-    QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript) override;
-    QCoro::Task<Expected<bool, Error>> update(IndexedManuscript manuscript,
-                                              ManuscriptParagraphIndex::Source content) override;
+    QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript, Cancellation cancellation = {}) override;
     QCoro::Task<Expected<bool, Error>> update(IndexedManuscript manuscript, ManuscriptParagraphIndex::Source content,
-                                              Cancellation cancellation);
+                                              Cancellation cancellation = {}) override;
     QCoro::Task<Expected<SearchResults, Error>> search(QString text, std::vector<IndexedManuscript> sources,
                                                        Cancellation cancellation = {}) override;
     QCoro::Task<Expected<std::optional<ManuscriptParagraphIndex::Passage>, Error>> openingPassage(
-        IndexedManuscript manuscript) override;
+        IndexedManuscript manuscript, Cancellation cancellation = {}) override;
     QCoro::Task<Expected<std::vector<ManuscriptParagraphIndex::Passage>, Error>> rankedPassages(
-        SeriesPassageQuery query, std::vector<IndexedManuscript> sources, int limit = defaultRankedLimit) override;
-    QCoro::Task<Expected<void, Error>> remove(QUuid id) override;
+        SeriesPassageQuery query, std::vector<IndexedManuscript> sources, int limit = defaultRankedLimit,
+        Cancellation cancellation = {}) override;
 
     // Observers for tests, called on the worker thread: after each paragraph row written by
-    // `update` (its ordinal), and after each page of rows `search` read (the page's row count).
+    // `update` (its ordinal), after each page of rows `search` read (the page's row count), and
+    // after each row `openingPassage` or `rankedPassages` read (the row's ordinal).
     std::function<void(qsizetype ordinal)> afterParagraphWrite;
     std::function<void(int rows)> afterSearchPage;
+    std::function<void(qint64 ordinal)> afterRowRead;
 
     // "Paragraph index database error (11)."
     static QString databaseErrorDescription(int code);

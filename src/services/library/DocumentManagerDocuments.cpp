@@ -13,7 +13,6 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/editor/EditorContentSyncBarrier.h"
-#include "services/editor/ParagraphIndexDatabase.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,6 +51,7 @@ void DocumentManager::Impl::writeCreatedDocumentFile(const WritingDocument& docu
         qCWarning(lcDocumentLibrary) << "the new draft's file waits for its first save:" << written.error().description();
         return;
     }
+    m_files.dateAsDraft(m_folders.documentFile(document), document.lastModified);
     persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes), m_folders.documentFile(document), false);
 }
 
@@ -298,6 +298,7 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
         unlist();
         return Unexpected(written.error());
     }
+    d->m_files.dateAsDraft(target, document.lastModified);
     const QString hash = LibraryFiles::contentHash(sourceData);
     if (auto metadata = d->m_cloud.writeSyncedMetadata(document, hash); !metadata) {
         (void)d->m_files.remove(target);
@@ -351,17 +352,6 @@ void DocumentManager::renameDocument(const QString& title)
 
 // ---- deleting, untracking, duplicating -----------------------------------------------------
 
-namespace {
-
-QCoro::Task<void> forgetIndexedManuscript(ParagraphIndexDatabase& index, QUuid id)
-{
-    const auto removed = co_await index.remove(id);
-    if (!removed)
-        qCWarning(lcDocumentLibrary) << "paragraph index entry left behind:" << removed.error().message;
-}
-
-} // namespace
-
 void DocumentManager::discardDeletedDocument(const QUuid& id)
 {
     d->m_entries.edit(id, [](DocumentEntry& e) {
@@ -403,9 +393,6 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     d->m_catalog.saveRecentDocumentsMetadata();
     // A deleted book never comes back after a stop right after it.
     d->storeListsNow();
-    // The book's text must not outlive it in the paragraph index.
-    if (ParagraphIndexDatabase* index = d->m_paragraphIndex)
-        forgetIndexedManuscript(*index, id);
     return true;
 }
 
@@ -509,6 +496,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
         showErrorMessage(failure + written.error().description());
         co_return std::nullopt;
     }
+    d->m_files.dateAsDraft(d->m_folders.documentFile(duplicate), duplicate.lastModified);
     const QString hash = LibraryFiles::contentHash(*encoded);
     d->m_entries.setLoadedContentHash(duplicate.id, hash);
     if (auto metadata = d->m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)

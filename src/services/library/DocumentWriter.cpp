@@ -249,6 +249,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         co_return Unexpected(*failure);
     if (auto written = m_with.files.write(data, path, expectedFor(bound(*preserved, outsideKept))); !written)
         co_return Unexpected(written.error());
+    m_with.files.dateAsDraft(path, working.lastModified);
     succeed(working, path);
     co_return working;
 }

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace mirefell {
@@ -28,6 +29,13 @@ Expected<void, LibraryError> LibraryFiles::write(const QByteArray& data, const Q
     if (!written)
         return Unexpected(LibraryError::fromFile(written.error()));
     return {};
+}
+
+void LibraryFiles::dateAsDraft(const QString& path, const QDateTime& lastModified) const
+{
+    QFile file(path);
+    if (lastModified.isValid() && file.open(QIODevice::ReadOnly))
+        file.setFileTime(lastModified, QFileDevice::FileModificationTime);
 }
 
 Expected<void, LibraryError> LibraryFiles::remove(const QString& path) const

@@ -7,6 +7,7 @@
 #include "services/library/LibraryRecords.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,11 @@ public:
     // that content hash (else historyChanged).
     Expected<void, LibraryError> write(const QByteArray& data, const QString& path,
                                        const std::optional<QString>& expectedHash = std::nullopt) const;
+    // Gives a document's file the date of the draft it holds. A save dates the draft when it
+    // starts, and the write ends a moment later; the next start dates each draft by the later of
+    // its record and its file, so a file left at the moment its write ended would move an
+    // unchanged draft's date (and every citation of the draft would read as changed).
+    void dateAsDraft(const QString& path, const QDateTime& lastModified) const;
     // A file that is not there counts as removed.
     Expected<void, LibraryError> remove(const QString& path) const;
 

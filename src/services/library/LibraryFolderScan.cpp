@@ -111,7 +111,10 @@ DocumentCatalogMetadata LibraryFolderScan::merge(const std::optional<DocumentCat
     if (!existing)
         return scanned;
     DocumentCatalogMetadata result = *existing;
-    const bool newer = scanned.lastModified >= existing->lastModified;
+    // A file carries its draft's date, so a draft's file and a file left from its earlier format
+    // can be dated alike: on a tie, the file of the format already recorded is the draft's.
+    const bool newer = scanned.lastModified > existing->lastModified
+        || (scanned.lastModified == existing->lastModified && scanned.originalFormat == existing->originalFormat);
     if (newer) {
         if (!idTitle && !scanned.titleIsGeneratedStorageFallback)
             result.title = scanned.title;

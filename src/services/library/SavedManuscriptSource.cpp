@@ -272,7 +272,7 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> SavedManus
         co_return Unexpected(LibraryError::cancelled());
 
     IndexedManuscript manuscript{documentID, **fingerprint, entry->lastModified, entry->title};
-    auto current = co_await m_scope(database.contains(manuscript));
+    auto current = co_await m_scope(database.contains(manuscript, token));
     if (!current)
         co_return Unexpected(indexError(current.error()));
     if (!*current) {
@@ -302,7 +302,7 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> SavedManus
         source.revision = entry->lastModified;
         source.title = entry->title;
         source.content = *text;
-        auto updated = co_await m_scope(database.update(manuscript, source));
+        auto updated = co_await m_scope(database.update(manuscript, source, token));
         if (!updated)
             co_return Unexpected(indexError(updated.error()));
     }

@@ -14,28 +14,12 @@ QString passageDigest(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-// The draft is dated when its save starts and its file a moment later, when the write ends; the
-// next start dates the draft by the later of the two. A citation taken before that start still
-// names the revision it was indexed at, a few milliseconds earlier: taken exactly, every
-// citation of an unchanged book would read as changed after a restart. A revision dated within
-// moments after the cited one is the same revision (the passage's own words are checked below
-// all the same).
-bool sameRevision(const QDateTime& documentDate, const QDateTime& cited)
-{
-    constexpr qint64 writeMoments = 10'000;
-    if (documentDate == cited)
-        return true;
-    if (!documentDate.isValid() || !cited.isValid() || documentDate < cited)
-        return false;
-    return cited.msecsTo(documentDate) <= writeMoments;
-}
-
 } // namespace
 
 std::optional<ManuscriptParagraphIndex::Passage> citedPassage(const SeriesPassageCitation& citation, const WritingDocument& document)
 {
     const auto id = Uuid::parse(citation.documentID);
-    if (!id || document.id != *id || !sameRevision(document.lastModified, citation.revision))
+    if (!id || document.id != *id || document.lastModified != citation.revision)
         return std::nullopt;
     const qint64 length = document.content.length();
     if (citation.location < 0 || citation.length <= 0 || citation.location > length

@@ -221,12 +221,10 @@ TEST(SeriesPassageCitationOfPassage, NeedsAFingerprintAndFindsItsTextAgain)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->paragraph.text, QStringLiteral("Hi 🙂"));
     EXPECT_EQ(found->fingerprint, QStringLiteral("abc"));
-    // The next start dates an unchanged book by its file, written a moment after the save
-    // dated it: still the cited revision. Another date is another revision.
-    for (const auto& [offset, same] : {std::pair{qint64(7), true}, std::pair{qint64(4'000), true},
-                                       std::pair{qint64(60'000), false}, std::pair{qint64(-1'000), false}}) {
+    // Any other date is another revision, however close.
+    for (const qint64 offset : {qint64(1), qint64(-1), qint64(4'000)}) {
         document.lastModified = indexedBookSavedAt.addMSecs(offset);
-        EXPECT_EQ(citedPassage(*citation, document).has_value(), same) << offset;
+        EXPECT_FALSE(citedPassage(*citation, document)) << offset;
     }
     document.lastModified = indexedBookSavedAt;
     document.content = AttributedString(QStringLiteral("Text\nHi 🙃"));

@@ -135,10 +135,10 @@ TEST_F(SqliteParagraphIndexTest, ACancellationBetweenTwoWritesLeavesTheFileAsItW
     ASSERT_TRUE(update(indexedBook(bookA, QStringLiteral("f1")), joinedLines({QStringLiteral("One"), QStringLiteral("Two")})));
     const QByteArray before = fileBytes(path);
 
-    auto cancellation = std::make_shared<std::atomic<bool>>(false);
+    auto cancellation = std::make_shared<CancelFlag>();
     index.afterParagraphWrite = [&](qsizetype ordinal) {
         if (ordinal == 1)
-            cancellation->store(true);
+            cancellation->cancelled = true;
     };
     auto result = awaitResult(index.update(indexedBook(bookA, QStringLiteral("f2")),
                                            indexSource(bookA, joinedLines({QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")})),
@@ -430,16 +430,62 @@ TEST_F(SqliteParagraphIndexTest, HeadingsAreNeverNeighboursAndGetNone)
     EXPECT_EQ(heading->front().paragraph.text, QStringLiteral("Chapter 1"));
 }
 
-TEST_F(SqliteParagraphIndexTest, RemoveForgetsTheBook)
+// A series turn that was stopped: its reads of a large index end at the next row they read,
+// with the cancellation error, instead of scanning every book to its end.
+TEST_F(SqliteParagraphIndexTest, ACancelledCallerStopsEveryRead)
 {
-    const auto a = indexedBook(bookA, QStringLiteral("fa"));
-    const auto b = indexedBook(bookB, QStringLiteral("fb"));
-    ASSERT_TRUE(update(a, QStringLiteral("Secret words")));
-    ASSERT_TRUE(update(b, QStringLiteral("Other words")));
-    ASSERT_TRUE(awaitResult(index.remove(bookA)));
-    EXPECT_FALSE(contains(a));
-    EXPECT_TRUE(contains(b));
-    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*) FROM paragraph WHERE text LIKE '%Secret%'")), QStringLiteral("0"));
+    QStringList paragraphs;
+    for (int i = 0; i < 3000; ++i)
+        paragraphs << QStringLiteral("Chapter %1").arg(i); // headings only: the opening reads on to the end
+    const auto big = indexedBook(bookA, QStringLiteral("fa"));
+    ASSERT_TRUE(update(big, joinedLines(paragraphs)));
+    const SeriesPassageQuery query(QStringLiteral("chapter"));
+
+    struct Read {
+        const char* name;
+        std::function<std::optional<ParagraphIndexDatabase::Error>(CancelToken)> run;
+    };
+    const auto failure = [](const auto& result) {
+        return result ? std::nullopt : std::optional<ParagraphIndexDatabase::Error>(result.error());
+    };
+    const std::vector<Read> reads = {
+        {"ranking", [&](CancelToken t) { return failure(awaitResult(index.rankedPassages(query, {big}, 24, t))); }},
+        {"opening", [&](CancelToken t) { return failure(awaitResult(index.openingPassage(big, t))); }},
+    };
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.name);
+        auto token = std::make_shared<CancelFlag>();
+        std::atomic<int> rowsRead{0};
+        index.afterRowRead = [&](qint64 ordinal) {
+            ++rowsRead;
+            if (ordinal == 9)
+                token->cancelled = true;
+        };
+        const auto error = read.run(token);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->cancelled);
+        EXPECT_EQ(rowsRead.load(), 10);
+        // Not cancelled: the same read runs through.
+        rowsRead = 0;
+        index.afterRowRead = [&](qint64) { ++rowsRead; };
+        EXPECT_FALSE(read.run(std::make_shared<CancelFlag>()));
+        EXPECT_EQ(rowsRead.load(), 3000);
+    }
+    index.afterRowRead = nullptr;
+
+    // A caller cancelled before it asks: nothing is read or written, the entry stays as it was.
+    auto cancelled = std::make_shared<CancelFlag>();
+    cancelled->cancelled = true;
+    const QByteArray before = fileBytes(path);
+    const auto asked = awaitResult(index.contains(big, cancelled));
+    ASSERT_FALSE(asked);
+    EXPECT_TRUE(asked.error().cancelled);
+    const auto written = awaitResult(index.update(indexedBook(bookA, QStringLiteral("fb")),
+                                                  indexSource(bookA, QStringLiteral("New text")), cancelled));
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().cancelled);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_TRUE(contains(big));
 }
 
 } // namespace sqlite_paragraph_index_tests

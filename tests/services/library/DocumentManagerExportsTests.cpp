@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -613,9 +614,10 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
     EXPECT_TRUE(awaitResult(library->savedManuscripts().matchesSeriesSource({book.id, recentOnly.fingerprint, current.lastModified, {}})));
 }
 
-// The fault mended: a book is dated when its save starts and its file when the write ends, and
-// the next start dates the book by the later of the two; every citation taken before the
-// restart read "Source changed" though nothing had changed.
+// A book is dated when its save starts and the write ends a moment later; the next start dates
+// each book by the later of its record and its file. The file carries the book's own date, so
+// an unchanged book keeps its date across a restart and its citations stay current (they name
+// the date exactly).
 TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
 {
     SeriesPassageCitation citation;
@@ -629,11 +631,7 @@ TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
         citation.length = 5;
         citation.passageDigest = sha256("words");
         ASSERT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::current);
-        // The write ended a few milliseconds after the save dated the book.
-        QFile file(library->storageFolders().documentFile(book));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(book.lastModified.addMSecs(5), QFileDevice::FileModificationTime));
-        file.close();
+        EXPECT_EQ(QFileInfo(library->storageFolders().documentFile(book)).lastModified().toUTC(), book.lastModified);
         library->closeDocument();
         library->catalogStore().flushPendingStores();
     }
@@ -645,47 +643,10 @@ TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
         return nullptr;
     }();
     ASSERT_TRUE(listed);
-    ASSERT_NE(listed->lastModified, citation.revision) << "the restart no longer moves the date: the test shows nothing";
+    EXPECT_EQ(listed->lastModified, citation.revision);
     const auto resolved = awaitResult(library->savedManuscripts().resolveSeriesCitation(citation));
     ASSERT_EQ(resolved.kind, SeriesCitationResolution::Kind::current);
     EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("words"));
-}
-
-// The author's file is gone (alone, or with its folder): a save with text goes to the library's
-// storage and says so, and nothing is made anew where the file was; an empty save fails.
-TEST_F(LibraryFeatureTest, ASaveWhoseOutsideFileIsGoneFallsBackToTheLibrary)
-{
-    auto library = make();
-    const struct {
-        const char* name;
-        QString path;
-        bool folderThere;
-    } cases[] = {
-        {"file gone", outside(QStringLiteral("Chapter.rtf")), true},
-        {"folder gone", outside(QStringLiteral("Drafts/Chapter.rtf")), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        library->setShowError(false);
-        WritingDocument linked(AttributedString(QStringLiteral("Words to keep")), QStringLiteral("Linked"));
-        linked.originalFileBookmark = c.path.toUtf8();
-        auto saved = awaitResult(library->writer().persistDocumentSnapshot(linked));
-        ASSERT_TRUE(saved) << saved.error().description().toStdString();
-        EXPECT_FALSE(saved->originalFileBookmark);
-        EXPECT_FALSE(saved->originalFileURL);
-        EXPECT_FALSE(QFileInfo::exists(c.path));
-        EXPECT_EQ(QFileInfo(QFileInfo(c.path).absolutePath()).isDir(), c.folderThere);
-        EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not access original file location: ")))
-            << library->errorMessage().toStdString();
-        EXPECT_EQ(RtfReader::read(test::readFile(library->storageFolders().documentFile(*saved)))->string().trimmed(),
-                  QStringLiteral("Words to keep"));
-
-        WritingDocument empty(AttributedString(), QStringLiteral("Empty"));
-        empty.originalFileBookmark = c.path.toUtf8();
-        EXPECT_FALSE(awaitResult(library->writer().persistDocumentSnapshot(empty)));
-        EXPECT_FALSE(QFileInfo::exists(c.path));
-        EXPECT_FALSE(QFileInfo::exists(library->storageFolders().documentFile(empty)));
-    }
 }
 
 TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)

@@ -719,12 +719,13 @@ public:
     int updates = 0;
     std::function<void()> duringUpdate;
 
-    QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript) override
+    QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript, Cancellation) override
     {
         const auto it = fingerprints.find(manuscript.id);
         co_return it != fingerprints.end() && it->second == manuscript.fingerprint;
     }
-    QCoro::Task<Expected<bool, Error>> update(IndexedManuscript manuscript, ManuscriptParagraphIndex::Source content) override
+    QCoro::Task<Expected<bool, Error>> update(IndexedManuscript manuscript, ManuscriptParagraphIndex::Source content,
+                                              Cancellation) override
     {
         ++updates;
         if (duringUpdate)
@@ -818,7 +819,7 @@ TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFro
 
 // A book indexed from its saved file: its passage becomes a citation stored on a reply in a
 // real store, reads back and resolves current; one character changed and saved makes it stale.
-// Deleting the book from the library takes its rows out of the index.
+// A book deleted from the library leaves its rows in the index, but no reader is handed it.
 TEST_F(RevisionLibraryTest, AnIndexedPassageIsCitedResolvedAndForgotten)
 {
     auto library = make();
@@ -866,8 +867,10 @@ TEST_F(RevisionLibraryTest, AnIndexedPassageIsCitedResolvedAndForgotten)
     EXPECT_EQ(awaitResult(index.search(QStringLiteral("south"), {**updated}))->passages.size(), 1u);
 
     ASSERT_TRUE(library->removeRecentDocument(*library->currentDocument()));
-    ASSERT_TRUE(test::pumpUntil([&] { return !*awaitResult(index.contains(**updated)); }));
-    EXPECT_TRUE(awaitResult(index.search(QStringLiteral("queen"), {**updated}))->passages.empty());
+    EXPECT_TRUE(*awaitResult(index.contains(**updated)));
+    auto gone = awaitResult(library->paragraphIndexSource(saved.id));
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(*gone);
 }
 
 } // namespace document_manager_revision_tests

@@ -30,14 +30,21 @@ AIChatRouting::AIChatRouting(AIChatSessions& sessions, AIServiceManager& service
 QCoro::Task<void> AIChatRouting::refreshOnDeviceAvailability()
 {
     constexpr qint64 freshForMs = 2000;
-    if (!m_onDeviceChat.refreshAvailability || onDeviceAvailable())
+    if (!m_onDeviceChat.refreshAvailability)
         co_return;
-    if (m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < freshForMs)
+    // A model found available is asked again before every turn: a server stopped since then is
+    // not taken for one that answers. One found unavailable is asked at most once in a short
+    // while, so that the steps of one turn do not each wait for a server that is not there.
+    const bool wasAvailable = onDeviceAvailable();
+    if (!wasAvailable && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < freshForMs)
         co_return;
     co_await m_onDeviceChat.refreshAvailability();
-    m_sinceRefresh.start();
-    // It was unavailable when asked: the label changes only if it answers now.
+    // The short while counts from a look that found no model.
     if (onDeviceAvailable())
+        m_sinceRefresh.invalidate();
+    else
+        m_sinceRefresh.start();
+    if (onDeviceAvailable() != wasAvailable)
         emit chatProviderLabelChanged();
 }
 

@@ -39,9 +39,10 @@ public:
 
     const OnDeviceChatClient& onDeviceChat() const { return m_onDeviceChat; }
     bool onDeviceAvailable() const { return m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable(); }
-    // Before a turn chooses its way: a model found unavailable is asked again (a local server
-    // started after the last look is found), at most once in a short while so that the steps of
-    // one turn do not each wait for it.
+    // Before a turn chooses its way the model is asked again: one found available (a server
+    // stopped since the last look is found gone), and one found unavailable (a server started
+    // since is found), the latter at most once in a short while so that the steps of one turn
+    // do not each wait for it.
     QCoro::Task<void> refreshOnDeviceAvailability();
     bool prefersOnDeviceChat() const;
     // Whether the on-device model answers the next turn: preferred and available.

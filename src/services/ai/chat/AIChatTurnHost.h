@@ -47,7 +47,22 @@ class AIChatTurnHost {
 public:
     // A turn's hold on the chat: cancelled when the chat stops it, finished once it has ended.
     struct TurnHandle {
-        bool cancelled = false;
+        // Set by the chat; work the turn hands to another thread (the paragraph index's reads)
+        // checks the same flag through its token.
+        class StopFlag {
+        public:
+            StopFlag& operator=(bool stopped)
+            {
+                m_token->cancelled = stopped;
+                return *this;
+            }
+            operator bool() const { return m_token->cancelled; }
+            const CancelToken& token() const { return m_token; }
+
+        private:
+            CancelToken m_token = std::make_shared<CancelFlag>();
+        };
+        StopFlag cancelled;
         bool finished = false;
         // Run when the turn's task is gone (its last holder let go of the handle).
         std::vector<std::function<void()>> whenGone;

@@ -4,6 +4,7 @@
 #include "services/ai/chat/AIChatTurnTypes.h"
 
 #include "services/ai/providers/OpenAICompatibleLocalService.h"
+#include "services/ai/series/SeriesOnDeviceChat.h"
 
 #include <QUrl>
 
@@ -111,6 +112,6 @@ QString ChatProviderNotice::message() const
     return parts.join(QLatin1Char(' '));
 }
 
-QString onDeviceModelName() { return QStringLiteral("On-Device Model"); }
+QString onDeviceModelName() { return SeriesOnDeviceChat::modelName(); }
 
 } // namespace mirefell

@@ -209,13 +209,14 @@ QCoro::Task<bool> SeriesChatTurn::openingLookup(SeriesOpeningQuestion asked)
     const auto uuid = book.documentUUID();
     if (!uuid)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
-    auto source = co_await r.scope()(documents->savedManuscripts().paragraphIndexSource(*uuid, *index));
+    auto source = co_await r.scope()(
+        documents->savedManuscripts().paragraphIndexSource(*uuid, *index, handle->cancelled.token()));
     if (!source)
         throw SeriesTurnFailure(source.error().description(), source.error().kind == LibraryError::Kind::cancelled);
     if (!*source)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
     const IndexedManuscript indexed = **source;
-    auto passage = co_await r.scope()(index->openingPassage(indexed));
+    auto passage = co_await r.scope()(index->openingPassage(indexed, handle->cancelled.token()));
     if (!passage) {
         ensureOwns();
         throw SeriesTurnFailure(passage.error().message, passage.error().cancelled);

@@ -67,7 +67,8 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
             if (asked.contains(*id))
                 continue;
             asked.insert(*id);
-            auto source = co_await r.scope()(documents->savedManuscripts().paragraphIndexSource(*id, *index));
+            auto source = co_await r.scope()(
+                documents->savedManuscripts().paragraphIndexSource(*id, *index, handle->cancelled.token()));
             if (!source) {
                 if (source.error().kind == LibraryError::Kind::cancelled && handle->cancelled)
                     throw SeriesTurnEnded{};
@@ -79,7 +80,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
             }
         }
         const SeriesPassageQuery query(question, previousQuestion, selectedText);
-        auto ranked = co_await r.scope()(index->rankedPassages(query, walk.indexed, 24));
+        auto ranked = co_await r.scope()(index->rankedPassages(query, walk.indexed, 24, handle->cancelled.token()));
         if (!ranked)
             throw SeriesTurnFailure(ranked.error().message, ranked.error().cancelled);
         walk.ranked = std::move(*ranked);

@@ -135,11 +135,9 @@ Answer Answer::fromJson(const json::Json& value)
         if (!parsedKind)
             throw json::DecodingError("claim: unknown kind");
         Claim claim{*parsedKind, QString::fromStdString(text->get<std::string>()), {}};
-        for (const json::Json& source : *sources) {
-            if (!source.is_number_integer())
-                throw json::DecodingError("claim: a source is not an integer");
-            claim.sources.push_back(source.get<qint64>());
-        }
+        // A number written with a fraction of zero (1.0) is the integer it names; 1.5 or "1" is not.
+        for (const json::Json& source : *sources)
+            claim.sources.push_back(json::decodeValue<qint64>(source));
         answer.claims.push_back(std::move(claim));
     }
     return answer;

@@ -3,8 +3,11 @@
 #include "platform/text/IcuRegex.h"
 #include "services/editor/SeriesPassageQuery.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace mirefell::ai::SeriesChatRouting {
 
@@ -50,17 +53,57 @@ bool titleMatches(const QString& title, const QString& question, const QString& 
     return preposition.isValid() && preposition.found(question);
 }
 
-// The runs of letters and numbers of a lower-cased text, nothing else changed.
-QStringList lowerWords(const QString& lowered)
+// The maximal runs of whole user-perceived characters that are letters or numbers. A character
+// is judged by its first code point, so the marks that belong to it (a spacing vowel sign, an
+// accent written apart) stay in its word: "हिन्दी" is one word.
+QStringList characterWords(const QString& text)
 {
-    return normalizedWords(lowered).split(u' ', Qt::SkipEmptyParts);
+    QStringList words;
+    qsizetype start = -1;
+    const auto close = [&](qsizetype at) {
+        if (start >= 0)
+            words.append(text.mid(start, at - start));
+        start = -1;
+    };
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isLetterOrNumber()) {
+                if (start < 0)
+                    start = i;
+            } else {
+                close(i);
+            }
+        }
+        close(text.size());
+        return words;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype next = graphemes.toNextBoundary();
+        if (next <= at)
+            next = text.size();
+        char32_t first = text.at(at).unicode();
+        if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            first = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+        if (QChar::isLetterOrNumber(first)) {
+            if (start < 0)
+                start = at;
+        } else {
+            close(at);
+        }
+        at = next;
+    }
+    close(text.size());
+    return words;
 }
 
 } // namespace
 
 QString normalizedWords(const QString& text)
 {
-    return SeriesPassageQuery::words(text).join(u' ');
+    // Lower-cased by the user's locale first (a Turkish I is a dotless i), then folded.
+    return characterWords(SeriesPassageQuery::fold(QLocale().toLower(text))).join(u' ');
 }
 
 QString leadingCharacters(const QString& text, int count)
@@ -140,7 +183,8 @@ bool fallback(const QString& question, bool followsSearch)
     static const QSet<QString> pronouns = {QStringLiteral("he"), QStringLiteral("she"), QStringLiteral("they"),
                                            QStringLiteral("it"), QStringLiteral("that"), QStringLiteral("there"),
                                            QStringLiteral("those"), QStringLiteral("then")};
-    const QStringList words = lowerWords(lowered);
+    // The lower-cased words as typed: an accent still tells "hé" from "he".
+    const QStringList words = characterWords(lowered);
     for (qsizetype i = 0; i < words.size() && i < 2; ++i) {
         if (questionWords.contains(words[i])) {
             for (const QString& word : words) {

@@ -16,8 +16,8 @@ namespace mirefell::ai {
 
 namespace SeriesChatRouting {
 
-// Folded (lower case, no accents), its runs of letters and numbers joined by one space:
-// "What’s in Book 2?" -> "what s in book 2".
+// Folded under the user's locale (lower case, no accents), its runs of whole characters that
+// are letters or numbers joined by one space: "What’s in Book 2?" -> "what s in book 2".
 QString normalizedWords(const QString& text);
 
 bool requestsSeriesFromManuscript(const QString& question, const QStringList& otherBookTitles);

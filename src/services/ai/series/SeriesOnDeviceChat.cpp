@@ -51,11 +51,12 @@ GenerationSchema openingIntentSchema()
                                     GenerationSchema::string())});
 }
 
+// A claim kind outside the four is this task's to refuse (as an invalid answer), not the model's.
 GenerationSchema generatedSeriesAnswerSchema()
 {
     const GenerationSchema claim = GenerationSchema::object(
         {GenerationSchema::property(QStringLiteral("kind"), QStringLiteral("The kind of claim."),
-                                    GenerationSchema::string({GenerationGuide::anyOf(
+                                    GenerationSchema::string({GenerationGuide::anyOfLeftToCaller(
                                         {QStringLiteral("supported"), QStringLiteral("inference"), QStringLiteral("conflict"),
                                          QStringLiteral("gap")})})),
          GenerationSchema::property(QStringLiteral("text"), QStringLiteral("One concise statement without citation markers."),
@@ -123,6 +124,8 @@ OnDeviceGenerationOptions optionsOf(std::optional<double> temperature, qint64 ma
 }
 
 } // namespace
+
+QString modelName() { return QStringLiteral("On-Device Model"); }
 
 bool isAvailable()
 {

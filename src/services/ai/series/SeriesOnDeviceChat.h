@@ -23,6 +23,8 @@ class OnDeviceModel;
 
 namespace SeriesOnDeviceChat {
 
+// "On-Device Model": the model name requests answered on the device carry, and so their replies.
+QString modelName();
 inline constexpr int conservativeContextTokens = 4096;
 inline constexpr int fitReserveTokens = 128;
 inline constexpr int schemaAllowanceTokens = 768;

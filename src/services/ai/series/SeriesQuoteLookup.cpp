@@ -1,6 +1,5 @@
 #include "services/ai/series/SeriesQuoteLookup.h"
 
-#include "platform/Logging.h"
 #include "platform/ondevice/GenerationSchema.h"
 #include "platform/ondevice/OnDeviceModel.h"
 #include "platform/text/IcuRegex.h"
@@ -10,10 +9,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace mirefell::SeriesQuoteLookup {
-
-MIREFELL_LOG(lcSeriesQuoteLookup, "SeriesQuoteLookup")
 
 namespace {
 
@@ -365,8 +363,12 @@ std::set<qint64> validIDs(const std::vector<qint64>& ids, const SeriesChatEviden
         QStringList numbers;
         for (const qint64 id : invalid)
             numbers << QString::number(id);
-        // Numbers the model invented: worth a note for whoever tunes the prompts, never an error.
-        qCInfo(lcSeriesQuoteLookup).noquote() << QStringLiteral("QUOTE INVALID IDS [%1]").arg(numbers.join(QStringLiteral(", ")));
+        // Numbers the model invented: a line on standard output for whoever tunes the prompts,
+        // never an error.
+        const QByteArray line =
+            QStringLiteral("QUOTE INVALID IDS [%1]\n").arg(numbers.join(QStringLiteral(", "))).toUtf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+        std::fflush(stdout);
     }
     return valid;
 }

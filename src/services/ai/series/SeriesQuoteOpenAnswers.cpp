@@ -165,7 +165,9 @@ std::optional<NamedOccasion> namedOccasion(const QString& question)
     while (last > first && isHorizontalSpace(label[last - 1]))
         --last;
     label = label.mid(first, last - first);
-    const QStringList pieces = label.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Split at any white space, a no-break space included.
+    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    const QStringList pieces = label.split(space, Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return std::nullopt;
     const QString opener = pieces.front().toLower();

@@ -2,6 +2,8 @@
 // its answer, and the keyword fallback.
 #include "services/ai/series/SeriesChatRouting.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace mirefell::ai {
@@ -29,11 +31,23 @@ TEST(SeriesChatRouting, RequestsTheSeriesByWordsOrByAnotherBooksTitle)
         {"Is Tide finished?", tide, false},
         {"What about (Tide)?", {QStringLiteral("(Tide)")}, false},
         {"Anything in ?!", {QStringLiteral("?!")}, false},
+        // A word is made of whole characters: the vowel signs stay in "हिन्दी", a one-word title
+        // that only the book and preposition tests match.
+        {"Compare it with हिन्दी", {QStringLiteral("हिन्दी")}, false},
+        {"What happens in हिन्दी?", {QStringLiteral("हिन्दी")}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SeriesChatRouting::requestsSeriesFromManuscript(QString::fromUtf8(c.question), c.titles), c.requests)
             << c.question;
     EXPECT_EQ(SeriesChatRouting::normalizedWords(QStringLiteral("What’s in Book 2? Éclat!")), QStringLiteral("what s in book 2 eclat"));
+    EXPECT_FALSE(SeriesChatRouting::normalizedWords(QStringLiteral("हिन्दी")).contains(u' '));
+    // Folded under the user's locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
+    EXPECT_EQ(SeriesChatRouting::normalizedWords(QStringLiteral("KIZ")), QStringLiteral("kız"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(SeriesChatRouting::normalizedWords(QStringLiteral("KIZ")), QStringLiteral("kiz"));
+    QLocale::setDefault(before);
 }
 
 TEST(SeriesChatRouting, ThePromptCarriesThePreviousTurnAndCutsLongTexts)
@@ -80,6 +94,8 @@ TEST(SeriesChatRouting, DecisionsFallbackAndSelection)
         {"What is the theme?", false, false},
         {"Tell me who he is", false, false},
         {"Where did the other go?", false, false}, // "the" and "other" are no pronouns
+        {"Where was hé?", false, false},            // lower-cased only: "hé" is not "he"
+        {"WHERE WAS HE?", true, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SeriesChatRouting::fallback(QString::fromUtf8(c.question), true), c.afterSearch) << c.question;

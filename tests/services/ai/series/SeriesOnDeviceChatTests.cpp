@@ -8,6 +8,7 @@
 #include "services/ai/actions/LibraryChatRouting.h"
 #include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/ai/series/SeriesOnDeviceChat.h"
+#include "services/ai/chat/AIChatTurnTypes.h"
 
 using namespace mirefell;
 using namespace mirefell::test;
@@ -84,6 +85,9 @@ TEST(SeriesOnDeviceChatLimits, EstimatesAndFits)
     EXPECT_FALSE(fits(100, 100, 327));
     EXPECT_TRUE(fits(3500, 400, conservativeContextTokens));
     EXPECT_FALSE(fits(3600, 400, conservativeContextTokens));
+    // The chat records on-device replies under the same name.
+    EXPECT_EQ(modelName(), QStringLiteral("On-Device Model"));
+    EXPECT_EQ(onDeviceModelName(), modelName());
 
     std::vector<ai::ChatMessageData> messages{{MessageRole::system, "Be kind."},
                                               {MessageRole::user, "Hi"},
@@ -254,8 +258,11 @@ TEST_F(SeriesOnDeviceChatTest, TheGroundedAnswerIsWrittenAsAnswerJson)
         auto none = run(client.respond(grounded, true));
         ASSERT_TRUE(none.value) << none.description().toStdString();
         EXPECT_EQ(none.value->content, QStringLiteral(R"({"claims":[]})"));
-        // A kind in another letter case breaks the declared structure: no answer comes back.
-        EXPECT_FALSE(run(client.respond(grounded, true)).value);
+        // A kind in another letter case is no kind: the answer is refused as an invalid response.
+        const auto refused = run(client.respond(grounded, true));
+        EXPECT_FALSE(refused.value);
+        EXPECT_EQ(refused.serviceError().kind(), ai::AIServiceError::Kind::invalidResponse);
+        EXPECT_EQ(refused.description(), QStringLiteral("Invalid response from AI provider"));
     }
 }
 

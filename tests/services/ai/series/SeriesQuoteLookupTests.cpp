@@ -17,16 +17,6 @@ namespace series_quote_lookup_tests {
 
 using Server = LocalServerOnDeviceModel::ServerKind;
 
-QStringList quoteLog;
-QtMessageHandler previousQuoteHandler = nullptr;
-void recordQuoteLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (context.category && QByteArray(context.category) == "com.korvath.Lorvane.SeriesQuoteLookup")
-        quoteLog << message;
-    else if (previousQuoteHandler)
-        previousQuoteHandler(type, context, message);
-}
-
 // A prompt with citations 1..count, an excerpt for each given text, a system and a user message.
 SeriesChatEvidence::Prompt quotePrompt(int count, const std::map<qint64, QString>& excerpts = {}, bool withUser = true)
 {
@@ -162,15 +152,13 @@ TEST(SeriesQuoteLookupText, NormalisedWordsAndTimingOrders)
         EXPECT_EQ(Q::matchingOrders(QString::fromUtf8(c.text), c.isQuestion, action, marker), c.orders) << c.text;
 }
 
-TEST(SeriesQuoteLookupText, InventedNumbersAreDroppedAndLoggedToTheCategory)
+TEST(SeriesQuoteLookupText, InventedNumbersAreDroppedAndWrittenToStandardOutput)
 {
-    quoteLog.clear();
-    previousQuoteHandler = qInstallMessageHandler(recordQuoteLog);
     const auto prompt = quotePrompt(5);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(Q::validIDs({2, 9, 2, 9, 12, 0}, prompt), (std::set<qint64>{2}));
     EXPECT_EQ(Q::validIDs({}, prompt), std::set<qint64>{});
-    qInstallMessageHandler(previousQuoteHandler);
-    EXPECT_EQ(quoteLog, QStringList{QStringLiteral("QUOTE INVALID IDS [0, 9, 12]")});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QUOTE INVALID IDS [0, 9, 12]\n");
 }
 
 TEST_F(SeriesQuoteLookupTest, SelectionsReadTheModelsIDsAndAskWithTheirOwnOptions)
@@ -342,6 +330,7 @@ TEST(SeriesQuoteLookupText, NamedOccasionsAndExactEvidence)
                           Case{"DURING ROLL CALL, what did Lee move?", "ROLL CALL"},
                           Case{"What happened during which storm?", std::nullopt},
                           Case{"During what meeting did Iva leave?", std::nullopt},
+                          Case{"During what\u00A0meeting did Iva leave?", std::nullopt}, // a no-break space splits too
                           Case{"What did Lee do during   ?", std::nullopt},
                           Case{"What did Lee do?", std::nullopt}}) {
         const QString question = QString::fromUtf8(c.question);
