@@ -286,6 +286,8 @@ ReadingOrderRow::ReadingOrderRow(const SeriesBookRow& row, const SeriesRowContex
     content->addWidget(seriesPositionBadge(row.index, m_open), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
+    // The two lines stay together, centred in the taller button.
+    texts->addStretch(1);
     auto* title = new ThemeLabel(row.title, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), m_open);
     title->setMaximumLines(1);
     texts->addWidget(title);
@@ -294,6 +296,7 @@ ReadingOrderRow::ReadingOrderRow(const SeriesBookRow& row, const SeriesRowContex
     detail->setObjectName(QStringLiteral("bookDetail"));
     detail->setMaximumLines(1);
     texts->addWidget(detail);
+    texts->addStretch(1);
     content->addLayout(texts, 1);
     content->addSpacing(8);
     if (row.canOpen)
