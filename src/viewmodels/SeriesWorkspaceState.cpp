@@ -319,7 +319,8 @@ void SeriesWorkspaceState::attach(const WritingDocument& document)
     // The stored place the book was given (one above the highest), which may leave a gap that
     // the badge's position in the reading order does not show.
     const qint64 place = (*attached)->seriesOrder().value_or(0);
-    setMessage(tr("Attached %1 as book %2.").arg((*attached)->title()).arg(place));
+    // One substitution pass, so a title holding "%1" or "%2" is written as typed.
+    setMessage(tr("Attached %1 as book %2.").arg((*attached)->title(), QString::number(place)));
 }
 
 void SeriesWorkspaceState::remove(Manuscript& book)

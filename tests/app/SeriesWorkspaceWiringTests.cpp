@@ -1,7 +1,7 @@
 // The series workspace inside the main window as the application builds it: opened from the
 // sidebar, its new-book choice handed to the window's naming sheet once the add-book sheet has
 // gone, a book opened from its reading order, the Series Bible's chips laid out in columns and
-// the destructive removal button in both appearances.
+// the quiet colours of a book row's controls in both appearances.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -36,10 +36,33 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mirefell;
 using Kind = NavigationDestination::Kind;
 
 namespace series_workspace_wiring_tests {
+
+// Whether a button's symbol is drawn in `expected` now: its most opaque pixel has that colour and
+// that opacity (the quiet text colours are translucent), give or take rounding.
+::testing::AssertionResult drawnIn(QToolButton* button, const QColor& expected)
+{
+    const QImage image = button->icon().pixmap(QSize(64, 64), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor best(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > best.alpha())
+                best = c;
+        }
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    if (near(best.red(), expected.red()) && near(best.green(), expected.green()) && near(best.blue(), expected.blue())
+        && near(best.alpha(), expected.alpha()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << button->objectName().toStdString() << " drawn in "
+                                         << best.name(QColor::HexArgb).toStdString() << ", not "
+                                         << expected.name(QColor::HexArgb).toStdString();
+}
 
 class SeriesWorkspaceWiringTest : public test::LibraryFolderTest {
 protected:
@@ -124,7 +147,7 @@ TEST_F(SeriesWorkspaceWiringTest, ASeriesOpensFromTheSidebarStartsANewBookAfterT
     EXPECT_EQ(state().selectedDestination().id, *saga->orderedManuscripts().front()->documentId());
 }
 
-TEST_F(SeriesWorkspaceWiringTest, TheSeriesBibleChipKeepsItsColumnAndRemovalReadsAsDestructive)
+TEST_F(SeriesWorkspaceWiringTest, TheSeriesBibleChipKeepsItsColumnAndTheRowControlsUseQuietColours)
 {
     auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
     auto* fenfolk = context().create<Culture>(QStringLiteral("Fenfolk"));
@@ -147,32 +170,56 @@ TEST_F(SeriesWorkspaceWiringTest, TheSeriesBibleChipKeepsItsColumnAndRemovalRead
     ASSERT_GT(chip->parentWidget()->width(), 3 * 124) << "the card is wide enough for several columns";
     EXPECT_TRUE(oneColumn()) << chip->width() << " of " << chip->parentWidget()->width();
 
-    // The book's "Remove from Series" is drawn in the error colour, light and dark.
+    // The book's row controls are drawn in quiet text colours, light and dark: the reading order's
+    // menu symbol in the tertiary colour, the books tab's arrows and "Remove from Series" (symbol
+    // and text) in the secondary one.
     auto* book = context().create<Manuscript>(QStringLiteral("Book One"));
     book->series = saga;
     book->seriesId = std::optional<QString>(saga->id());
     book->seriesOrder = std::optional<qint64>(1);
     ASSERT_TRUE(context().save());
-    QTest::mouseClick(page->tabButton(int(SeriesWorkspaceTab::books)), Qt::LeftButton);
-    const auto removal = [&]() -> QToolButton* {
-        for (BookListRow* r : page->findChildren<BookListRow*>())
+    const auto readingRow = [&]() -> ReadingOrderRow* {
+        for (ReadingOrderRow* r : page->findChildren<ReadingOrderRow*>())
             if (r->isVisible())
-                return r->removeButton();
+                return r;
         return nullptr;
     };
-    ASSERT_TRUE(test::pumpUntil([&] { return removal() != nullptr; }, 3000));
+    ASSERT_TRUE(test::pumpUntil([&] { return readingRow() != nullptr; }, 3000));
+    // The open button is at least 64 tall, with the row's padding of 12 around it.
+    EXPECT_GE(readingRow()->openButton()->height(), 64);
+    EXPECT_GE(readingRow()->height(), 64 + 2 * 12);
+
     Appearance::shared().apply();
-    for (const char* mode : {"light", "dark"}) {
-        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
-        QApplication::processEvents();
-        QToolButton* remove = removal();
-        ASSERT_TRUE(remove);
-        const QColor error = AppTheme::Colors::error.resolve(QApplication::palette());
-        EXPECT_EQ(remove->palette().color(QPalette::Active, QPalette::ButtonText), error) << mode;
-        EXPECT_NE(remove->palette().color(QPalette::Active, QPalette::ButtonText),
-                  QApplication::palette().color(QPalette::ButtonText))
+    const auto checkModes = [&](const std::function<void(const char*)>& check) {
+        for (const char* mode : {"light", "dark"}) {
+            Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+            QApplication::processEvents();
+            check(mode);
+        }
+    };
+    checkModes([&](const char* mode) {
+        ASSERT_TRUE(readingRow());
+        EXPECT_TRUE(drawnIn(readingRow()->menuButton(), AppTheme::Colors::textTertiary.resolve(QApplication::palette())))
             << mode;
-    }
+    });
+
+    QTest::mouseClick(page->tabButton(int(SeriesWorkspaceTab::books)), Qt::LeftButton);
+    const auto listRow = [&]() -> BookListRow* {
+        for (BookListRow* r : page->findChildren<BookListRow*>())
+            if (r->isVisible())
+                return r;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return listRow() != nullptr; }, 3000));
+    checkModes([&](const char* mode) {
+        BookListRow* row = listRow();
+        ASSERT_TRUE(row);
+        const QColor secondary = AppTheme::Colors::textSecondary.resolve(QApplication::palette());
+        ASSERT_NE(secondary, QApplication::palette().color(QPalette::ButtonText));
+        EXPECT_EQ(row->removeButton()->palette().color(QPalette::Active, QPalette::ButtonText), secondary) << mode;
+        for (QToolButton* button : {row->earlierButton(), row->laterButton(), row->removeButton()})
+            EXPECT_TRUE(drawnIn(button, secondary)) << mode;
+    });
     Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
     QApplication::processEvents();
 }

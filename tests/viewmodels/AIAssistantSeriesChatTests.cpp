@@ -296,6 +296,30 @@ TEST_F(SeriesChatTest, ASearchTurnSendsTheGroundedPromptAndSavesTheCheckedCitedA
     EXPECT_FALSE(a.chatProviderNotice());
 }
 
+TEST_F(SeriesChatTest, TheBookContextCutsTheReadingOrderAtWholeCharacters)
+{
+    auto& a = seriesAssistant();
+    // The open book is the last one saved: Harbour Lights (Book 1).
+    a.setCurrentDocumentId(Uuid::canonical(library->currentDocument()->id));
+    // "Book 1: Harbour Lights\nBook 2: Sea Glass\nBook 3: Storm Season\nBook 4: " is 70 characters,
+    // so the 400th character is the wave, whose second UTF-16 unit is the 401st unit.
+    const QString longTitle = QString(329, u'a') + QStringLiteral("🌊b");
+    auto* last = context->create<Manuscript>(longTitle);
+    last->seriesId = series->id();
+    last->seriesOrder = 4;
+    ASSERT_TRUE(context->save());
+    server.route(chatPath, ScriptedResponse::json(openAIReply(maraAnswer)));
+
+    ASSERT_TRUE(ask(QStringLiteral("Who is Mara in the series?"), true));
+    const auto messages = lastMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    const QString& user = messages[1].second;
+    EXPECT_TRUE(user.contains(QStringLiteral("Current manuscript: Book 1: Harbour Lights\nSeries reading order:\nBook 1: "
+                                             "Harbour Lights\nBook 2: Sea Glass\nBook 3: Storm Season\nBook 4: ")));
+    EXPECT_TRUE(user.contains(QString(329, u'a') + QStringLiteral("🌊")));
+    EXPECT_FALSE(user.contains(QString(329, u'a') + QStringLiteral("🌊b")));
+}
+
 TEST_F(SeriesChatTest, UnverifiableAnswersAreAskedAgainWithUsageSummedThenReplacedByTheFixedText)
 {
     seriesAssistant();

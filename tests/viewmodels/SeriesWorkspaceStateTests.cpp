@@ -81,27 +81,34 @@ protected:
 TEST_F(SeriesWorkspaceStateTest, AttachTakesThePlaceAfterTheHighestAndNamesThatPlace)
 {
     // The message names the stored place, gap and all: after 1, 2, 5 the new book is book 6,
-    // though it stands fourth in the reading order.
+    // though it stands fourth in the reading order. A title holding "%1" or "%2" stays as typed.
     struct Case {
         std::vector<qint64> places;
         qint64 stored;
+        QString title;
+        QString expected;
     };
-    const Case cases[] = {{{}, 1}, {{1, 2, 5}, 6}, {{3}, 4}};
+    const Case cases[] = {
+        {{}, 1, QStringLiteral("New One"), QStringLiteral("Attached New One as book 1.")},
+        {{1, 2, 5}, 6, QStringLiteral("Saga %1"), QStringLiteral("Attached Saga %1 as book 6.")},
+        {{3}, 4, QStringLiteral("Saga %2"), QStringLiteral("Attached Saga %2 as book 4.")},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
         auto* series = context().create<WritingSeries>(QStringLiteral("S"));
         for (qint64 place : c.places)
             book(QStringLiteral("B%1").arg(place), place, series);
         ASSERT_TRUE(context().save());
-        const WritingDocument doc = draft(QStringLiteral("New One"));
+        const WritingDocument doc = draft(c.title);
         auto state = makeState(series->id());
         state->attach(doc);
         Manuscript* attached = nullptr;
         for (const auto& row : state->books())
-            if (row.title == u"New One")
+            if (row.title == c.title)
                 attached = row.book;
         ASSERT_TRUE(attached);
         EXPECT_EQ(attached->seriesOrder(), c.stored);
-        EXPECT_EQ(message(*state), QStringLiteral("Attached New One as book %1.").arg(c.stored));
+        EXPECT_EQ(message(*state), c.expected);
     }
 }
 

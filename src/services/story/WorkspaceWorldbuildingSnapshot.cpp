@@ -72,7 +72,6 @@ template <class T, class TitleOf, class SummaryOf>
 void appendReferences(const std::vector<T*>& records, WorkspaceWorldbuildingCategory category, TitleOf titleOf,
                       SummaryOf summaryOf, const Scope& scope, std::vector<WorkspaceWorldbuildingReference>& into)
 {
-    const QString prefix = toRaw(category) + u'-';
     for (const T* record : records) {
         const std::optional<QString>& documentId = record->documentId();
         const WritingSeries* linked = record->series();
@@ -90,7 +89,7 @@ void appendReferences(const std::vector<T*>& records, WorkspaceWorldbuildingCate
         if (!inScope)
             continue;
         WorkspaceWorldbuildingReference reference;
-        reference.id = prefix + record->id();
+        reference.id = record->id();
         reference.category = category;
         reference.title = trimmedText(titleOf(*record));
         if (reference.title.isEmpty())

@@ -44,7 +44,6 @@ SeriesDetailsForm::SeriesDetailsForm(const QString& heading, const QString& acti
     auto* form = new QFormLayout;
     m_title = new QLineEdit;
     m_title->setObjectName(QStringLiteral("seriesTitle"));
-    m_title->setPlaceholderText(tr("Series title"));
     m_subtitle = new QLineEdit;
     m_subtitle->setObjectName(QStringLiteral("seriesSubtitle"));
     form->addRow(tr("Title"), m_title);

@@ -89,13 +89,15 @@ QWidget* openAccessory(QWidget* parent)
     return box;
 }
 
-QToolButton* rowIconButton(const QString& symbol, const QString& tooltip, const QString& accessibleName, QWidget* parent,
-                           QToolButton* button = nullptr)
+// A borderless symbol button whose symbol is drawn in `tint`, resolved at each paint so that it
+// follows light and dark.
+QToolButton* rowIconButton(const QString& symbol, ThemeColor tint, const QString& tooltip, const QString& accessibleName,
+                           QWidget* parent, QToolButton* button = nullptr)
 {
     if (!button)
         button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcon::icon(symbol));
+    button->setIcon(SymbolIcon::icon(symbol, tint));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(tooltip);
     button->setAccessibleName(accessibleName);
@@ -104,11 +106,11 @@ QToolButton* rowIconButton(const QString& symbol, const QString& tooltip, const 
     return button;
 }
 
-// A borderless destructive button: symbol and text in the error colour, re-resolved whenever
-// the palette changes so that it follows light and dark.
-class DestructiveToolButton : public QToolButton {
+// A borderless button whose text is drawn in a theme colour, re-resolved whenever the palette
+// changes so that it follows light and dark.
+class TintedToolButton : public QToolButton {
 public:
-    explicit DestructiveToolButton(QWidget* parent) : QToolButton(parent) { applyTint(); }
+    TintedToolButton(ThemeColor tint, QWidget* parent) : QToolButton(parent), m_tint(tint) { applyTint(); }
 
 protected:
     void changeEvent(QEvent* event) override
@@ -122,7 +124,7 @@ private:
     void applyTint()
     {
         // Light or dark is read from the window colour, which the button leaves to its parent.
-        const QColor tint = C::error.resolve(palette());
+        const QColor tint = m_tint.resolve(palette());
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             if (palette().color(group, QPalette::ButtonText) == tint)
                 continue;
@@ -131,6 +133,8 @@ private:
             setPalette(tinted);
         }
     }
+
+    ThemeColor m_tint;
 };
 
 void popUp(QMenu* menu, const QPoint& globalPosition)
@@ -277,11 +281,13 @@ ReadingOrderRow::ReadingOrderRow(const SeriesBookRow& row, const SeriesRowContex
     m_open->setObjectName(QStringLiteral("openBookButton"));
     m_open->setAccessibleName(tr("Open %1").arg(row.title));
     m_open->setEnabled(row.canOpen);
-    m_open->setMinimumHeight(64 - 24);
+    m_open->setMinimumHeight(64); // the row's padding of 12 lies outside it
     QBoxLayout* content = m_open->contentLayout();
     content->addWidget(seriesPositionBadge(row.index, m_open), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
+    // The two lines stay together, centred in the taller button.
+    texts->addStretch(1);
     auto* title = new ThemeLabel(row.title, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), m_open);
     title->setMaximumLines(1);
     texts->addWidget(title);
@@ -290,6 +296,7 @@ ReadingOrderRow::ReadingOrderRow(const SeriesBookRow& row, const SeriesRowContex
     detail->setObjectName(QStringLiteral("bookDetail"));
     detail->setMaximumLines(1);
     texts->addWidget(detail);
+    texts->addStretch(1);
     content->addLayout(texts, 1);
     content->addSpacing(8);
     if (row.canOpen)
@@ -300,7 +307,8 @@ ReadingOrderRow::ReadingOrderRow(const SeriesBookRow& row, const SeriesRowContex
         run([](SeriesWorkspaceState& s, Manuscript& b) { s.open(b); });
     });
 
-    m_menuButton = rowIconButton(QStringLiteral("ellipsis.circle"), QString(), tr("More actions for %1").arg(row.title), this);
+    m_menuButton = rowIconButton(QStringLiteral("ellipsis.circle"), C::textTertiary, QString(),
+                                 tr("More actions for %1").arg(row.title), this);
     m_menuButton->setObjectName(QStringLiteral("moreActionsButton"));
     connect(m_menuButton, &QToolButton::clicked, this, [this] {
         popUp(buildMenu(m_context.menuOwner), m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
@@ -373,13 +381,15 @@ BookListRow::BookListRow(const SeriesBookRow& row, const SeriesRowContext& conte
     const qint64 count = context.state ? context.state->bookCount() : 0;
     auto* moves = new QHBoxLayout;
     moves->setSpacing(6);
-    m_earlier = rowIconButton(QStringLiteral("arrow.up"), tr("Move Earlier"), tr("Move %1 Earlier").arg(row.title), this);
+    m_earlier = rowIconButton(QStringLiteral("arrow.up"), C::textSecondary, tr("Move Earlier"),
+                              tr("Move %1 Earlier").arg(row.title), this);
     m_earlier->setObjectName(QStringLiteral("moveEarlierButton"));
     m_earlier->setEnabled(index > 0);
     connect(m_earlier, &QToolButton::clicked, this, [run, index] {
         run([index](SeriesWorkspaceState& s, Manuscript& b) { s.move(b, index - 1); });
     });
-    m_later = rowIconButton(QStringLiteral("arrow.down"), tr("Move Later"), tr("Move %1 Later").arg(row.title), this);
+    m_later = rowIconButton(QStringLiteral("arrow.down"), C::textSecondary, tr("Move Later"),
+                            tr("Move %1 Later").arg(row.title), this);
     m_later->setObjectName(QStringLiteral("moveLaterButton"));
     m_later->setEnabled(index + 1 < count);
     connect(m_later, &QToolButton::clicked, this, [run, index] {
@@ -389,9 +399,9 @@ BookListRow::BookListRow(const SeriesBookRow& row, const SeriesRowContext& conte
     moves->addWidget(m_later);
     layout->addLayout(moves);
 
-    m_remove = rowIconButton(QStringLiteral("minus.circle"), tr("Remove from Series"),
-                             tr("Remove %1 from Series").arg(row.title), this, new DestructiveToolButton(this));
-    m_remove->setIcon(SymbolIcon::icon(u"minus.circle", C::error));
+    // Asks first (the page confirms), so it is drawn quietly in the secondary text colour.
+    m_remove = rowIconButton(QStringLiteral("minus.circle"), C::textSecondary, tr("Remove from Series"),
+                             tr("Remove %1 from Series").arg(row.title), this, new TintedToolButton(C::textSecondary, this));
     m_remove->setObjectName(QStringLiteral("removeFromSeriesButton"));
     m_remove->setText(tr("Remove from Series"));
     m_remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

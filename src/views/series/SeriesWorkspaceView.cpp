@@ -409,15 +409,19 @@ QWidget* SeriesWorkspaceView::buildOverviewTab()
         {QT_TR_NOOP("Relationships"), "point.3.connected.trianglepath.dotted", C::organization, CommandNames::openRelationshipsWindow,
          WindowScenes::relationships},
     };
+    int place = 0;
     for (const Tool& tool : tools) {
         const QString notification(tool.notification);
         auto* card = new MirefellShortcutCard(QString::fromLatin1(tool.symbol), tr(tool.title), QString(), tool.color,
                                               [this, notification] { m_state->openTool(notification); }, m_launchGrid);
         card->setObjectName(QStringLiteral("launcher:") + tool.scene);
         card->setProperty("scene", tool.scene);
+        grid->addWidget(card, place / 2, place % 2);
+        ++place;
     }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     launch->contentLayout()->addWidget(m_launchGrid);
-    m_launchSection = launch;
     column->addWidget(launch);
 
     // The Series Bible card.
@@ -556,16 +560,10 @@ void SeriesWorkspaceView::refreshOverview()
         m_readingOrder->addWidget(frame);
     }
 
-    // Launchers: only for tool windows this program builds.
+    // Launchers: the four tool windows, always offered, each posting its notification.
     const SeriesBibleCounts& counts = m_state->bibleCounts();
-    auto* grid = static_cast<QGridLayout*>(m_launchGrid->layout());
-    int shown = 0;
-    for (MirefellShortcutCard* card : m_launchGrid->findChildren<MirefellShortcutCard*>(QString(), Qt::FindDirectChildrenOnly))
-        grid->removeWidget(card);
     for (MirefellShortcutCard* card : m_launchGrid->findChildren<MirefellShortcutCard*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QString scene = card->property("scene").toString();
-        const bool available = WindowScenes::hasContent(scene);
-        card->setVisible(available);
         if (scene == WindowScenes::profiles)
             card->setDescription(tr("%1 referenced").arg(counts.characters));
         else if (scene == WindowScenes::worldbuilding)
@@ -574,17 +572,9 @@ void SeriesWorkspaceView::refreshOverview()
             card->setDescription(tr("%1 events").arg(counts.timelineEvents));
         else
             card->setDescription(tr("%1 links").arg(counts.relationships));
-        if (available) {
-            grid->addWidget(card, shown / 2, shown % 2);
-            ++shown;
-        }
     }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    m_launchSection->setVisible(shown > 0);
 
     m_bible->setSnapshot(m_state->worldbuildingSnapshot());
-    m_bible->setOpenWorldbuildingAvailable(WindowScenes::hasContent(WindowScenes::worldbuilding));
 
     clearLayout(m_snapshotFacts);
     const WritingSeries& series = *m_state->series();

@@ -97,7 +97,6 @@ private:
     QWidget* m_assets = nullptr; // the series' asset browser, built when its tab is first chosen
     QVBoxLayout* m_readingOrder = nullptr;
     QVBoxLayout* m_bookList = nullptr;
-    QWidget* m_launchSection = nullptr;
     QWidget* m_launchGrid = nullptr;
     WorkspaceWorldbuildingSummaryView* m_bible = nullptr;
     QToolButton* m_summaryToggle = nullptr;

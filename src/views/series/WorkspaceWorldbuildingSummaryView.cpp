@@ -245,7 +245,8 @@ void WorkspaceWorldbuildingSummaryView::rebuild()
         const WorkspaceWorldbuildingReference& reference = m_snapshot.references[std::size_t(i)];
         const ThemeColor color = ThemeColor::named(reference.colorName());
         auto* box = new SummaryRowBox(m_body);
-        box->setObjectName(QStringLiteral("reference:") + reference.id);
+        // Named by category and record: two kinds of record may share an id.
+        box->setObjectName(QStringLiteral("reference:") + toRaw(reference.category) + u'-' + reference.id);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(10);

@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -376,47 +377,44 @@ TEST_F(SeriesWorkspaceViewTest, SummaryAndAddBookSheetWriteTheirRelativeDatesInF
         << texts.join(u'|').toStdString();
 }
 
-TEST_F(SeriesWorkspaceViewTest, LaunchersShowOnlyForToolWindowsThatExistAndPostTheirNotification)
+TEST_F(SeriesWorkspaceViewTest, TheFourLaunchersAlwaysShowAndPostTheirNotification)
 {
     auto* character = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"));
     character->series = saga;
     ASSERT_TRUE(context().save());
-    const bool had = WindowScenes::hasContent(WindowScenes::profiles);
-    const bool hadWorld = WindowScenes::hasContent(WindowScenes::worldbuilding);
-    WindowScenes::setHasContent(WindowScenes::profiles, false);
-    WindowScenes::setHasContent(WindowScenes::worldbuilding, false);
+    // Whether the program registers a tool window changes nothing here: the page always offers all four.
+    const QString scenes[] = {WindowScenes::profiles, WindowScenes::worldbuilding, WindowScenes::timeline,
+                              WindowScenes::relationships};
+    std::vector<bool> had;
+    for (const QString& scene : scenes) {
+        had.push_back(WindowScenes::hasContent(scene));
+        WindowScenes::setHasContent(scene, false);
+    }
     SeriesWorkspaceView& page = show(saga->id());
-    const bool timeline = WindowScenes::hasContent(WindowScenes::timeline);
-    const bool relationships = WindowScenes::hasContent(WindowScenes::relationships);
-    EXPECT_EQ(page.launchers().size(), std::size_t(timeline) + std::size_t(relationships));
-    EXPECT_FALSE(page.seriesBibleView()->openWorldbuildingButton()->isVisible());
-
-    WindowScenes::setHasContent(WindowScenes::profiles, true);
-    WindowScenes::setHasContent(WindowScenes::worldbuilding, true);
-    view.reset();
-    SeriesWorkspaceView& again = show(saga->id());
     std::vector<QString> posted;
     QObject::connect(&commands, &CommandCenter::notificationPosted, view.get(), [&](const CommandNotification& n) {
         EXPECT_FALSE(n.object.isValid());
         EXPECT_FALSE(n.userInfo);
         posted.push_back(n.name);
     });
-    MirefellShortcutCard* characters = nullptr;
-    for (MirefellShortcutCard* card : again.launchers())
-        if (card->title() == u"Characters")
-            characters = card;
-    ASSERT_TRUE(characters);
-    EXPECT_EQ(characters->description(), QStringLiteral("1 referenced"));
-    characters->setFocus();
-    QTest::keyClick(characters, Qt::Key_Space);
-    click(again.seriesBibleView()->openWorldbuildingButton());
-    for (MirefellShortcutCard* card : again.launchers())
-        if (card->title() == u"Worldbuilding")
-            click(card);
-    const std::vector<QString> expected{"openProfilesWindow", "openWorldbuildingWindow", "openWorldbuildingWindow"};
+    std::vector<QString> titles;
+    for (MirefellShortcutCard* card : page.launchers()) {
+        EXPECT_TRUE(card->isVisible()) << card->title().toStdString();
+        titles.push_back(card->title());
+    }
+    EXPECT_EQ(titles, (std::vector<QString>{"Characters", "Worldbuilding", "Timeline", "Relationships"}));
+    ASSERT_EQ(page.launchers().size(), 4u);
+    EXPECT_EQ(page.launchers()[0]->description(), QStringLiteral("1 referenced"));
+    page.launchers()[0]->setFocus();
+    QTest::keyClick(page.launchers()[0], Qt::Key_Space);
+    for (std::size_t i = 1; i < 4; ++i)
+        click(page.launchers()[i]);
+    click(page.seriesBibleView()->openWorldbuildingButton());
+    const std::vector<QString> expected{"openProfilesWindow", "openWorldbuildingWindow", "openTimelineWindow",
+                                        "openRelationshipsWindow", "openWorldbuildingWindow"};
     EXPECT_EQ(posted, expected);
-    WindowScenes::setHasContent(WindowScenes::profiles, had);
-    WindowScenes::setHasContent(WindowScenes::worldbuilding, hadWorld);
+    for (std::size_t i = 0; i < had.size(); ++i)
+        WindowScenes::setHasContent(scenes[i], had[i]);
 }
 
 TEST(WorkspaceWorldbuildingSummary, ShowsChipsTheFirstReferencesAndCountsTheRest)
@@ -462,7 +460,7 @@ TEST(WorkspaceWorldbuildingSummary, ShowsChipsTheFirstReferencesAndCountsTheRest
     }
     // No count: the empty state, even with references in the list.
     WorkspaceWorldbuildingSnapshot uncounted;
-    uncounted.references.push_back({"lore-x", WorkspaceWorldbuildingCategory::lore, "T", "S", QDateTime(), "x"});
+    uncounted.references.push_back({"x", WorkspaceWorldbuildingCategory::lore, "T", "S", QDateTime(), "x"});
     bool opened = false;
     WorkspaceWorldbuildingSummaryView empty(QStringLiteral("Series Bible"), QStringLiteral("sub"),
                                             QStringLiteral("No worldbuilding references yet"), uncounted, 5, true,
@@ -504,6 +502,14 @@ TEST_F(SeriesWorkspaceViewTest, EditDetailsShowsItsSectionsAndSavesTrimmedTexts)
     EXPECT_GE(sheet->height(), 540);
     EXPECT_EQ(sheet->summaryField()->toPlainText(), QStringLiteral("Old summary"));
     EXPECT_TRUE(sheet->notesField()->toPlainText().isEmpty());
+    // The title field is labelled "Title" and shows nothing else, even when cleared.
+    QLabel* titleLabel = nullptr;
+    for (QFormLayout* form : sheet->findChildren<QFormLayout*>())
+        if (!titleLabel)
+            titleLabel = qobject_cast<QLabel*>(form->labelForField(sheet->titleField()));
+    ASSERT_TRUE(titleLabel);
+    EXPECT_EQ(titleLabel->text(), QStringLiteral("Title"));
+    EXPECT_TRUE(sheet->titleField()->placeholderText().isEmpty());
 
     sheet->titleField()->selectAll();
     QTest::keyClicks(sheet->titleField(), QStringLiteral("  Tide Saga  "));

@@ -101,7 +101,9 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
             if (current.isEmpty() && walk.fetched[i].documentId == documentID)
                 current = QStringLiteral("Current manuscript: ") + line;
         }
-        QString context = current + QStringLiteral("\nSeries reading order:\n") + lines.join(QLatin1Char('\n')).left(400);
+        // Cut at whole characters: a title with an emoji at the cut must not leave half of it.
+        QString context = current + QStringLiteral("\nSeries reading order:\n") +
+                          SeriesChatRouting::leadingCharacters(lines.join(QLatin1Char('\n')), 400);
         if (!selectedText && SeriesChatRouting::referencesCurrentSelection(question))
             context += QStringLiteral("\nThere is no draft selection. If the referenced scene cannot be identified from the "
                                       "supplied evidence, report a gap.");
