@@ -840,6 +840,9 @@ QWidget* ManuscriptWorkspaceView::chaptersAndActsSection(QWidget* parent)
     if (overflow) {
         const bool expanded = m_state->isOutlineExpanded();
         list->column()->addWidget(overflow);
+        // While the list slides, the height it is given may trail its rows by a frame: the
+        // slack goes below the rows instead of stretching them.
+        list->column()->addStretch(1);
         overflow->setVisible(expanded);
         auto* slide = new QPropertyAnimation(overflow, "maximumHeight", overflow);
         slide->setObjectName(QStringLiteral("landmarkSlide"));
