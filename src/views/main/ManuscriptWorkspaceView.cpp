@@ -5,6 +5,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
 #include "services/windows/WindowScenes.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeChrome.h"
 #include "theme/NativeSurface.h"
@@ -36,6 +37,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -56,6 +58,8 @@ namespace {
 
 constexpr int workspaceColumnMaximumWidth = 1120;
 constexpr int symbolColumnWidth = 28;
+// The pace at which the landmark list opens to every landmark and closes to the first ones.
+constexpr AnimationCurve landmarkSlideCurve = AnimationCurve::easeInOut(0.2);
 
 // A segment of the tab bar: the chosen one filled with the accent colour, the others outlined.
 class WorkspaceTabSegment : public QToolButton {
@@ -148,6 +152,58 @@ protected:
         p.drawPath(path);
     }
 };
+
+// The landmarks past the collapsed list's end. Its rows keep their full height, top-aligned,
+// while the box itself may be cut shorter, so that a slide uncovers or covers them from the
+// bottom instead of squeezing them.
+class LandmarkOverflow : public QWidget {
+public:
+    explicit LandmarkOverflow(QWidget* parent) : QWidget(parent), m_rows(new QWidget(this))
+    {
+        auto* column = new QVBoxLayout(m_rows);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+    }
+    QWidget* rows() const { return m_rows; }
+    QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(m_rows->layout()); }
+    // The height of every row at `width`.
+    int fullHeight(int width) const
+    {
+        return m_rows->hasHeightForWidth() ? m_rows->heightForWidth(width) : m_rows->sizeHint().height();
+    }
+    QSize sizeHint() const override { return m_rows->sizeHint(); }
+    QSize minimumSizeHint() const override { return {m_rows->minimumSizeHint().width(), 0}; }
+    bool hasHeightForWidth() const override { return m_rows->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return fullHeight(width); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The rows' layout asks its parent to lay out again when their size changes.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeRows();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override { placeRows(); }
+
+private:
+    void placeRows() { m_rows->setGeometry(0, 0, width(), fullHeight(width())); }
+
+    QWidget* m_rows;
+};
+
+QString landmarkToggleText(bool expanded, int total)
+{
+    return expanded ? ManuscriptWorkspaceView::tr("Show first %1").arg(ManuscriptWorkspaceState::collapsedOutlineItemLimit)
+                    : ManuscriptWorkspaceView::tr("Show all %1 landmarks").arg(total);
+}
+
+QString landmarkToggleSymbol(bool expanded)
+{
+    return expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down");
+}
 
 // A whole-row button without chrome: a hover tint, a focus ring, its content laid out inside.
 class WorkspaceRowButton : public QAbstractButton {
@@ -333,7 +389,11 @@ ManuscriptWorkspaceView::ManuscriptWorkspaceView(store::ModelContext* context, Q
     };
     connect(m_state, &ManuscriptWorkspaceState::dataChanged, this, queueRefresh);
     connect(m_state, &ManuscriptWorkspaceState::summaryChanged, this, queueRefresh);
-    connect(m_state, &ManuscriptWorkspaceState::outlineExpandedChanged, this, queueRefresh);
+    // The landmark toggle slides the card it is on; without that card the page is drawn afresh.
+    connect(m_state, &ManuscriptWorkspaceState::outlineExpandedChanged, this, [this, queueRefresh] {
+        if (!showOutlineExpansion())
+            queueRefresh();
+    });
     showTab();
 }
 
@@ -730,10 +790,27 @@ QWidget* ManuscriptWorkspaceView::chaptersAndActsSection(QWidget* parent)
     }
     auto* list = new WorkspaceRoundedBox(0, card);
     list->setObjectName(QStringLiteral("landmarkList"));
-    const std::vector<DocumentOutlineItem> shown = m_state->displayedOutlineItems();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const DocumentOutlineItem& item = shown[i];
-        auto* button = new WorkspaceRowButton(list);
+    const std::size_t limit = std::size_t(ManuscriptWorkspaceState::collapsedOutlineItemLimit);
+    // Every landmark is built; those past the limit sit in a box of their own that is shown
+    // while the list is expanded and slides when it opens or closes.
+    LandmarkOverflow* overflow = nullptr;
+    if (items.size() > limit) {
+        overflow = new LandmarkOverflow(list);
+        overflow->setObjectName(QStringLiteral("landmarkOverflow"));
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DocumentOutlineItem& item = items[i];
+        QWidget* holder = i < limit ? static_cast<QWidget*>(list) : overflow->rows();
+        QVBoxLayout* column = i < limit ? list->column() : overflow->column();
+        // A divider between rows: none under the last one shown.
+        if (i > 0) {
+            auto* divider = new QWidget(holder);
+            auto* dividerRow = new QHBoxLayout(divider);
+            dividerRow->setContentsMargins(12 + symbolColumnWidth + 12, 0, 0, 0);
+            dividerRow->addWidget(new DividerLine(Qt::Horizontal, divider));
+            column->addWidget(divider);
+        }
+        auto* button = new WorkspaceRowButton(holder);
         button->setObjectName(QStringLiteral("landmark:") + item.id);
         button->setMinimumHeight(64);
         button->setAccessibleName(tr("Open %1 in editor").arg(item.title));
@@ -757,29 +834,67 @@ QWidget* ManuscriptWorkspaceView::chaptersAndActsSection(QWidget* parent)
             if (m_callbacks.onNavigateToEditor)
                 m_callbacks.onNavigateToEditor(range);
         });
-        list->column()->addWidget(button);
-        if (i + 1 < shown.size()) {
-            auto* divider = new QWidget(list);
-            auto* dividerRow = new QHBoxLayout(divider);
-            dividerRow->setContentsMargins(12 + symbolColumnWidth + 12, 0, 0, 0);
-            dividerRow->addWidget(new DividerLine(Qt::Horizontal, divider));
-            list->column()->addWidget(divider);
-        }
+        column->addWidget(button);
     }
     card->contentLayout()->addWidget(list);
-    const int total = int(items.size());
-    if (total > ManuscriptWorkspaceState::collapsedOutlineItemLimit) {
+    if (overflow) {
         const bool expanded = m_state->isOutlineExpanded();
-        auto* toggle = new StyledButton(expanded ? tr("Show first %1").arg(ManuscriptWorkspaceState::collapsedOutlineItemLimit)
-                                                 : tr("Show all %1 landmarks").arg(total),
-                                        SecondaryButtonStyle{}, card);
+        list->column()->addWidget(overflow);
+        // While the list slides, the height it is given may trail its rows by a frame: the
+        // slack goes below the rows instead of stretching them.
+        list->column()->addStretch(1);
+        overflow->setVisible(expanded);
+        auto* slide = new QPropertyAnimation(overflow, "maximumHeight", overflow);
+        slide->setObjectName(QStringLiteral("landmarkSlide"));
+        slide->setDuration(landmarkSlideCurve.durationMs());
+        slide->setEasingCurve(landmarkSlideCurve.easingCurve());
+        connect(slide, &QAbstractAnimation::finished, overflow, [this, overflow] {
+            overflow->setMaximumHeight(QWIDGETSIZE_MAX);
+            overflow->setVisible(m_state->isOutlineExpanded());
+        });
+
+        const int total = int(items.size());
+        auto* toggle = new StyledButton(landmarkToggleText(expanded, total), SecondaryButtonStyle{}, card);
         toggle->setObjectName(QStringLiteral("landmarkToggle"));
-        toggle->setSymbol(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+        toggle->setProperty("landmarkCount", total);
+        toggle->setSymbol(landmarkToggleSymbol(expanded));
         toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(toggle, &QPushButton::clicked, m_state, [this] { m_state->setOutlineExpanded(!m_state->isOutlineExpanded()); });
         card->contentLayout()->addWidget(toggle, 0, Qt::AlignLeft);
     }
     return card;
+}
+
+bool ManuscriptWorkspaceView::showOutlineExpansion()
+{
+    QWidget* found = m_chapters ? m_chapters->findChild<QWidget*>(QStringLiteral("landmarkOverflow")) : nullptr;
+    auto* toggle = m_chapters ? m_chapters->findChild<StyledButton*>(QStringLiteral("landmarkToggle")) : nullptr;
+    auto* slide = found ? found->findChild<QPropertyAnimation*>(QStringLiteral("landmarkSlide"), Qt::FindDirectChildrenOnly)
+                        : nullptr;
+    if (!toggle || !slide)
+        return false;
+    auto* overflow = static_cast<LandmarkOverflow*>(found);
+    const bool expanded = m_state->isOutlineExpanded();
+    toggle->setText(landmarkToggleText(expanded, toggle->property("landmarkCount").toInt()));
+    toggle->setSymbol(landmarkToggleSymbol(expanded));
+
+    const bool wasSliding = slide->state() == QAbstractAnimation::Running;
+    slide->stop();
+    QWidget* list = overflow->parentWidget();
+    if (AccessibilitySettings::shared().reduceMotion() || !list->isVisible()) {
+        overflow->setMaximumHeight(QWIDGETSIZE_MAX);
+        overflow->setVisible(expanded);
+        return true;
+    }
+    // From where a slide cut short left the rows, else from fully open or closed.
+    const int from = overflow->isHidden() ? 0 : wasSliding ? overflow->maximumHeight() : overflow->height();
+    const int to = expanded ? overflow->fullHeight(list->contentsRect().width()) : 0;
+    overflow->setMaximumHeight(from);
+    overflow->setVisible(true);
+    slide->setStartValue(from);
+    slide->setEndValue(to);
+    slide->start();
+    return true;
 }
 
 // ---- Notes & Assets ----------------------------------------------------------------------------
@@ -1070,10 +1185,8 @@ QWidget* ManuscriptWorkspaceView::buildStoryBible(QWidget* parent)
         },
         page);
     m_worldbuilding->setObjectName(QStringLiteral("worldbuildingContextSection"));
-    m_worldbuilding->setOpenWorldbuildingAvailable(WindowScenes::hasContent(WindowScenes::worldbuilding));
     column->addWidget(m_worldbuilding);
-    if (QWidget* tools = mirefellShortcuts(page))
-        column->addWidget(tools);
+    column->addWidget(mirefellShortcuts(page));
     column->addStretch(1);
     return page;
 }
@@ -1106,11 +1219,7 @@ QWidget* ManuscriptWorkspaceView::mirefellShortcuts(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(sectionHeader(tr("Mirefell Tools"), tr("Explore characters, events, and world details for this manuscript."), block));
-    int rows = 0;
     for (const Shortcut& shortcut : shortcuts) {
-        // A tool without a window in this build is not offered.
-        if (!WindowScenes::hasContent(shortcut.scene))
-            continue;
         auto* button = new WorkspaceRowButton(block);
         button->setObjectName(QStringLiteral("shortcut:") + shortcut.scene);
         button->setAccessibleName(tr(shortcut.title));
@@ -1131,11 +1240,6 @@ QWidget* ManuscriptWorkspaceView::mirefellShortcuts(QWidget* parent)
                 action();
         });
         column->addWidget(button);
-        ++rows;
-    }
-    if (rows == 0) {
-        delete block;
-        return nullptr;
     }
     return block;
 }

@@ -90,6 +90,9 @@ private:
     QWidget* buildStoryBible(QWidget* parent);
     QWidget* workspaceHeader(QWidget* parent);
     QWidget* chaptersAndActsSection(QWidget* parent);
+    // Opens or closes the landmark list of the card shown now to the state's expansion, sliding
+    // unless motion is reduced; false when no such card is shown.
+    bool showOutlineExpansion();
     QWidget* workspaceNotesSection(QWidget* parent);
     bool updateNoteRowsInPlace();
     QWidget* mirefellShortcuts(QWidget* parent);
