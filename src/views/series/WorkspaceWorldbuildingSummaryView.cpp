@@ -182,11 +182,6 @@ QAbstractButton* WorkspaceWorldbuildingSummaryView::openWorldbuildingButton() co
     return m_open;
 }
 
-void WorkspaceWorldbuildingSummaryView::setOpenWorldbuildingAvailable(bool available)
-{
-    m_open->setVisible(available);
-}
-
 std::optional<QString> WorkspaceWorldbuildingSummaryView::moreReferencesText(qint64 referenceCount, int itemLimit)
 {
     const qint64 left = referenceCount - std::max(0, itemLimit);

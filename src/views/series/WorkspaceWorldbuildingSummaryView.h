@@ -27,8 +27,6 @@ public:
 
     void setSnapshot(WorkspaceWorldbuildingSnapshot snapshot);
     const WorkspaceWorldbuildingSnapshot& snapshot() const { return m_snapshot; }
-    // The button is offered only where a worldbuilding window can open.
-    void setOpenWorldbuildingAvailable(bool available);
     QAbstractButton* openWorldbuildingButton() const;
     bool isCompact() const { return m_isCompact; }
     int itemLimit() const { return m_itemLimit; }
