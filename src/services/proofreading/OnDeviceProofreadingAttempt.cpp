@@ -182,8 +182,9 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
         return attemptFindings(source, learned, options.sourceGrammarChecks, options.narrativeMechanics, checker,
                                cancel);
     });
+    // A cancellation met while the findings were worked out is noticed once the budget begins,
+    // so that the attempt still reports its record.
     AttemptFindings findings = co_await std::move(finding);
-    throwIfAttemptCancelled(cancel);
 
     InstructionSwitches switches;
     switches.format = options.format;
@@ -235,8 +236,8 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
     const GenerationSchema* schema = replySchema(options);
 
     AttemptRecord record;
-    throwIfAttemptCancelled(cancel);
     try {
+        throwIfAttemptCancelled(cancel);
         // Budget: counted tokens where the model counts them, else bytes against 4,096.
         if (model.countsTokens()) {
             int fixed = 0;
@@ -276,14 +277,12 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
         if (!schema) {
             auto asking = model.respond(instructions, prompt, generation, cancel);
             const QString reply = co_await std::move(asking);
-            throwIfAttemptCancelled(cancel);
             record.diagnostic.decodingOutputBytes = int(reply.toUtf8().size());
             record.diagnostic.decodingWasJSON = attemptReadsAsJson(reply);
             candidates = decodeTransformationResponse(reply);
         } else {
             auto asking = model.respond(instructions, prompt, *schema, generation, cancel);
             const json::Json content = co_await std::move(asking);
-            throwIfAttemptCancelled(cancel);
             if (options.sourceAnchoredProposals) {
                 const bool focused = options.focusedGrammarReview && !options.ownershipResponseReview;
                 const std::vector<SentenceEntry> list = options.ownershipResponseReview
@@ -309,6 +308,9 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
                 candidates = OnDeviceProofreading::candidates(CompactProofreadingReview::fromGenerated(content));
             }
         }
+        // The reply is read (and a reply that cannot be used recorded as such) before a
+        // cancellation that came with it is noticed.
+        throwIfAttemptCancelled(cancel);
 
         // Placing and filtering.
         if (options.candidateObserver)

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <unicode/uchar.h>
+
 namespace mirefell {
 
 namespace {
@@ -72,15 +74,18 @@ private:
     std::vector<std::optional<std::optional<LexicalClass>>> m_tags;
 };
 
+// Lowercase as Unicode has it (Ll and Other_Lowercase: ª, º, ʰ...), or a code point that
+// lowering leaves alone and that is cased or changes when upper-cased. The mappings are the
+// full, locale-free ones.
 bool isLowercaseCharacter(char32_t c)
 {
-    if (QChar::isLower(c))
+    const UChar32 point = UChar32(c);
+    if (u_hasBinaryProperty(point, UCHAR_LOWERCASE))
         return true;
-    const bool unchangedByLowering = QChar::toLower(c) == c;
-    const auto category = QChar::category(c);
-    const bool cased = category == QChar::Letter_Uppercase || category == QChar::Letter_Lowercase
-        || category == QChar::Letter_Titlecase;
-    return unchangedByLowering && (cased || QChar::toUpper(c) != c);
+    const QString alone = QString::fromUcs4(&c, 1);
+    if (alone.toLower() != alone)
+        return false;
+    return u_hasBinaryProperty(point, UCHAR_CASED) || alone.toUpper() != alone;
 }
 
 bool isLowercaseWord(const QString& word)

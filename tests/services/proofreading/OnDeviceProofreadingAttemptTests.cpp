@@ -9,8 +9,11 @@
 
 #include "platform/JsonCoding.h"
 #include "platform/ondevice/OnDeviceModel.h"
+#include "platform/spelling/SpellChecker.h"
 #include "support/LocalHttpServer.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -370,6 +373,82 @@ TEST_F(OnDeviceProofreadingAttemptTest, CancellingAbortsTheRequestWithoutARetry)
     ASSERT_TRUE(outcome.failure);
     EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
     EXPECT_EQ(chatRequests(), 1);
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, ACancellationWhileThePassageIsCheckedStillReportsTheRecord)
+{
+    // The spelling check of the passage meets an unreadable dictionary; the author cancels right
+    // then, after the cancellation check that follows the availability probe.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"en_US.aff", "en_US.dic"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a dictionary\n");
+    }
+    SpellChecker checker({folder.path()}, nullptr);
+    ASSERT_TRUE(checker.setLanguage(QStringLiteral("en_US")));
+    QObject::connect(&checker, &SpellChecker::dictionaryFailed, &checker,
+                     [this] { cancel->cancelled = true; }, Qt::DirectConnection);
+    server.route("/api/chat", ScriptedResponse::json(ollamaReply(tehEdit)));
+    auto onDevice = model(Server::ollama);
+    std::vector<Diagnostic> diagnostics;
+    AttemptOptions selection;
+    selection.reviewedAccuracyChecks = selection.sourceGrammarChecks = selection.narrativeMechanics = true;
+    const auto outcome = runTask(singleAttempt({*onDevice, source.make(), QStringList{}, cancel, &checker},
+                                               selection, [&](const Diagnostic& d) { diagnostics.push_back(d); }));
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
+    EXPECT_EQ(chatRequests(), 0);
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].failure, FailureCategory::cancellation);
+    EXPECT_EQ(diagnostics[0].attemptFailures, std::vector<FailureCategory>{FailureCategory::cancellation});
+    EXPECT_EQ(diagnostics[0].generationAttempts, 0);
+}
+
+// A model whose reply comes back together with the author's cancellation.
+class CancelledWithReplyModel final : public OnDeviceModel {
+public:
+    CancelledWithReplyModel(CancelToken cancel, QString reply) : m_cancel(std::move(cancel)), m_reply(std::move(reply)) {}
+    QCoro::Task<OnDeviceAvailability> probeAvailability() override
+    {
+        setAvailability(OnDeviceAvailability::available);
+        co_return OnDeviceAvailability::available;
+    }
+    QString choiceKey() const override { return QStringLiteral("cancelled-with-reply"); }
+    QCoro::Task<QString> respond(QString, QString, OnDeviceGenerationOptions, CancelToken) override
+    {
+        m_cancel->cancelled = true;
+        co_return m_reply;
+    }
+    QCoro::Task<json::Json> respond(QString, QString, GenerationSchema, OnDeviceGenerationOptions,
+                                    CancelToken) override
+    {
+        m_cancel->cancelled = true;
+        co_return json::Json::parse(m_reply.toStdString());
+    }
+
+private:
+    CancelToken m_cancel;
+    QString m_reply;
+};
+
+TEST_F(OnDeviceProofreadingAttemptTest, AReplyCancelledOnArrivalIsReadBeforeTheCancellation)
+{
+    // The unusable reply is recorded as the attempt's failure; the attempt still ends cancelled.
+    CancelledWithReplyModel onDevice(cancel, QStringLiteral("not json"));
+    std::vector<Diagnostic> diagnostics;
+    AttemptOptions plain;
+    plain.format = ResponseFormat::transformJSONGreedy;
+    const auto outcome = runTask(singleAttempt({onDevice, source.make(), QStringList{}, cancel}, plain,
+                                               [&](const Diagnostic& d) { diagnostics.push_back(d); }));
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].failure, FailureCategory::unknown);
+    EXPECT_EQ(diagnostics[0].decodingOutputBytes, 8);
+    EXPECT_EQ(diagnostics[0].decodingWasJSON, false);
+    EXPECT_EQ(diagnostics[0].generationAttempts, 1);
 }
 
 } // namespace on_device_proofreading_attempt_tests

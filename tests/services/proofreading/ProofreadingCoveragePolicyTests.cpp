@@ -65,6 +65,11 @@ TEST(ProofreadingCoveragePolicy, PermitsOnlyWhatTheWordsAroundSupport)
         {u"3 dogs slept. The dogs bowl was empty.", u"dogs bowl", u"dogs' bowl", "Grammar", false, true, false, true},
         {u"The dogs Rex and Tam slept.", u"dogs", u"dog's", "Grammar", false, false, false, false},  // capital next
         {u"Dogs bowl was empty.", u"Dogs", u"Dog's", "Grammar", false, false, false, false},
+        // The source word must be in small letters as Unicode counts them: ª and ʰ are lowercase
+        // (though not Ll), the titlecase ǅ is not.
+        {u"The ªdogs bowl was empty.", u"ªdogs", u"ªdog's", "Grammar", false, false, false, true},
+        {u"The ʰdogs bowl was empty.", u"ʰdogs", u"ʰdog's", "Grammar", false, false, false, true},
+        {u"The ǅdogs bowl was empty.", u"ǅdogs", u"ǅdog's", "Grammar", false, false, false, false},
         // "it's" to "its" after a verb, not after a reporting verb, never first.
         {u"The dog wagged it's tail.", u"it's", u"its", "Grammar", false, false, false, true},
         {u"He said it's name.", u"it's", u"its", "Grammar", false, false, false, false},
