@@ -360,6 +360,8 @@ void RichTextEditor::setEditable(bool editable)
 
 void RichTextEditor::setAutoIndentEnabled(bool enabled)
 {
+    // Off, new paragraphs take no first-line indent whatever the application's setting says;
+    // on, they follow the setting.
     m_textView->setAutoIndentEnabled(enabled);
     if (!m_lastAutoIndentEnabled) {
         m_lastAutoIndentEnabled = enabled;
