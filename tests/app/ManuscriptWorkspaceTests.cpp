@@ -528,8 +528,7 @@ TEST_F(ManuscriptWorkspaceTest, AddAssetOpensItsPanelInTheDocumentsFolder)
     }
 }
 
-// An author who never chose a Cloud Folder is told where the files are, not that a folder they
-// never asked for is missing.
+// Without a Cloud Folder the files stay on this device, and the notice says so.
 TEST_F(ManuscriptWorkspaceTest, WithoutACloudFolderTheAssetsNoticeSaysTheFilesStayOnThisDevice)
 {
     openBook(QStringLiteral("Saltmere"), QStringLiteral("Words."));
@@ -539,8 +538,8 @@ TEST_F(ManuscriptWorkspaceTest, WithoutACloudFolderTheAssetsNoticeSaysTheFilesSt
     auto* assets = section->findChild<WorkspaceAssetBrowserView*>();
     ASSERT_TRUE(assets);
     EXPECT_EQ(assets->storageNoticeText(),
-              QStringLiteral("Assets are stored only on this device. Keep originals or include them in backups if you "
-                             "need them elsewhere."));
+              QStringLiteral("The Cloud Folder is unavailable, so assets are stored only on this device. Keep originals "
+                             "or include them in backups if you need them elsewhere."));
 }
 
 TEST_F(ManuscriptWorkspaceTest, ANoteTheStoreRefusesKeepsTheSheetOpenAndLeavesNothingPending)

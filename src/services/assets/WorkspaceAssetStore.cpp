@@ -5,7 +5,6 @@
 #include "platform/FileCoordinator.h"
 #include "platform/Settings.h"
 #include "platform/Sha256.h"
-#include "platform/preferences/LibraryPreferences.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/LibraryStorageFolders.h"
@@ -166,7 +165,7 @@ struct RemoveOnExit {
 // beside the destination and is compared there; only then does it take the destination's place.
 // An existing destination is moved aside first and put back when the installed copy does not
 // verify, so the old bytes are never lost to a bad copy.
-Expected<void, Error> copyVerifiedFile(const QString& source, const QString& destination, Kind verificationFailure)
+Expected<void, Error> copyVerifiedFile(const QString& source, const QString& destination)
 {
     const QFileInfo target(destination);
     const QString folder = target.absolutePath();
@@ -196,7 +195,7 @@ Expected<void, Error> copyVerifiedFile(const QString& source, const QString& des
     if (!stagedDigest)
         return Unexpected(stagedDigest.error());
     if (*stagedDigest != *sourceDigest)
-        return Unexpected(storeError(verificationFailure));
+        return Unexpected(storeError(Kind::failedToVerifyMigration));
 
     const QString aside =
         QDir(folder).filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".workspace-asset-previous-") + Uuid::make());
@@ -243,7 +242,7 @@ Expected<void, Error> copyVerifiedFile(const QString& source, const QString& des
             if (movedAside)
                 QFile::rename(aside, destination);
         });
-        return Unexpected(installedDigest ? storeError(verificationFailure) : installedDigest.error());
+        return Unexpected(installedDigest ? storeError(Kind::failedToVerifyMigration) : installedDigest.error());
     }
     if (movedAside)
         QFile::remove(aside);
@@ -376,7 +375,7 @@ Expected<ImportedAssetFile, Error> importAssetFile(const QString& source, const 
     const QString extension = pathExtension(originalFilename);
     const QString storedName = extension.isEmpty() ? fileUUID : fileUUID + QLatin1Char('.') + extension;
     const QString destination = QDir(*filesFolder).filePath(storedName);
-    if (auto copied = copyVerifiedFile(source, destination, Kind::failedToVerifyCopy); !copied)
+    if (auto copied = copyVerifiedFile(source, destination); !copied)
         return Unexpected(copied.error());
 
     const QFileInfo stored(destination);
@@ -405,7 +404,7 @@ Expected<WorkspaceAssetReplacementResult, Error> replaceAssetFile(const QString&
 {
     if (!isReadableFile(source))
         return Unexpected(storeError(Kind::sourceUnavailable));
-    if (auto copied = copyVerifiedFile(source, assetFile, Kind::failedToVerifyCopy); !copied)
+    if (auto copied = copyVerifiedFile(source, assetFile); !copied)
         return Unexpected(copied.error());
     QFile::remove(thumbnail);
     const QString thumbnailFolder = QFileInfo(thumbnail).absolutePath();
@@ -439,8 +438,6 @@ QString WorkspaceAssetStoreError::description() const
         return QStringLiteral("The local asset file could not be found.");
     case Kind::failedToVerifyMigration:
         return QStringLiteral("The asset could not be verified after moving it to the Cloud Folder.");
-    case Kind::failedToVerifyCopy:
-        return QStringLiteral("The asset could not be verified after copying it.");
     case Kind::cancelled:
         return QStringLiteral("The operation was cancelled.");
     case Kind::fileSystem:
@@ -471,27 +468,6 @@ std::optional<QString> WorkspaceAssetStore::cloudRootDirectory() const
     if (!container || container->isEmpty())
         return std::nullopt;
     return QDir(QDir(*container).filePath(QStringLiteral("Documents"))).filePath(rootFolderName);
-}
-
-namespace {
-// The Cloud Folder the author chose (or the one the store was given in its place), if any.
-std::optional<QString> chosenCloudFolder(const WorkspaceAssetStore::Config& config)
-{
-    if (config.cloudContainer)
-        return config.cloudContainer->isEmpty() ? std::nullopt : config.cloudContainer;
-    if (config.rootDirectory)
-        return std::nullopt;
-    const QString chosen = LibraryPreferences::cloudContainerOverride.value(Settings::standard());
-    if (chosen.isEmpty() || !QDir::isAbsolutePath(chosen))
-        return std::nullopt;
-    return chosen;
-}
-} // namespace
-
-bool WorkspaceAssetStore::isCloudFolderUnavailable() const
-{
-    const std::optional<QString> chosen = chosenCloudFolder(m_config);
-    return chosen && (!cloudRootDirectory() || !QDir(*chosen).exists());
 }
 
 QString WorkspaceAssetStore::localRootDirectory() const
@@ -739,7 +715,7 @@ QCoro::Task<WorkspaceAssetMigrationResult> WorkspaceAssetStore::migrateLegacyAss
                 continue;
             if (QFileInfo::exists(*to))
                 continue;
-            if (!copyVerifiedFile(*from, *to, Kind::failedToVerifyMigration)) {
+            if (!copyVerifiedFile(*from, *to)) {
                 result.failedAssetIDs << id;
                 continue;
             }

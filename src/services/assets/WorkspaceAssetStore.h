@@ -32,8 +32,6 @@ struct WorkspaceAssetStoreError {
         failedToCreateStorage,
         failedToResolveFile,
         failedToVerifyMigration,
-        // An imported or replacing copy differs from its source.
-        failedToVerifyCopy,
         // A file system call failed; `message` says which and why.
         fileSystem,
         cancelled,
@@ -94,8 +92,6 @@ public:
     QString localRootDirectory() const;
     QString rootDirectory() const;
     bool isUsingCloudStorage() const { return cloudRootDirectory().has_value(); }
-    // A chosen Cloud Folder the store cannot keep files in right now.
-    bool isCloudFolderUnavailable() const;
 
     // The managed file of the asset; for a damaged stored path, a path that never exists.
     QString fileURL(const WorkspaceAsset& asset) const;

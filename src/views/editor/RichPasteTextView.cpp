@@ -954,7 +954,7 @@ bool RichPasteTextView::applyNewlineEdit(bool sceneBreak)
         return false;
     const Window window = windowAround(c.position());
     const TextRange selected{c.position() - window.offset, 0};
-    const double indent = autoIndentFirstLineIndent();
+    const double indent = newParagraphFirstLineIndent();
     const auto edit = sceneBreak ? SceneBreakFormatter::newlineEdit(window.text, selected, indent)
                                  : MarkdownTypingShortcutFormatter::newlineEdit(window.text, selected, indent);
     if (!edit)
@@ -1021,7 +1021,7 @@ void RichPasteTextView::normalizeAfterNewline()
     if (auto location = SceneBreakFormatter::normalizeSceneBreakBeforeCursor(text, localCaret)) {
         newCaret = *location;
     } else if (auto edit = MarkdownTypingShortcutFormatter::normalizeShortcutBeforeCursor(text, localCaret,
-                                                                                          autoIndentFirstLineIndent())) {
+                                                                                          newParagraphFirstLineIndent())) {
         newCaret = edit->cursorLocation;
         typing = edit->typingAttributes;
     }
@@ -1042,9 +1042,14 @@ void RichPasteTextView::normalizeAfterNewline()
         setCurrentCharFormat(textbridge::charFormat(*typing));
 }
 
+double RichPasteTextView::newParagraphFirstLineIndent() const
+{
+    return m_autoIndent ? autoIndentFirstLineIndent() : 0;
+}
+
 void RichPasteTextView::applyAutoIndentTypingAttributes()
 {
-    if (!autoIndentEnabledSetting())
+    if (!m_autoIndent || !autoIndentEnabledSetting())
         return;
     QTextCursor c = textCursor();
     ParagraphStyle style = textbridge::paragraphStyle(c.blockFormat()).value_or(ParagraphStyle{});

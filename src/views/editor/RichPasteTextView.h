@@ -67,6 +67,14 @@ public:
     bool typingSubstitutionsEnabled() const { return m_substitutions; }
     void setSpellingCorrection(SpellingCorrection correction) { m_spellingCorrection = std::move(correction); }
 
+    // Whether new paragraphs take the first-line indent of automatic indentation. An editor
+    // follows the application's setting unless its host switches indentation off for it (a
+    // note, say, whose paragraphs are never indented).
+    void setAutoIndentEnabled(bool enabled) { m_autoIndent = enabled; }
+    bool autoIndentEnabled() const { return m_autoIndent; }
+    // The first-line indent a new paragraph takes here: the setting's, or none when switched off.
+    double newParagraphFirstLineIndent() const;
+
     // The attributes new typing gets: the caret's character format and its block's style.
     TextAttributes typingAttributes() const;
 
@@ -210,6 +218,7 @@ private:
     void replaceTyped(int from, int to, const QString& text);
     bool m_substitutions = false;
     SpellingCorrection m_spellingCorrection;
+    bool m_autoIndent = true;
 };
 
 } // namespace mirefell

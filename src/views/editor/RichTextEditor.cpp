@@ -11,11 +11,13 @@
 #include "services/editor/PendingEditorContentSyncQuery.h"
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/TextDocumentEditing.h"
+#include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "platform/spelling/SpellChecker.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditorAutocorrection.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -358,6 +360,9 @@ void RichTextEditor::setEditable(bool editable)
 
 void RichTextEditor::setAutoIndentEnabled(bool enabled)
 {
+    // Off, new paragraphs take no first-line indent whatever the application's setting says;
+    // on, they follow the setting.
+    m_textView->setAutoIndentEnabled(enabled);
     if (!m_lastAutoIndentEnabled) {
         m_lastAutoIndentEnabled = enabled;
         return;
@@ -379,12 +384,24 @@ bool RichTextEditor::isDarkEditor() const
     return Appearance::isDark() && m_editorDarkMode;
 }
 
+void RichTextEditor::setThemeBackground(std::optional<ThemeColor> background)
+{
+    m_themeBackground = background;
+    applyAppearance();
+}
+
 void RichTextEditor::applyAppearance()
 {
     const bool dark = isDarkEditor();
     QPalette p = m_textView->palette();
-    const QColor background = dark ? QColor::fromRgbF(0.18, 0.18, 0.18) : QColor(Qt::white);
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    QColor background = dark ? QColor::fromRgbF(0.18, 0.18, 0.18) : QColor(Qt::white);
+    QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    if (m_themeBackground) {
+        // Resolved against the application's palette, which a switch of appearance has already
+        // replaced when it is announced.
+        background = m_themeBackground->resolve(QApplication::palette());
+        text = AppTheme::Colors::textPrimary.resolve(QApplication::palette());
+    }
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, background);
         p.setColor(group, QPalette::Window, background);

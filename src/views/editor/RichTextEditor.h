@@ -28,6 +28,7 @@
 #include "platform/text/AttributedString.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/editor/WriterParagraphFormatter.h"
+#include "theme/ThemeColor.h"
 #include "views/editor/RichTextEditorFind.h"
 #include "views/editor/RichTextEditorHandover.h"
 #include "views/editor/RichTextEditorMarks.h"
@@ -93,6 +94,10 @@ public:
     void setAutoIndentEnabled(bool enabled);
     void setEditorDarkMode(bool dark);
     bool isDarkEditor() const;
+    // Draws the text on a colour of the theme, in the theme's primary text colour, instead of
+    // on the white page (or the dark one the dark-mode switch gives); both follow a switch of
+    // appearance. For an editor that sits inside a screen rather than being the page itself.
+    void setThemeBackground(std::optional<ThemeColor> background);
 
     TextRange selectedRange() const;
     void setSelectedRange(TextRange range);
@@ -234,6 +239,7 @@ private:
     std::optional<bool> m_lastAutoIndentEnabled;
     double m_lineSpacingMultiplier = 1.0;
     bool m_editorDarkMode = false;
+    std::optional<ThemeColor> m_themeBackground;
 
     bool m_ttsCaretHidden = false;
     int m_lastTTSCaretPlacementToken = 0;

@@ -371,7 +371,7 @@ void RichTextEditor::insertSceneBreak()
     const int from = std::max(0, p.location - 1);
     const AttributedString local = attributedRange(from, p.end());
     const auto edit = SceneBreakFormatter::insertionEdit(
-        local, {selection.location - from, selection.length}, autoIndentFirstLineIndent());
+        local, {selection.location - from, selection.length}, m_textView->newParagraphFirstLineIndent());
     if (!edit)
         return;
     QTextCursor caret = m_textView->textCursor();

@@ -71,10 +71,6 @@ WorkspaceNoteEditorSheet::WorkspaceNoteEditorSheet(const QString& documentId, Wo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto* heading = new ThemeLabel(windowTitle(), C::textPrimary, T::displaySmall(), this);
-    heading->setAccessibleName(windowTitle());
-    column->addWidget(heading);
-
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(8);
     titleBlock->addWidget(new ThemeLabel(tr("Title"), C::textPrimary, headlineFont(), this));
@@ -93,6 +89,8 @@ WorkspaceNoteEditorSheet::WorkspaceNoteEditorSheet(const QString& documentId, Wo
     m_editor->setNotificationScopeID(scopeID(documentId, note));
     m_editor->setAutoIndentEnabled(false);
     m_editor->setEditorDarkMode(false);
+    // The note's text sits on the sheet's own background, rounded by the frame, in light and dark.
+    m_editor->setThemeBackground(C::backgroundPrimary);
     m_editor->setEditable(true);
     m_editor->setAccessibleName(tr("Note content"));
     if (m_editor->textView())

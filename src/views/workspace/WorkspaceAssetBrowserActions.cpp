@@ -273,9 +273,8 @@ void WorkspaceAssetBrowserView::open(WorkspaceAsset* asset)
 QCoro::Task<void> WorkspaceAssetBrowserView::downloadAndOpen(WorkspaceAsset* asset)
 {
     const QString id = asset->id();
-    // One wait per asset: a second open while one runs joins it instead of racing it.
-    if (m_downloading.contains(id))
-        co_return;
+    // Every open starts a wait of its own, also while another runs for the same asset; the
+    // first to end takes the asset out of the downloading set while the other goes on polling.
     m_downloading.insert(id);
     refresh();
     const QString title = asset->title();

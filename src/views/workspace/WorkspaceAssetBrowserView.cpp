@@ -194,9 +194,11 @@ double layoutAssetPreview(QPainter* p, const WorkspaceAsset& asset, WorkspaceAss
     y += drawWrapped(p, asset.originalFilename(), T::captionSmall(), QPointF(0, y), width, 1,
                      p ? C::textTertiary.resolve(widget) : QColor());
     y += 8;
-    double x = 0;
+    // The badges stand in one row, 6 apart; a row wider than the card is cut off at its edge
+    // rather than wrapped.
+    std::vector<std::pair<DocumentLibraryBadge, QSizeF>> badges;
     double rowHeight = 0;
-    for (const DocumentLibraryBadge& badge : assetBadges(asset, availability)) {
+    for (DocumentLibraryBadge& badge : assetBadges(asset, availability)) {
         QSizeF size;
         if (badgeSizes) {
             auto known = badgeSizes->constFind(badge.text);
@@ -206,15 +208,20 @@ double layoutAssetPreview(QPainter* p, const WorkspaceAsset& asset, WorkspaceAss
         } else {
             size = DocumentLibraryBadgeView::size(badge);
         }
-        if (x > 0 && x + size.width() > width) {
-            x = 0;
-            y += rowHeight + 4;
-            rowHeight = 0;
-        }
-        if (p)
-            DocumentLibraryBadgeView::paint(*p, QPointF(x, y), badge, widget->palette());
-        x += size.width() + 6;
         rowHeight = std::max(rowHeight, size.height());
+        badges.emplace_back(std::move(badge), size);
+    }
+    if (p) {
+        p->save();
+        p->setClipRect(QRectF(0, y, width, rowHeight), Qt::IntersectClip);
+        double x = 0;
+        for (const auto& [badge, size] : badges) {
+            if (x >= width)
+                break;
+            DocumentLibraryBadgeView::paint(*p, QPointF(x, y + (rowHeight - size.height()) / 2), badge, widget->palette());
+            x += size.width() + 6;
+        }
+        p->restore();
     }
     return y + rowHeight;
 }
@@ -898,23 +905,16 @@ void WorkspaceAssetBrowserView::refresh()
 {
     // Storage notice, from where the store keeps files right now.
     auto* notice = static_cast<StorageNoticeBox*>(m_notice);
-    const bool unavailable = m_store.isCloudFolderUnavailable();
-    if (m_store.isUsingCloudStorage() && !unavailable) {
+    const bool cloud = m_store.isUsingCloudStorage();
+    if (cloud) {
         notice->fill = C::backgroundSecondary;
         m_noticeText->setText(tr("Assets sync through the Cloud Folder and download only when you open or back up a file. "
                                  "Keep backups for long-term protection."));
-    } else if (unavailable) {
+    } else {
         notice->fill = C::warningBackground;
         m_noticeText->setText(tr("The Cloud Folder is unavailable, so assets are stored only on this device. Keep "
                                  "originals or include them in backups if you need them elsewhere."));
-    } else {
-        notice->fill = C::warningBackground;
-        // No Cloud Folder is chosen (it is off until the author picks one): nothing is wrong, the
-        // files simply live here.
-        m_noticeText->setText(tr("Assets are stored only on this device. Keep originals or include them in backups if "
-                                 "you need them elsewhere."));
     }
-    const bool cloud = m_store.isUsingCloudStorage() && !unavailable;
     const QString noticeSymbol = cloud ? QStringLiteral("icloud.and.arrow.up") : QStringLiteral("externaldrive.badge.exclamationmark");
     if (m_noticeSymbol->symbol() != noticeSymbol) {
         auto* replacement = new SymbolView(noticeSymbol, 16, cloud ? C::accent : C::warning, m_notice);

@@ -169,7 +169,7 @@ TEST_F(WorkspaceAssetStoreTest, FailedImportsLeaveNoFileBehind)
     auto mismatch = run(store.importAsset(source(QStringLiteral("a.txt"), "original"), WorkspaceAssetScope::manuscript,
                                           std::nullopt, std::nullopt, std::nullopt, 0));
     ASSERT_FALSE(mismatch);
-    EXPECT_EQ(mismatch.error().description(), QStringLiteral("The asset could not be verified after copying it."));
+    EXPECT_EQ(mismatch.error().description(), QStringLiteral("The asset could not be verified after moving it to the Cloud Folder."));
     EXPECT_EQ(filesUnder(local()), QStringList());
 
     // The storage folder cannot be made: a file sits where the root should be.
@@ -291,7 +291,7 @@ TEST_F(WorkspaceAssetStoreTest, ReplacementKeepsTheStoredNameAndRestoresTheOldBy
     WorkspaceAssetStore::setAfterInstallHookForTesting([](const QString& installed) { put(installed, "corrupt"); });
     auto failed = run(store.replaceFile(*asset, source(QStringLiteral("new.txt"), "new text")));
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().description(), QStringLiteral("The asset could not be verified after copying it."));
+    EXPECT_EQ(failed.error().description(), QStringLiteral("The asset could not be verified after moving it to the Cloud Folder."));
     EXPECT_EQ(test::readFile(file), before);
     WorkspaceAssetStore::setAfterInstallHookForTesting({});
     EXPECT_EQ(filesUnder(local() + QStringLiteral("/Files")), QStringList{QFileInfo(file).fileName()});

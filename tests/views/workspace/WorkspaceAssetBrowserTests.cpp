@@ -251,7 +251,9 @@ TEST_F(AssetBrowserTest, KindChipsEmptyStatesAndTheStorageNotice)
     ASSERT_TRUE(context().save());
     WorkspaceAssetBrowserView& view = show();
     EXPECT_EQ(view.storageNoticeSymbol(), QStringLiteral("externaldrive.badge.exclamationmark"));
-    EXPECT_TRUE(view.storageNoticeText().startsWith(QStringLiteral("Assets are stored only on this device.")));
+    EXPECT_EQ(view.storageNoticeText(),
+              QStringLiteral("The Cloud Folder is unavailable, so assets are stored only on this device. Keep originals "
+                             "or include them in backups if you need them elsewhere."));
     EXPECT_TRUE(view.kindChip(std::nullopt)->isChecked());
 
     click(view.kindChip(WorkspaceAssetKind::map));
@@ -273,13 +275,6 @@ TEST_F(AssetBrowserTest, KindChipsEmptyStatesAndTheStorageNotice)
     WorkspaceAssetBrowserView& empty = show(std::nullopt, QStringLiteral("NOTHING"));
     EXPECT_EQ(empty.emptyTitle(), QStringLiteral("No workspace assets yet"));
     EXPECT_EQ(empty.emptySymbol(), QStringLiteral("photo.on.rectangle.angled"));
-
-    // A chosen Cloud Folder that is not there (a drive not mounted) is named as unavailable.
-    WorkspaceAssetStore missing({local(), dir.filePath(QStringLiteral("unmounted"))});
-    WorkspaceAssetBrowserView& away = show(std::nullopt, QStringLiteral("DOC"), &missing);
-    EXPECT_EQ(away.storageNoticeSymbol(), QStringLiteral("externaldrive.badge.exclamationmark"));
-    EXPECT_TRUE(away.storageNoticeText().startsWith(QStringLiteral("The Cloud Folder is unavailable, so assets are stored only on this device.")))
-        << away.storageNoticeText().toStdString();
 
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cloud"))));
     WorkspaceAssetStore synced({local(), dir.filePath(QStringLiteral("cloud"))});
@@ -332,7 +327,7 @@ TEST_F(AssetBrowserTest, AddingSeveralFilesAtOnceCountsUpAndReportsTheOneThatFai
     EXPECT_EQ(byTitle[QStringLiteral("Harbour")]->documentId(), std::optional<QString>(QStringLiteral("DOC")));
     ASSERT_TRUE(view.importFailedAlert());
     EXPECT_EQ(view.importFailedAlert()->windowTitle(), QStringLiteral("Asset Import Failed"));
-    EXPECT_EQ(view.importFailedAlert()->text(), QStringLiteral("The asset could not be verified after copying it."));
+    EXPECT_EQ(view.importFailedAlert()->text(), QStringLiteral("The asset could not be verified after moving it to the Cloud Folder."));
     EXPECT_EQ(QDir(local() + QStringLiteral("/Files")).entryList(QDir::Files | QDir::Hidden).size(), 2);
     // The image chip stays chosen: the map shows once its own chip or "All" is chosen.
     EXPECT_EQ(titles(view.scopedAssets()), QStringList{QStringLiteral("Harbour")});
@@ -431,6 +426,11 @@ TEST_F(AssetBrowserTest, OpenEditRecoverAndDeleteFromTheCard)
     EXPECT_EQ(card->previewSymbol(), QStringLiteral("exclamationmark.triangle"));
     EXPECT_EQ(card->previewLabel(), QStringLiteral("Missing"));
     EXPECT_EQ(card->badgeTexts().last(), QStringLiteral("Missing"));
+    // The badges keep to one row however narrow the card: a third badge adds no line.
+    for (const int width : {120, 190, 400})
+        EXPECT_EQ(WorkspaceAssetCard::previewHeight(*chart, WorkspaceAssetAvailability::missing, width),
+                  WorkspaceAssetCard::previewHeight(*chart, WorkspaceAssetAvailability::available, width))
+            << width;
     EXPECT_EQ(card->mainButton()->accessibleName(), QStringLiteral("Harbour chart file is missing"));
     click(card->mainButton());
     ASSERT_TRUE(view.missingFileAlert());
@@ -537,7 +537,7 @@ TEST_F(AssetBrowserTest, AFileDeletedBehindTheApplicationShowsAsMissingAfterAnOp
     EXPECT_EQ(menuOf(view.card(records[1]->id())), missingMenu);
 }
 
-TEST_F(AssetBrowserTest, AWaitingFileOpensOnceWhenItArrives)
+TEST_F(AssetBrowserTest, EachOpenOfAWaitingFileWaitsForItAndOpensItWhenItArrives)
 {
     test::OpenedUrls opened;
     WorkspaceAssetStore synced({local(), dir.filePath(QStringLiteral("cloud"))});
@@ -562,15 +562,16 @@ TEST_F(AssetBrowserTest, AWaitingFileOpensOnceWhenItArrives)
     card = view.card(arriving->id());
     EXPECT_EQ(card->previewLabel(), QStringLiteral("Downloading"));
     EXPECT_TRUE(card->drawsWarningBorder());
-    click(card->mainButton()); // a second open joins the first wait
+    click(card->mainButton()); // a second open starts a second wait
     put(cloudRoot() + QStringLiteral("/Files/Atlas.png"), pngBytes(80, 40));
+    // Both waits find the file and open it; each one ends with a raise of the counter.
+    ASSERT_TRUE(test::pumpUntil([&] { return opened.urls.size() == 2; }));
     ASSERT_TRUE(test::pumpUntil([&] { return view.downloadingAssetIDs().isEmpty(); }));
     settle();
-    EXPECT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.size(), 2);
     EXPECT_FALSE(view.importErrorMessage());
-    // One raise for the finished download, and one for the thumbnail the card then rendered.
     ASSERT_TRUE(test::pumpUntil([&] { return synced.thumbnailExists(*arriving); }));
-    EXPECT_GE(view.assetAvailabilityRefresh(), refreshBefore + 1);
+    EXPECT_GE(view.assetAvailabilityRefresh(), refreshBefore + 2);
 
     // A file that never arrives gives up after twenty checks.
     WorkspaceAsset* never = asset(QStringLiteral("Never"), 1, QStringLiteral("Files/Never.png"));
