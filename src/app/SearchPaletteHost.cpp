@@ -10,7 +10,6 @@
 #include "services/NavigationDestination.h"
 #include "services/library/DocumentManager.h"
 #include "services/search/SearchPaletteIndex.h"
-#include "services/windows/WindowScenes.h"
 #include "viewmodels/SearchPaletteState.h"
 #include "views/palette/SearchPaletteView.h"
 
@@ -65,8 +64,8 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 current = Uuid::canonical(document->id);
                 names.insert(*current, document->title);
             }
-            // The palette searches the library's whole catalog and names what it holds.
-            for (const WritingDocument& d : library.documentCatalog())
+            // The palette searches the library's recent documents, in the library's order.
+            for (const WritingDocument& d : library.recentDocuments())
                 names.insert(Uuid::canonical(d.id), d.title);
             return std::pair{current, names};
         };
@@ -87,15 +86,10 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 windowState->setSelectedEventId(id);
             postNotification(CommandNames::openTimelineWindow);
         };
-        // The tool windows are offered once they have content; the palette leaves out the rest.
-        if (WindowScenes::hasContent(WindowScenes::profiles))
-            callbacks.onNavigateToCharacters = [] { postNotification(CommandNames::openProfilesWindow); };
-        if (WindowScenes::hasContent(WindowScenes::timeline))
-            callbacks.onNavigateToTimeline = [] { postNotification(CommandNames::openTimelineWindow); };
-        if (WindowScenes::hasContent(WindowScenes::relationships))
-            callbacks.onNavigateToRelationships = [] { postNotification(CommandNames::openRelationshipsWindow); };
-        if (WindowScenes::hasContent(WindowScenes::worldbuilding))
-            callbacks.onNavigateToWorldbuilding = [] { postNotification(CommandNames::openWorldbuildingWindow); };
+        callbacks.onNavigateToCharacters = [] { postNotification(CommandNames::openProfilesWindow); };
+        callbacks.onNavigateToTimeline = [] { postNotification(CommandNames::openTimelineWindow); };
+        callbacks.onNavigateToRelationships = [] { postNotification(CommandNames::openRelationshipsWindow); };
+        callbacks.onNavigateToWorldbuilding = [] { postNotification(CommandNames::openWorldbuildingWindow); };
         callbacks.onNavigateToHome = [] { navigateToDestination(NavigationDestination::of(NavigationDestination::Kind::home)); };
         callbacks.onNavigateToRecent = [] { navigateToDestination(NavigationDestination::of(NavigationDestination::Kind::library)); };
         callbacks.onSelectChapter = [palette](const QString&) {
@@ -116,15 +110,16 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
             // The library ignores the request while it is opening a document, and for the open one.
             QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
         };
-        auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
+        auto* state = new SearchPaletteState(*index, library.recentDocuments(), current, names, std::move(callbacks));
         *palette = new SearchPaletteView(state, &window);
-        // Opened while the lists were still being read, or the library changed meanwhile.
+        // Opened while the lists were still being read, or the library changed meanwhile: the
+        // start page follows, the results stay until the text changes.
         const auto follow = [&library, state, documents] {
             auto [current, names] = documents();
-            state->setDocuments(library.documentCatalog(), current, std::move(names));
+            state->setDocuments(library.recentDocuments(), current, std::move(names));
         };
-        QObject::connect(&library, &DocumentManager::documentCatalogChanged, state, follow);
         QObject::connect(&library, &DocumentManager::recentDocumentsChanged, state, follow);
+        QObject::connect(&library, &DocumentManager::currentDocumentChanged, state, follow);
     });
     return index;
 }

@@ -1,5 +1,7 @@
 #include "viewmodels/EntityLinkPickerState.h"
 
+#include "platform/text/TextSearch.h"
+
 #include "models/story/EntityProfile.h"
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
@@ -145,8 +147,9 @@ std::vector<LinkResult> EntityLinkPickerState::filteredResults() const
             appendRows(c, rows);
     }
     if (!m_searchText.isEmpty()) {
-        // Letter case is ignored, accents are not; the text is used as typed.
-        std::erase_if(rows, [this](const LinkResult& r) { return !r.name.contains(m_searchText, Qt::CaseInsensitive); });
+        // Letter case is ignored by the user's locale, accents are not, and canonically equal
+        // spellings match; the text is used as typed.
+        std::erase_if(rows, [this](const LinkResult& r) { return !localizedCaseInsensitiveContains(r.name, m_searchText); });
     }
     std::stable_sort(rows.begin(), rows.end(), [](const LinkResult& a, const LinkResult& b) {
         const QString la = toRaw(a.category);

@@ -49,9 +49,9 @@ void SearchPaletteState::setDocuments(const std::vector<WritingDocument>& recent
                                       const std::optional<QString>& currentDocument,
                                       QHash<QString, QString> documentNameMap)
 {
+    // The start page follows; the results change only when the text does.
     m_sources = sourcesOf(recentDocuments, currentDocument, std::move(documentNameMap));
     emit documentsChanged();
-    updateFilteredItems(m_searchText);
 }
 
 void SearchPaletteState::setPresented(bool presented)
@@ -109,10 +109,6 @@ const std::function<void()>& SearchPaletteState::navigationCallback(const QStrin
 void SearchPaletteState::updateFilteredItems(const QString& text)
 {
     m_filteredItems = m_index.search(text, m_sources);
-    // A command the host cannot carry out is not offered.
-    std::erase_if(m_filteredItems, [this](const SearchItemPointer& item) {
-        return item->category() == SearchCategory::commands && !navigationCallback(item->navigationId().value_or(QString()));
-    });
     emit filteredItemsChanged();
     // Every search puts the selection back on the first result, even when it stands there.
     m_selectedIndex = -2;
@@ -181,23 +177,19 @@ bool SearchPaletteState::handleKey(Key key)
     return false;
 }
 
-void SearchPaletteState::openDocument(const QString& id, QSet<QString>& requested)
+void SearchPaletteState::openDocument(const QString& id)
 {
-    // One choice asks the host to open a document once, however many of its steps name it.
-    if (requested.contains(id))
-        return;
-    requested.insert(id);
     if (m_callbacks.onOpenDocument)
         m_callbacks.onOpenDocument(id);
 }
 
 void SearchPaletteState::selectItem(const SearchableItem& item)
 {
-    QSet<QString> requested;
-    // A profile or event of another document opens that document before its tool.
+    // A profile or event of another document opens that document before its tool. A document
+    // result that is not the open one is thus asked for twice; the host ignores the repeat.
     if (const auto documentId = item.documentId();
         documentId && (!m_sources.currentDocumentId || *m_sources.currentDocumentId != *documentId))
-        openDocument(*documentId, requested);
+        openDocument(*documentId);
 
     const QString id = item.id();
     switch (item.category()) {
@@ -215,9 +207,9 @@ void SearchPaletteState::selectItem(const SearchableItem& item)
                 const bool recent = std::any_of(m_sources.recentDocuments.begin(), m_sources.recentDocuments.end(),
                                                 [&id](const PaletteDocument& d) { return d.id == id; });
                 if (recent)
-                    openDocument(id, requested);
+                    openDocument(id);
             } else if (document->documentType() == u"manuscript") {
-                openDocument(id, requested);
+                openDocument(id);
             }
         }
         break;
@@ -269,13 +261,6 @@ std::vector<SearchPaletteState::QuickActionRow> SearchPaletteState::quickActions
         {QuickAction::worldbuilding, tr("Worldbuilding"), tr("Jump to places, lore, and setting details"),
          QStringLiteral("globe.europe.africa.fill")},
     };
-}
-
-std::vector<SearchPaletteState::QuickActionRow> SearchPaletteState::offeredQuickActions() const
-{
-    std::vector<QuickActionRow> rows = quickActions();
-    std::erase_if(rows, [this](const QuickActionRow& row) { return !quickActionCallback(row.action); });
-    return rows;
 }
 
 const std::function<void()>& SearchPaletteState::quickActionCallback(QuickAction action) const

@@ -33,7 +33,7 @@ struct SearchPaletteCallbacks {
 class SearchPaletteState : public QObject {
     Q_OBJECT
 public:
-    // The documents as the host passes them: recent (or catalog) documents in its order, the
+    // The documents as the host passes them: the recent documents in its order, the
     // open document's id and a map of document ids to titles.
     SearchPaletteState(SearchPaletteIndex& index, const std::vector<WritingDocument>& recentDocuments,
                        const std::optional<QString>& currentDocument, QHash<QString, QString> documentNameMap,
@@ -44,8 +44,8 @@ public:
     void setPresented(bool presented);
     // Runs the empty search; the view calls it when it comes on screen.
     void appeared();
-    // New documents from the host (its catalog came in or changed while the palette is shown):
-    // the current query runs again over them.
+    // New documents from the host (its recent documents changed while the palette is shown): the
+    // start page shows them; the results stay as they are until the text changes.
     void setDocuments(const std::vector<WritingDocument>& recentDocuments, const std::optional<QString>& currentDocument,
                       QHash<QString, QString> documentNameMap);
 
@@ -104,8 +104,6 @@ public:
         QString icon;
     };
     static std::vector<QuickActionRow> quickActions();
-    // The quick actions this host can carry out (a tool window without content is left out).
-    std::vector<QuickActionRow> offeredQuickActions() const;
     void runQuickAction(QuickAction action);
 
 signals:
@@ -124,7 +122,7 @@ private:
     const std::function<void()>& navigationCallback(const QString& navigationId) const;
     const std::function<void()>& quickActionCallback(QuickAction action) const;
     void setSelectedIndex(int index);
-    void openDocument(const QString& id, QSet<QString>& requested);
+    void openDocument(const QString& id);
 
     SearchPaletteIndex& m_index;
     SearchPaletteSources m_sources;

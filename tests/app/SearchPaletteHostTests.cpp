@@ -1,6 +1,6 @@
 // The palette in a window with a real library: Ctrl+K from a text editor opens it (the editor
 // keeps its text), a typed title and Return open that document, asking again while it is
-// shown opens no second palette, what it lists is the library's whole catalog, and a chosen
+// shown opens no second palette, what it lists is the library's recent documents, and a chosen
 // character stays in the window's state.
 
 #include "app/ApplicationWindow.h"
@@ -16,6 +16,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
 #include "viewmodels/SearchPaletteState.h"
 #include "views/palette/SearchPaletteView.h"
 
@@ -73,18 +74,22 @@ TEST_F(SearchPaletteHostTest, CtrlKOpensThePaletteAndATypedTitleOpensItsDocument
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<SearchPaletteView*>() == nullptr; }));
 }
 
-TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheWholeCatalog)
+TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheRecentDocumentsInTheirOrder)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
     auto& context = container->mainContext();
     context.setAutosaveInterval(0);
     DocumentManager library(libraryOptions());
     library.configure(&context);
-    // Eleven drafts: the oldest is no longer among the ten recent ones, but still in the library.
+    // Eleven drafts: the oldest is no longer among the ten recent ones, and the one opened last
+    // leads the recent list whatever the catalog's order.
+    std::vector<WritingDocument> drafts;
     for (int i = 1; i <= 11; ++i)
-        library.createDocument(QStringLiteral("Draft %1").arg(i), true);
+        drafts.push_back(library.createDocument(QStringLiteral("Draft %1").arg(i), true));
+    ASSERT_TRUE(library.openDocument(Uuid::canonical(drafts[4].id), std::nullopt));
     ASSERT_EQ(library.documentCatalog().size(), 11u);
     ASSERT_EQ(library.recentDocuments().size(), 10u);
+    ASSERT_EQ(library.recentDocuments().front().title, QStringLiteral("Draft 5"));
 
     QMainWindow window;
     window.setCentralWidget(new QTextEdit);
@@ -95,23 +100,22 @@ TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheWholeCatalog)
     auto* palette = window.findChild<SearchPaletteView*>();
     ASSERT_NE(palette, nullptr);
 
-    // The start page's "Library" section: the first three of the catalog, in its order.
+    // The start page's "Library" section: the first three recent documents, in their order.
     QStringList shown;
     for (auto* button : palette->startPage()->findChildren<QAbstractButton*>())
         if (button->text().startsWith(QStringLiteral("Draft")))
             shown << button->text();
     QStringList firstThree;
     for (std::size_t i = 0; i < 3; ++i)
-        firstThree << library.documentCatalog()[i].title;
+        firstThree << library.recentDocuments()[i].title;
     EXPECT_EQ(shown, firstThree);
 
-    // The oldest draft is found as well as its namesakes.
+    // The oldest draft, no longer recent, is not found; its recent namesakes are, in recent order.
     QTest::keyClicks(palette->searchField(), QStringLiteral("draft 1"));
     QStringList found;
     for (const auto& item : palette->state().filteredItems())
         found << item->title();
-    found.sort();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("Draft 1"), QStringLiteral("Draft 10"), QStringLiteral("Draft 11")}));
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Draft 11"), QStringLiteral("Draft 10")}));
 }
 
 TEST_F(SearchPaletteHostTest, AChosenCharacterStaysInTheWindowsStateAfterThePaletteCloses)
@@ -144,7 +148,42 @@ TEST_F(SearchPaletteHostTest, AChosenCharacterStaysInTheWindowsStateAfterThePale
             top->close();
 }
 
-TEST_F(SearchPaletteHostTest, APaletteOpenedWhileTheCatalogIsReadListsItsDocumentsOnceTheyAreIn)
+// Choosing a document that is not open asks the window for it twice (as the switch to its
+// document and as the choice itself): the window opens it once.
+TEST_F(SearchPaletteHostTest, ADocumentAskedForTwiceByOneChoiceOpensOnce)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    DocumentManager library(libraryOptions());
+    library.configure(&context);
+    const WritingDocument marsh = library.createDocument(QStringLiteral("Marsh Lights"), true);
+    library.createDocument(QStringLiteral("Ferry Crossing"), true);
+    ApplicationWindow shell(library, *container);
+    MainWindow& window = shell.window();
+    window.resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NE(library.currentDocument()->id, marsh.id);
+
+    int opened = 0;
+    QObject::connect(&library, &DocumentManager::openDocumentChanged, &window, [&opened] { ++opened; });
+    CommandCenter::shared().post(QString(CommandNames::openCommandPalette));
+    QPointer<SearchPaletteView> palette = window.findChild<SearchPaletteView*>();
+    ASSERT_TRUE(palette);
+    QTest::keyClicks(palette->searchField(), QStringLiteral("marsh"));
+    ASSERT_EQ(palette->state().filteredItems().size(), 1u);
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return library.currentDocument() && library.currentDocument()->id == marsh.id; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette.isNull(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(window.appState()->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(marsh.id)));
+    EXPECT_TRUE(library.errorMessage().isEmpty());
+}
+
+TEST_F(SearchPaletteHostTest, APaletteOpenedWhileTheCatalogIsReadFindsItsDocumentsOnceTheyAreIn)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
     auto& context = container->mainContext();
@@ -174,9 +213,12 @@ TEST_F(SearchPaletteHostTest, APaletteOpenedWhileTheCatalogIsReadListsItsDocumen
 
     library.startLoadingCatalog();
     ASSERT_TRUE(test::pumpUntil([&] { return library.isCatalogLoaded(); }));
+    // The results change only with the text: the next keystroke finds it.
+    EXPECT_TRUE(palette->state().filteredItems().empty());
+    QTest::keyClick(palette->searchField(), Qt::Key_Backspace);
     ASSERT_EQ(palette->state().filteredItems().size(), 1u);
     EXPECT_EQ(palette->state().filteredItems().front()->title(), QStringLiteral("Marsh Lights"));
-    // The start page lists it too.
+    // The start page lists it.
     palette->state().clearSearch();
     QStringList texts;
     for (auto* button : palette->startPage()->findChildren<QAbstractButton*>())

@@ -153,6 +153,9 @@ TEST_F(EntityLinkPickerStateTest, SearchMatchesNamesIgnoringCaseButNotAccents)
     state->setSearchText(QStringLiteral(" "));
     EXPECT_EQ(names(state->filteredResults()),
               (QStringList{"Lore:Annals of the Fen", "Religions:Old Ways"}));
+    // Canonically equal spellings match: a decomposed accent finds the composed name.
+    state->setSearchText(QString::fromUtf16(u"A\u0301nn"));
+    EXPECT_EQ(names(state->filteredResults()), (QStringList{QString::fromUtf16(u"Characters:\u00C1nna")}));
 }
 
 TEST_F(EntityLinkPickerStateTest, TapsToggleLinksInBothModes)

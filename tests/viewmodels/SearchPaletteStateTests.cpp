@@ -167,11 +167,11 @@ TEST_F(SearchPaletteStateTest, ChoosingEachKindCallsItsCallbackThenCloses)
     EXPECT_EQ(choose(QStringLiteral("flood")), (QStringList{"open " + otherId, "event " + event->id(), "closed"}));
     EXPECT_EQ(choose(QStringLiteral("reckoning")), (QStringList{"chapter " + chapter->id(), "closed"}));
     EXPECT_EQ(choose(QStringLiteral("quarrel")), (QStringList{"scene " + scene->id(), "closed"}));
-    // A document asks to be opened once per choice, open or not.
+    // The open document is asked for once; another one twice, as a document switch and as the choice.
     EXPECT_EQ(choose(QStringLiteral("the mire")), (QStringList{"open " + openId, "closed"}));
-    EXPECT_EQ(choose(QStringLiteral("harbour")), (QStringList{"open " + otherId, "closed"}));
+    EXPECT_EQ(choose(QStringLiteral("harbour")), (QStringList{"open " + otherId, "open " + otherId, "closed"}));
     // A book opens the document that holds its text.
-    EXPECT_EQ(choose(QStringLiteral("wetland")), (QStringList{"open " + otherId, "closed"}));
+    EXPECT_EQ(choose(QStringLiteral("wetland")), (QStringList{"open " + otherId, "open " + otherId, "closed"}));
     EXPECT_EQ(choose(QStringLiteral("libr")), (QStringList{"library", "closed"}));
     EXPECT_EQ(choose(QStringLiteral("home")), (QStringList{"home", "closed"}));
     EXPECT_EQ(choose(QStringLiteral("relat")), (QStringList{"relationships", "closed"}));
@@ -224,27 +224,43 @@ TEST_F(SearchPaletteStateTest, StartPageListsThreeDocumentsAndRunsCallbacksBefor
     EXPECT_EQ(calls, (QStringList{"worldbuilding", "closed"}));
 }
 
-// A host without the story-bible windows offers neither their commands nor their quick actions.
-TEST_F(SearchPaletteStateTest, CommandsTheHostCannotCarryOutAreNotOffered)
+// Every command whose key matches is offered, whether or not the host carries it out.
+TEST_F(SearchPaletteStateTest, CommandsAreOfferedWhateverCallbacksTheHostGives)
 {
     SearchPaletteCallbacks c;
     c.onNavigateToHome = [this] { calls << QStringLiteral("home"); };
-    c.onNavigateToRecent = [this] { calls << QStringLiteral("library"); };
     SearchPaletteState state(index, recent, openId, {}, std::move(c));
-    QStringList quick;
-    for (const auto& row : state.offeredQuickActions())
-        quick << row.title;
-    EXPECT_EQ(quick, (QStringList{"Go Home", "Open Library"}));
-    for (const QString& query : {QStringLiteral("characters"), QStringLiteral("timeline"), QStringLiteral("world")}) {
-        state.setSearchText(query);
-        for (const auto& item : state.filteredItems())
-            EXPECT_NE(item->category(), SearchCategory::commands) << query.toStdString();
-    }
-    state.setSearchText(QStringLiteral("home"));
-    const auto& items = state.filteredItems();
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const SearchItemPointer& item) {
-        return item->category() == SearchCategory::commands && item->navigationId() == QStringLiteral("home");
-    }));
+    QObject::connect(&state, &SearchPaletteState::isPresentedChanged, &state, [this](bool shown) {
+        if (!shown)
+            calls << QStringLiteral("closed");
+    });
+    state.setSearchText(QStringLiteral("i"));
+    QStringList commands;
+    for (const auto& item : state.filteredItems())
+        if (item->category() == SearchCategory::commands)
+            commands << *item->navigationId();
+    EXPECT_EQ(commands, (QStringList{"timeline", "relationships", "worldbuilding", "library"}));
+    state.setSearchText(QStringLiteral("characters"));
+    ASSERT_EQ(state.filteredItems().size(), 1u);
+    state.handleKey(Key::enter);
+    EXPECT_EQ(calls, (QStringList{"closed"}));
+}
+
+// A change of the host's documents shows on the start page; the results wait for the text.
+TEST_F(SearchPaletteStateTest, NewDocumentsFromTheHostDoNotRerunTheSearch)
+{
+    auto state = makeState();
+    state->setSearchText(QStringLiteral("salt"));
+    ASSERT_EQ(state->filteredItems().size(), 1u);
+    std::vector<WritingDocument> more = recent;
+    more.insert(more.begin(), document(QStringLiteral("Salt Flats")));
+    state->setDocuments(more, openId, {});
+    EXPECT_EQ(state->filteredItems().size(), 1u);
+    EXPECT_EQ(state->recentEntries().front().title, QStringLiteral("Salt Flats"));
+    state->setSearchText(QStringLiteral("salt r"));
+    EXPECT_EQ(state->filteredItems().size(), 1u);
+    state->setSearchText(QStringLiteral("salt"));
+    EXPECT_EQ(state->filteredItems().size(), 2u);
 }
 
 TEST_F(SearchPaletteStateTest, GroupsFollowTheDisplayOrderWithFlatPositions)

@@ -66,25 +66,23 @@ ProofingCorrectionApplicationResult ProofingCorrectionApplier::apply(const std::
     }
 
     AttributedString copy = text;
-    // Last first, so no replacement moves a range still to be replaced; corrections at one
-    // location keep their given order, each inserted before the ones after it.
+    // Last first, so no replacement moves a range still to be replaced. Corrections at one
+    // location are applied in their given order, each insertion going in before the ones made
+    // earlier; the one that replaces text there (only the last of them can) goes first, so it
+    // replaces the text it was made for and not an insertion made just before it.
     std::vector<size_t> descending = order;
     std::stable_sort(descending.begin(), descending.end(), [&](size_t a, size_t b) {
-        return corrections[a].range.location > corrections[b].range.location;
+        const TextRange& x = corrections[a].range;
+        const TextRange& y = corrections[b].range;
+        if (x.location != y.location)
+            return x.location > y.location;
+        return x.length > 0 && y.length == 0;
     });
-    for (auto it = descending.begin(); it != descending.end();) {
-        // Within one location, apply in reverse of the given order so the earlier ends up first.
-        auto groupEnd = std::find_if(it, descending.end(), [&](size_t i) {
-            return corrections[i].range.location != corrections[*it].range.location;
-        });
-        for (auto g = groupEnd; g != it;) {
-            --g;
-            const ProofingCorrection& c = corrections[*g];
-            const SharedTextAttributes attributes =
-                c.range.length >= 1 ? copy.sharedAttributes(c.range.location) : AttributedString::emptyAttributes();
-            copy.replaceCharacters(c.range, AttributedString(c.replacement, attributes));
-        }
-        it = groupEnd;
+    for (size_t index : descending) {
+        const ProofingCorrection& c = corrections[index];
+        const SharedTextAttributes attributes =
+            c.range.length >= 1 ? copy.sharedAttributes(c.range.location) : AttributedString::emptyAttributes();
+        copy.replaceCharacters(c.range, AttributedString(c.replacement, attributes));
     }
     ProofingCorrectionApplicationResult result;
     result.applied = std::move(copy);

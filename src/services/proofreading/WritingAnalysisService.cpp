@@ -170,15 +170,6 @@ WritingAnalysisService::WritingAnalysisService(SpellChecker& spellChecker, Gramm
     m_pool->setMaxThreadCount(2);
 }
 
-void WritingAnalysisService::dropAuthorsWords(WritingAnalysisResult& result) const
-{
-    const auto before = result.spellingIssues.size();
-    std::erase_if(result.spellingIssues, [this](const WritingIssue& issue) { return isAuthorsWord(issue.word); });
-    if (result.spellingIssues.size() != before)
-        result.editorScore = editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()),
-                                         result.documentStats);
-}
-
 WritingAnalysisService::~WritingAnalysisService()
 {
     if (m_cancel)
@@ -231,19 +222,16 @@ void WritingAnalysisService::publish(WritingAnalysisResult result, bool resetInd
         setCurrentIssueIndex(0);
 }
 
-// What an AI pass gives: its findings (a limited pass keeps the first ones, moved into place), an
-// empty list when newer typing overtook it, or none when it failed: then the system checker's
-// findings stand in for it (the AI check's service holds the reason, which the panel shows).
-static QCoro::Task<std::optional<std::vector<WritingIssue>>> aiPassFindings(
-    QCoro::Task<std::optional<std::vector<WritingIssue>>> check, int maxCount, qint64 offsetAdjustment,
-    std::shared_ptr<std::atomic_bool> cancel, bool limited)
+// What an AI pass gives: its findings (a limited pass keeps the first ones, moved into place), or
+// an empty list when the check failed or newer typing overtook it. A failed check is reported by
+// the AI check's own service, which the panel shows; the system checker does not stand in for it.
+static QCoro::Task<std::vector<WritingIssue>> aiPassFindings(QCoro::Task<std::optional<std::vector<WritingIssue>>> check,
+                                                             int maxCount, qint64 offsetAdjustment, bool limited)
 {
     const std::optional<std::vector<WritingIssue>> ai = co_await std::move(check);
-    if (ai)
-        co_return limited ? firstIssuesShifted(*ai, maxCount, offsetAdjustment) : *ai;
-    if (cancel->load())
+    if (!ai)
         co_return std::vector<WritingIssue>();
-    co_return std::nullopt;
+    co_return limited ? firstIssuesShifted(*ai, maxCount, offsetAdjustment) : *ai;
 }
 
 QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QString text, int maxCount,
@@ -251,9 +239,8 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QStr
                                                                             CancelFlag cancel, bool limited)
 {
     if (aiSwitch(ProofreadingPreferences::useAISpelling) && m_aiSpelling) {
-        auto findings = aiPassFindings(m_aiSpelling(text), maxCount, offsetAdjustment, cancel, limited);
-        if (auto ai = co_await std::move(findings))
-            co_return std::move(*ai);
+        auto findings = aiPassFindings(m_aiSpelling(text), maxCount, offsetAdjustment, limited);
+        co_return co_await std::move(findings);
     }
     const SpellChecker* checker = &m_spellChecker;
     auto work = QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, cancel] {
@@ -267,9 +254,8 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
                                                                            CancelFlag cancel, bool limited)
 {
     if (aiSwitch(ProofreadingPreferences::useAIGrammar) && m_aiGrammar) {
-        auto findings = aiPassFindings(m_aiGrammar(text), maxCount, offsetAdjustment, cancel, limited);
-        if (auto ai = co_await std::move(findings))
-            co_return std::move(*ai);
+        auto findings = aiPassFindings(m_aiGrammar(text), maxCount, offsetAdjustment, limited);
+        co_return co_await std::move(findings);
     }
     const GrammarChecker* checker = &m_grammarChecker;
     const QString language = m_spellChecker.language();
@@ -335,8 +321,6 @@ QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
 
     if (m_generation == generation) {
         setProgress(0.9);
-        // A word learned while the passes ran is no finding any more.
-        dropAuthorsWords(result);
         publish(result, true);
         if (result.isPartialAnalysis) {
             continueAnalysis(text, plan.checkedLength, result.spellingIssues, result.grammarIssues, plan.stats,
@@ -406,8 +390,6 @@ QCoro::Task<void> WritingAnalysisService::continueAnalysis(QString fullText, int
             editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()), stats);
         result.analyzedAt = QDateTime::currentDateTimeUtc();
         result.isPartialAnalysis = false;
-        // The first stage's issues were found before any word the author learned since.
-        dropAuthorsWords(result);
         publish(std::move(result), false);
     }
     // A continuation overtaken by a newer analysis leaves that analysis's state alone.
@@ -583,20 +565,16 @@ WritingStatistics WritingAnalysisService::calculateStatistics(const QString& tex
     }
     stats.sentenceCount = std::max<qint64>(sentences, 1);
 
-    // Every line with text is a paragraph, as the editor and the document's info count them: the
-    // editor ends each paragraph with one line feed, so counting only pieces between blank lines
-    // would make a whole manuscript one paragraph.
+    // Paragraphs are the pieces between blank lines ("\n\n"); one line feed stays inside a paragraph.
     qint64 paragraphs = 0;
-    bool lineHasText = false;
-    for (const QChar c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
-            paragraphs += lineHasText ? 1 : 0;
-            lineHasText = false;
-        } else if (!c.isSpace()) {
-            lineHasText = true;
-        }
+    for (qsizetype start = 0; start <= length;) {
+        qsizetype end = text.indexOf(QStringLiteral("\n\n"), start);
+        if (end < 0)
+            end = length;
+        if (hasContentBesidesSpacesAndTabs(QStringView(text).mid(start, end - start)))
+            ++paragraphs;
+        start = end + 2;
     }
-    paragraphs += lineHasText ? 1 : 0;
     stats.paragraphCount = std::max<qint64>(paragraphs, 1);
 
     if (words == 0) {

@@ -127,9 +127,6 @@ private:
     void setContinuing(bool continuing);
     void setCurrentIssueIndex(int index);
     void publish(WritingAnalysisResult result, bool resetIndex);
-    // Takes out the spelling issues whose words the author accepted while the passes ran. A
-    // word accepted later leaves the published result as it is, until the next analysis.
-    void dropAuthorsWords(WritingAnalysisResult& result) const;
     bool aiSwitch(const Preference<bool>& preference) const;
 
     SpellChecker& m_spellChecker;

@@ -47,9 +47,17 @@ constexpr CommandRow commandTable[] = {
     {"Library", QT_TRANSLATE_NOOP("mirefell::SearchPaletteIndex", "Library"), "clock.fill", "library"},
 };
 
+// The compared form of a text: lower-cased, in one spelling for canonically equal texts (composed
+// again after lowering, which may leave a letter decomposed), so "é" typed either way finds "é"
+// stored either way. Accents stay: "cafe" does not find "café".
+QString folded(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toLower().normalized(QString::NormalizationForm_C);
+}
+
 std::optional<QString> lowered(const std::optional<QString>& text)
 {
-    return text ? std::optional<QString>(text->toLower()) : std::nullopt;
+    return text ? std::optional<QString>(folded(*text)) : std::nullopt;
 }
 
 } // namespace
@@ -162,8 +170,8 @@ void SearchPaletteIndex::reload(int kinds)
             for (const EntityProfile* p : *records) {
                 QStringList aliases = p->aliases();
                 for (QString& alias : aliases)
-                    alias = alias.toLower();
-                m_profiles.push_back({p->id(), p->name(), displayName(p->type()), p->documentId(), p->name().toLower(),
+                    alias = folded(alias);
+                m_profiles.push_back({p->id(), p->name(), displayName(p->type()), p->documentId(), folded(p->name()),
                                       std::move(aliases)});
             }
         } else {
@@ -175,7 +183,7 @@ void SearchPaletteIndex::reload(int kinds)
             m_events.clear();
             m_events.reserve(records->size());
             for (const TimelineEvent* e : *records)
-                m_events.push_back({e->id(), e->title(), e->storyDate(), e->documentId(), e->title().toLower(),
+                m_events.push_back({e->id(), e->title(), e->storyDate(), e->documentId(), folded(e->title()),
                                     lowered(e->eventDescription())});
         } else {
             failed(events, records.error());
@@ -188,7 +196,7 @@ void SearchPaletteIndex::reload(int kinds)
             for (const Chapter* c : *records) {
                 const ManuscriptPart* part = c->part();
                 m_chapters.push_back({c->id(), c->title(), part ? std::optional<QString>(part->title()) : std::nullopt,
-                                      c->number(), c->title().toLower()});
+                                      c->number(), folded(c->title())});
             }
         } else {
             failed(chapters, records.error());
@@ -203,7 +211,7 @@ void SearchPaletteIndex::reload(int kinds)
                 const QString label = displayName(s->type());
                 m_scenes.push_back({s->id(), s->summary(),
                                     chapter ? std::optional<QString>(chapter->title()) : std::nullopt, label,
-                                    lowered(s->summary()), label.toLower()});
+                                    lowered(s->summary()), folded(label)});
             }
         } else {
             failed(scenes, records.error());
@@ -216,7 +224,7 @@ void SearchPaletteIndex::reload(int kinds)
             for (const Manuscript* m : *records) {
                 const QString status = displayName(rawOr(m->statusRaw(), ManuscriptStatus::drafting));
                 const QString documentId = m->documentId() ? Uuid::normalized(*m->documentId()) : QString();
-                m_books.push_back({m->title(), status, documentId, m->title().toLower()});
+                m_books.push_back({m->title(), status, documentId, folded(m->title())});
             }
         } else {
             failed(books, records.error());
@@ -231,7 +239,7 @@ std::vector<SearchItemPointer> SearchPaletteIndex::search(const QString& query, 
         return results;
     refresh();
     // Spaces typed before or after the words belong to the needle.
-    const QString needle = query.toLower();
+    const QString needle = folded(query);
     const auto matches = [&needle](const QString& lowerText) { return lowerText.contains(needle); };
 
     QSet<QString> known;
@@ -257,7 +265,7 @@ std::vector<SearchItemPointer> SearchPaletteIndex::search(const QString& query, 
     for (const PaletteDocument& d : sources.recentDocuments) {
         if (taken == perSourceLimit)
             break;
-        if (!matches(d.title.toLower()) || documentResults.contains(d.id))
+        if (!matches(folded(d.title)) || documentResults.contains(d.id))
             continue;
         results.push_back(std::make_shared<DocumentSearchItem>(d.title, tr("Document"), d.id, QStringLiteral("writingdoc")));
         documentResults.insert(d.id);

@@ -9,6 +9,7 @@
 #include "views/palette/PaletteChips.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -126,7 +127,7 @@ EntityLinkPickerSheet::EntityLinkPickerSheet(store::ModelContext& context, std::
         rebuildRows();
         emit selectedLinksChanged(links);
     });
-    connect(&context, &store::ModelContext::didSave, this, &EntityLinkPickerSheet::rebuildRows);
+    connect(&context, &store::ModelContext::didSave, this, &EntityLinkPickerSheet::followRecords);
     rebuildChips();
     rebuildRows();
 }
@@ -163,12 +164,30 @@ void EntityLinkPickerSheet::rebuildRows()
         }
         delete item;
     }
-    for (const LinkResult& result : m_state->filteredResults()) {
+    m_shown = m_state->filteredResults();
+    for (const LinkResult& result : m_shown) {
         auto* row = new LinkResultRow(result, m_state->isSelected(result));
         connect(row, &QAbstractButton::clicked, this, [this, result] { m_state->toggleSelection(result); });
         m_listLayout->addWidget(row);
     }
     m_listLayout->addStretch(1);
+}
+
+void EntityLinkPickerSheet::followRecords()
+{
+    const auto same = [](const LinkResult& a, const LinkResult& b) {
+        return a.id == b.id && a.name == b.name && a.category == b.category && a.icon == b.icon && a.color == b.color;
+    };
+    const std::vector<LinkResult> now = m_state->filteredResults();
+    if (!std::equal(now.begin(), now.end(), m_shown.begin(), m_shown.end(), same))
+        rebuildRows();
+}
+
+bool EntityLinkPickerSheet::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        followRecords();
+    return QDialog::event(event);
 }
 
 std::vector<LinkResultRow*> EntityLinkPickerSheet::rows() const

@@ -34,9 +34,15 @@ public:
 signals:
     void selectedLinksChanged(const std::vector<mirefell::SelectedLink>& links);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void rebuildChips();
     void rebuildRows();
+    // Rebuilds the rows when the store's records give other ones than those shown (records
+    // changed elsewhere and not saved yet show up when the author comes back to the sheet).
+    void followRecords();
 
     EntityLinkPickerState* m_state;
     QLineEdit* m_field = nullptr;
@@ -45,6 +51,7 @@ private:
     std::vector<CategoryFilterChip*> m_chips;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
+    std::vector<LinkResult> m_shown; // the rows on screen
 };
 
 } // namespace mirefell

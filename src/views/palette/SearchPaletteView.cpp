@@ -12,8 +12,6 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QGraphicsOpacityEffect>
-#include <QVariantAnimation>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -86,7 +84,6 @@ public:
         : QWidget(parent), m_title(title), m_count(QString::number(count))
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(title);
     }
     void setCount(int count)
     {
@@ -135,9 +132,7 @@ public:
     ShortcutButton(const QString& title, const QString& subtitle, const QString& icon, QWidget* parent = nullptr)
         : QAbstractButton(parent), m_subtitle(subtitle), m_icon(icon)
     {
-        setText(title);
-        setAccessibleName(title);
-        setAccessibleDescription(subtitle);
+        setText(title); // what assistive technologies read
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -258,33 +253,11 @@ SearchPaletteView::SearchPaletteView(SearchPaletteState* state, QWidget* host) :
             dismiss();
     });
 
-    m_fade = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(m_fade);
-    m_transition = new QVariantAnimation(this);
-    m_transition->setDuration(transitionMilliseconds);
-    m_transition->setEasingCurve(QEasingCurve::InOutQuad);
-    m_transition->setStartValue(0.0);
-    m_transition->setEndValue(1.0);
-    connect(m_transition, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setTransitionProgress(value.toDouble()); });
-    connect(m_transition, &QVariantAnimation::finished, this, [this] {
-        if (m_closing) {
-            hide();
-            deleteLater();
-        } else {
-            // Fully shown: the card draws directly again.
-            m_fade = nullptr;
-            setGraphicsEffect(nullptr);
-        }
-    });
-    setTransitionProgress(0);
-
     host->installEventFilter(this);
     setGeometry(host->rect());
     setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
-    m_transition->start();
     m_state->appeared();
     // The field takes the keyboard at once, so nothing typed reaches the window behind.
     m_field->setFocus(Qt::PopupFocusReason);
@@ -407,7 +380,7 @@ QWidget* SearchPaletteView::buildStartPage()
         section(tr("Library"), buttons);
     }
     std::vector<QWidget*> actions;
-    for (const auto& row : m_state->offeredQuickActions()) {
+    for (const auto& row : m_state->quickActions()) {
         const auto action = row.action;
         actions.push_back(searchShortcutButton(row.title, row.subtitle, row.icon, [this, action] { m_state->runQuickAction(action); }));
     }
@@ -486,6 +459,7 @@ void SearchPaletteView::rebuildResults()
                     section->dividers.push_back(divider);
                 }
                 auto* row = new SearchResultRow(entry.item, selected, {});
+                row->setContainerRadius(AppTheme::Radius::md); // the panel's corners clip the rows
                 connect(row, &QAbstractButton::clicked, this, [this, row] {
                     const SearchItemPointer item = row->itemPointer(); // kept alive through the choice
                     m_state->selectItem(*item);
@@ -553,19 +527,8 @@ QWidget* SearchPaletteView::noResultsPage() const
 
 void SearchPaletteView::layoutCard()
 {
-    const QSize full = cardSize(this->size());
-    const double scale = transitionStartScale + (1.0 - transitionStartScale) * m_progress;
-    const QSize size(qRound(full.width() * scale), qRound(full.height() * scale));
+    const QSize size = cardSize(this->size());
     m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
-}
-
-void SearchPaletteView::setTransitionProgress(double progress)
-{
-    m_progress = std::clamp(progress, 0.0, 1.0);
-    if (m_fade)
-        m_fade->setOpacity(m_progress);
-    layoutCard();
-    update();
 }
 
 void SearchPaletteView::resizeEvent(QResizeEvent*)
@@ -640,24 +603,11 @@ void SearchPaletteView::dismiss()
     if (m_closing)
         return;
     m_closing = true;
-    // The keyboard and the pointer go back to the window at once; the palette only fades away.
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The keyboard goes back to the window it came from.
     if (m_previousFocus && m_previousFocus->isVisible())
         m_previousFocus->setFocus(Qt::PopupFocusReason);
-    if (!isVisible() || !m_transition) {
-        hide();
-        deleteLater();
-        return;
-    }
-    if (!m_fade) {
-        m_fade = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_fade);
-    }
-    m_transition->stop();
-    m_transition->setStartValue(m_progress);
-    m_transition->setEndValue(0.0);
-    m_transition->setDuration(int(transitionMilliseconds * m_progress));
-    m_transition->start();
+    hide();
+    deleteLater();
 }
 
 } // namespace mirefell

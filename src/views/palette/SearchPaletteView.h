@@ -11,8 +11,6 @@ class QAbstractButton;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
-class QGraphicsOpacityEffect;
-class QVariantAnimation;
 
 namespace mirefell {
 
@@ -45,11 +43,6 @@ public:
 
     // The card's size in a window of the given size.
     static QSize cardSize(const QSize& window);
-    // The palette comes and goes scaling from 95 % about its centre while it fades, in 0.15 s.
-    static constexpr int transitionMilliseconds = 150;
-    static constexpr double transitionStartScale = 0.95;
-    // 0 when hidden, 1 when fully shown; runs up as it enters and down as it leaves.
-    double transitionProgress() const { return m_progress; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,10 +80,6 @@ private:
     std::vector<std::unique_ptr<Section>> m_sections;
     QWidget* m_resultsContent = nullptr;
     bool m_closing = false;
-    void setTransitionProgress(double progress);
-    double m_progress = 0;
-    QVariantAnimation* m_transition = nullptr;
-    QGraphicsOpacityEffect* m_fade = nullptr;
 };
 
 } // namespace mirefell

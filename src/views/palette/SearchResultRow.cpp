@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -33,10 +34,16 @@ SearchResultRow::SearchResultRow(std::shared_ptr<const SearchableItem> item, boo
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Assistive technologies read the row by its texts.
     setText(m_item->title());
-    setAccessibleName(m_item->title());
-    setAccessibleDescription(m_item->subtitle());
     if (onSelect)
         connect(this, &QAbstractButton::clicked, this, [onSelect] { onSelect(); });
+}
+
+void SearchResultRow::setContainerRadius(double radius)
+{
+    if (radius == m_containerRadius)
+        return;
+    m_containerRadius = radius;
+    update();
 }
 
 void SearchResultRow::setItem(std::shared_ptr<const SearchableItem> item, bool isSelected)
@@ -44,8 +51,6 @@ void SearchResultRow::setItem(std::shared_ptr<const SearchableItem> item, bool i
     m_item = std::move(item);
     m_isSelected = isSelected;
     setText(m_item->title());
-    setAccessibleName(m_item->title());
-    setAccessibleDescription(m_item->subtitle());
     update();
 }
 
@@ -75,8 +80,18 @@ void SearchResultRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    if (m_isSelected)
-        painter.fillRect(bounds, C::backgroundTertiary.resolve(this));
+    if (m_isSelected) {
+        if (m_containerRadius > 0 && parentWidget()) {
+            QPainterPath panel;
+            panel.addRoundedRect(QRectF(QPointF(mapFromParent(QPoint(0, 0))), QSizeF(parentWidget()->size())),
+                                 m_containerRadius, m_containerRadius);
+            QPainterPath row;
+            row.addRect(bounds);
+            painter.fillPath(panel.intersected(row), C::backgroundTertiary.resolve(this));
+        } else {
+            painter.fillRect(bounds, C::backgroundTertiary.resolve(this));
+        }
+    }
 
     const double iconX = horizontalPadding + (iconSlot - symbolSize) / 2;
     SymbolIcon::paint(painter, QRectF(iconX, bounds.center().y() - symbolSize / 2, symbolSize, symbolSize), m_item->icon(),

@@ -25,6 +25,10 @@ public:
     void setItem(std::shared_ptr<const SearchableItem> item, bool isSelected);
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
+    // The corner radius of the panel the row sits in: the selected background is clipped to the
+    // panel's rounded corners, so a first or last row does not square them off. 0 clips nothing.
+    void setContainerRadius(double radius);
+    double containerRadius() const { return m_containerRadius; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,6 +39,7 @@ protected:
 private:
     std::shared_ptr<const SearchableItem> m_item;
     bool m_isSelected;
+    double m_containerRadius = 0;
 };
 
 // A key's caption in a small rounded chip, as in "Press ↑↓ to navigate".

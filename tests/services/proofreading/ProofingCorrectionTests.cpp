@@ -43,6 +43,34 @@ TEST(ProofingCorrectionApplier, AppliesTheWholeBatchInAnyOrderKeepingAttributes)
     EXPECT_EQ(ProofingCorrectionApplier::apply({}, text).applied->string(), text.string());
 }
 
+// At one location the corrections go in their given order, each insertion before the ones
+// already made; a replacement there replaces the text it names, never an insertion just made.
+TEST(ProofingCorrectionApplier, CorrectionsAtOneLocationFollowTheirGivenOrder)
+{
+    const AttributedString text(QStringLiteral("abc def"));
+    struct Case {
+        const char* name;
+        std::vector<ProofingCorrection> batch;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"two insertions", {{TextRange{4, 0}, "", "X"}, {TextRange{4, 0}, "", "Y"}}, "abc YXdef"},
+        {"three insertions", {{TextRange{0, 0}, "", "1"}, {TextRange{0, 0}, "", "2"}, {TextRange{0, 0}, "", "3"}},
+         "321abc def"},
+        {"insertion then replacement", {{TextRange{4, 0}, "", "X"}, {TextRange{4, 3}, "def", "Z"}}, "abc XZ"},
+        {"insertions then replacement",
+         {{TextRange{0, 0}, "", "X"}, {TextRange{0, 0}, "", "Y"}, {TextRange{0, 3}, "abc", "Z"}},
+         "YXZ def"},
+        {"given out of location order", {{TextRange{7, 0}, "", "!"}, {TextRange{4, 0}, "", "X"}, {TextRange{4, 3}, "def", "Z"}},
+         "abc XZ!"},
+    };
+    for (const Case& c : cases) {
+        const auto result = ProofingCorrectionApplier::apply(c.batch, text);
+        ASSERT_FALSE(result.isStale()) << c.name;
+        EXPECT_EQ(result.applied->string(), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
 TEST(ProofingCorrectionApplier, StaleBatchesChangeNothing)
 {
     const AttributedString text(QString::fromUtf16(u"Hello world and more text\U0001F600 end"));

@@ -78,8 +78,9 @@ TEST(WritingStatistics, CountsWordsSentencesParagraphsAndReadability)
     const Case cases[] = {
         {u"no terminator at all", 1, 1},
         {u"one\n\n\n\ntwo", 1, 2},
-        {u"One.\nTwo.\nThree.\nFour.", 4, 4}, // the editor's paragraphs: one line feed each
-        {u"one\r\ntwo\u2029three\n \t\n", 1, 3},
+        {u"One.\nTwo.\nThree.\nFour.", 4, 1}, // one line feed stays inside a paragraph
+        {u"one\r\ntwo\u2029three\n \t\n", 1, 1},
+        {u"one\n\n \t\n\ntwo\n\n\nthree", 1, 3}, // a blank piece between is no paragraph
         {u"Hi.\n", 2, 1},
         {u"Wait! What? Yes.  \t", 3, 1},
     };
@@ -314,6 +315,45 @@ TEST(WritingAnalysisService, CapsSystemIssuesButNotTheAICheck)
     EXPECT_EQ(QCoro::waitFor(service.analyze(text)).spellingIssues.size(), 500u); // switch still off
     f.settings->setValue(QStringLiteral("AISettings.useAISpelling"), true);
     EXPECT_EQ(QCoro::waitFor(service.analyze(text)).spellingIssues.size(), 700u);
+}
+
+// With the AI switches on, each pass's list is what the AI check answered: a learned word it
+// names stays, and a failed check gives no findings instead of the system checker's.
+TEST(WritingAnalysisService, TakesTheAIChecksAnswerAsItStands)
+{
+    Fixture f;
+    ScriptedGrammarChecker rules;
+    rules.findings.push_back({TextRange{0, 18}, {{TextRange{4, 7}, QStringLiteral("Doubled word"), std::nullopt}}});
+    WritingAnalysisService service(f.spelling, rules, *f.settings);
+    f.settings->setValue(QStringLiteral("AISettings.useAISpelling"), true);
+    f.settings->setValue(QStringLiteral("AISettings.useAIGrammar"), true);
+    const QString text = QStringLiteral("The qwzx qwzx sat.");
+    service.learnWord(QStringLiteral("qwzx"));
+
+    bool fail = false;
+    const auto check = [&fail](WritingIssue::IssueType type) {
+        return [&fail, type](QString) -> QCoro::Task<std::optional<std::vector<WritingIssue>>> {
+            if (fail)
+                co_return std::nullopt;
+            co_return std::vector<WritingIssue>{WritingIssue(type, WritingIssue::Range{4, 4}, QStringLiteral("qwzx"))};
+        };
+    };
+    service.setAISpellingCheck(check(WritingIssue::IssueType::spelling));
+    service.setAIGrammarCheck(check(WritingIssue::IssueType::grammar));
+    const auto answered = QCoro::waitFor(service.analyze(text));
+    ASSERT_EQ(answered.spellingIssues.size(), 1u);
+    EXPECT_EQ(answered.spellingIssues[0].word, QStringLiteral("qwzx"));
+    ASSERT_EQ(answered.grammarIssues.size(), 1u);
+    EXPECT_EQ(answered.grammarIssues[0].range.location, 4);
+    EXPECT_EQ(answered.editorScore, WritingAnalysisService::editorScore(1, 1, answered.documentStats));
+
+    service.unlearnWord(QStringLiteral("qwzx"));
+    fail = true;
+    const auto failed = QCoro::waitFor(service.analyze(text));
+    EXPECT_TRUE(failed.spellingIssues.empty());
+    EXPECT_TRUE(failed.grammarIssues.empty());
+    EXPECT_FALSE(failed.isPartialAnalysis);
+    EXPECT_EQ(service.analysisProgress(), 1.0);
 }
 
 TEST(WritingAnalysisService, KeepsOnlyGrammarDetailsOnWholeWords)

@@ -78,6 +78,7 @@ TEST_F(SearchPaletteIndexTest, QueriesFindEachKindWithItsTexts)
     profile(QStringLiteral("Annika"), strangerDoc);          // a book neither open nor recent
     profile(QStringLiteral("Annwyn"), std::nullopt);         // a series bible's
     profile(QStringLiteral("Café Noir"), std::nullopt, EntityType::item);
+    profile(QString::fromUtf16(u"Rene\u0301e Vale"), std::nullopt); // stored decomposed
     auto* flood = context.create<TimelineEvent>();
     flood->title = QStringLiteral("The flood");
     flood->eventDescription = QStringLiteral("The ferry sinks in the storm");
@@ -111,6 +112,10 @@ TEST_F(SearchPaletteIndexTest, QueriesFindEachKindWithItsTexts)
         // No folding of accents.
         {"cafe", {}},
         {"café", {"Characters:Café Noir|Item|-"}},
+        // Canonically equal spellings match, composed or decomposed on either side.
+        {"cafe\xcc\x81", {"Characters:Café Noir|Item|-"}},
+        {"ren\xc3\xa9" "e", {"Characters:Rene\xcc\x81" "e Vale|Character|-"}},
+        {"rene", {}},
         // An event by a word of its description, without a date.
         {"ferry ", {"Timeline:The flood|No date|The Mire"}},
         {"storm", {"Timeline:The flood|No date|The Mire", "Chapters:Storm Warning|Part One \u2022 Chapter 3|-",

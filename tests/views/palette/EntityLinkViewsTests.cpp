@@ -172,7 +172,7 @@ TEST_F(EntityLinkPickerSheetTest, TypingFiltersAndClicksToggleLinksAtOnce)
     EXPECT_EQ(sheet.selectedLinks().size(), 1u);
 }
 
-TEST_F(EntityLinkPickerSheetTest, RecordsSavedElsewhereShowWhileOpen)
+TEST_F(EntityLinkPickerSheetTest, RecordsChangedElsewhereShowWhileOpen)
 {
     context.setAutosaveInterval(0);
     EntityLinkPickerSheet sheet(context, {}, {std::nullopt, QSet<LinkableCategory>{LinkableCategory::items}, false},
@@ -183,6 +183,14 @@ TEST_F(EntityLinkPickerSheetTest, RecordsSavedElsewhereShowWhileOpen)
     ASSERT_TRUE(context.save());
     QApplication::processEvents();
     EXPECT_EQ(rowNames(sheet), (QStringList{"Lantern"}));
+
+    // A record added and another renamed elsewhere, not saved yet, show when the author comes back.
+    context.create<EntityProfile>(EntityType::item, QStringLiteral("Oar"));
+    context.fetch<EntityProfile>().value()[0]->name = QStringLiteral("Storm Lantern");
+    ASSERT_TRUE(context.hasChanges());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&sheet, &activate);
+    EXPECT_EQ(rowNames(sheet), (QStringList{"Oar", "Storm Lantern"}));
 }
 
 // The sheet and a list of chips in both appearances; with MIREFELL_SHOTS_DIR set, the shots

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QTextEdit>
@@ -71,8 +70,6 @@ protected:
                 calls << QStringLiteral("closed");
         });
         QPointer<SearchPaletteView> view = new SearchPaletteView(state, &window);
-        // Shown in full once its entrance has run.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view && view->transitionProgress() == 1.0; }, 2000));
         QApplication::processEvents();
         return view;
     }
@@ -102,33 +99,22 @@ protected:
 
 using namespace search_palette_view_tests;
 
-// The palette enters scaling from 95 % about the window's centre while it fades in, and leaves
-// the same way (the keyboard goes back at once) before it is removed.
-TEST_F(SearchPaletteViewTest, ItScalesAndFadesInAndOut)
+// The card is simply there, full size and centred, with the keyboard in its field; Escape takes
+// it away at once and gives the keyboard back.
+TEST_F(SearchPaletteViewTest, ItAppearsAndLeavesWithoutATransition)
 {
     auto* state = new SearchPaletteState(index, {}, std::nullopt, {}, {});
     QPointer<SearchPaletteView> view = new SearchPaletteView(state, &window);
     const QSize full = SearchPaletteView::cardSize(window.size());
-    EXPECT_EQ(view->transitionProgress(), 0.0);
-    EXPECT_EQ(view->card()->size(), QSize(qRound(full.width() * 0.95), qRound(full.height() * 0.95)));
-    EXPECT_EQ(view->card()->geometry().center(), QRect(QPoint(), window.size()).center());
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
-    ASSERT_TRUE(fade);
-    EXPECT_EQ(fade->opacity(), 0.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->transitionProgress() > 0.0 && view->transitionProgress() < 1.0; }, 1000));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->transitionProgress() == 1.0; }, 2000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->card()->size(), full);
-    EXPECT_FALSE(view->graphicsEffect()); // drawn directly once shown
+    EXPECT_EQ(view->card()->geometry().center(), QRect(QPoint(), window.size()).center());
+    EXPECT_FALSE(view->graphicsEffect());
+    EXPECT_TRUE(view->searchField()->hasFocus());
 
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
     EXPECT_TRUE(editor->hasFocus());
-    ASSERT_TRUE(view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view || view->transitionProgress() < 1.0; }, 1000));
-    ASSERT_TRUE(view);
-    EXPECT_LT(view->card()->width(), full.width());
+    EXPECT_TRUE(!view || !view->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 2000));
 }
 
@@ -185,7 +171,9 @@ TEST_F(SearchPaletteViewTest, StartPageShowsThreeRecentDocumentsAndItsButtonsCal
     auto bare = open();
     EXPECT_FALSE(labels(bare->startPage()).contains(QStringLiteral("Library")));
     EXPECT_TRUE(labels(bare->startPage()).contains(QStringLiteral("Jump Back In")));
-    EXPECT_EQ(buttons(bare->startPage()).size(), 1u) << "only the actions the host carries out";
+    // All six quick actions, whichever callbacks the host gives.
+    ASSERT_EQ(buttons(bare->startPage()).size(), 6u);
+    EXPECT_EQ(buttons(bare->startPage())[5]->text(), QStringLiteral("Worldbuilding"));
     QTest::mouseClick(buttons(bare->startPage())[0], Qt::LeftButton); // "Go Home"
     EXPECT_EQ(calls, (QStringList{"home", "closed"}));
     EXPECT_TRUE(closedAndFocusReturned(bare));
@@ -197,7 +185,7 @@ TEST_F(SearchPaletteViewTest, StartPageShowsThreeRecentDocumentsAndItsButtonsCal
     auto view = open(recent);
     EXPECT_TRUE(labels(view->startPage()).contains(QStringLiteral("Library")));
     const auto list = buttons(view->startPage());
-    ASSERT_EQ(list.size(), 4u);
+    ASSERT_EQ(list.size(), 9u);
     EXPECT_EQ(list[0]->text(), QStringLiteral("One"));
     EXPECT_EQ(list[2]->text(), QStringLiteral("Three"));
     EXPECT_EQ(list[3]->text(), QStringLiteral("Go Home"));
