@@ -574,8 +574,15 @@ QStringList SpellChecker::spellingGuesses(const QString& word) const
 
 void SpellChecker::sortWords(QStringList& words)
 {
-    // UTF-16 order differs from scalar order only for surrogates against U+E000..U+FFFF.
-    std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) {
+    // By the scalar values of each word's composed form, so canonically equal spellings sort
+    // alike. UTF-16 order differs from scalar order only for surrogates against U+E000..U+FFFF.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(words.size()));
+    for (const QString& word : words)
+        keyed.emplace_back(word.normalized(QString::NormalizationForm_C), word);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) {
+        const QString& a = left.first;
+        const QString& b = right.first;
         const int n = int(std::min(a.size(), b.size()));
         for (int i = 0; i < n; ++i) {
             const char16_t x = a.at(i).unicode();
@@ -590,6 +597,8 @@ void SpellChecker::sortWords(QStringList& words)
         }
         return a.size() < b.size();
     });
+    for (qsizetype i = 0; i < words.size(); ++i)
+        words[i] = keyed[size_t(i)].second;
 }
 
 namespace {

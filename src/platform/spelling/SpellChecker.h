@@ -115,8 +115,9 @@ public:
     // A tag no other document of this process uses (never 0).
     static int uniqueSpellDocumentTag();
 
-    // Puts `words` in the order the learned-words list is kept: by Unicode scalar values,
-    // so every capital ASCII letter sorts before every small one.
+    // Puts `words` in the order the learned-words list is kept: by the Unicode scalar values of
+    // each word's canonical (composed) form, so every capital ASCII letter sorts before every
+    // small one and canonically equal spellings sort alike.
     static void sortWords(QStringList& words);
 
 signals:

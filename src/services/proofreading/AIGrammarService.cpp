@@ -191,12 +191,6 @@ void AICheckRun::cancel()
         m_backend->invalidate();
 }
 
-void AICheckRun::checkpoint() const
-{
-    if (m_cancelled)
-        throw Cancelled{};
-}
-
 void AICheckRun::open(ai::AIServiceManager& manager, const AIProofingSettings& choice)
 {
     QString endpoint;
@@ -209,19 +203,11 @@ void AICheckRun::open(ai::AIServiceManager& manager, const AIProofingSettings& c
 
 QCoro::Task<ai::AIChatResponse> AICheckRun::chat(ai::AIChatRequest request)
 {
-    checkpoint();
-    // The client stays alive while its request runs, even when the run ends meanwhile.
+    // The client stays alive while its request runs, even when the run ends meanwhile. A
+    // cancelled run's connection refuses and aborts its requests: they end with the cancellation
+    // error, which fails the check like any other.
     std::shared_ptr<ai::AIServiceProtocol> client = m_backend->service();
-    try {
-        ai::AIChatResponse response = co_await client->chat(std::move(request));
-        checkpoint();
-        co_return response;
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        checkpoint(); // an aborted request is the cancellation, not a failure
-        throw;
-    }
+    co_return co_await client->chat(std::move(request));
 }
 
 QCoro::Task<std::vector<AIGrammarService::TextChunk>> AICheckRun::chunksOf(QString text)
@@ -302,12 +288,10 @@ QCoro::Task<std::optional<std::vector<WritingIssue>>> AIProofingCheck::attempt(Q
     std::exception_ptr failure;
     try {
         co_return co_await analyze(std::move(text), run);
-    } catch (const AICheckRun::Cancelled&) {
-        co_return std::vector<WritingIssue>();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || run->isCancelled())
+    if (!self)
         co_return std::vector<WritingIssue>();
     setErrorMessage(ai::describeFailure(failure));
     co_return std::nullopt;
@@ -337,14 +321,13 @@ QCoro::Task<std::vector<WritingIssue>> AIGrammarService::analyze(QString text, s
     const std::vector<TextChunk> chunks = co_await AICheckRun::chunksOf(text);
     std::vector<WritingIssue> issues;
     for (const TextChunk& chunk : chunks) {
-        run->checkpoint();
         const std::vector<GrammarSentence> sentences = makeGrammarSentences(chunk.text, chunk.originalOffset);
         std::vector<ai::ChatMessageData> messages{ai::ChatMessageData(MessageRole::system, systemPrompt()),
                                                   ai::ChatMessageData(MessageRole::user, userMessage(sentences))};
         ai::AIChatRequest request(std::move(messages), model, 0, maxReplyTokens, std::nullopt, false);
         const ai::AIChatResponse response = co_await run->chat(std::move(request));
         if (!self)
-            throw AICheckRun::Cancelled{};
+            throw ai::AIServiceError(ai::AIServiceError::Kind::cancelled);
         auto found = GrammarSuggestionParser::parse(response.content, sentences);
         issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }

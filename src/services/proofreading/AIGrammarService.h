@@ -7,8 +7,8 @@
 //
 // A check never fails: a failure yields no issues and leaves its text in errorMessage(), which
 // the editor panel shows while the AI grammar switch is on. A check the analysis gave up on
-// (cancelRunningChecks(), called when a newer analysis starts) has its requests aborted on its
-// own connection and ends quietly with no issues and no message.
+// (cancelRunningChecks(), or AICheckRun::cancel) has its request aborted on its own connection;
+// the request ends with the cancellation error, which ends the check like any failure.
 //
 // Also home to what the AI spelling check shares: the provider and model choice and the cutting
 // into chunks. GUI thread only; chunking a long text runs on a worker.
@@ -74,8 +74,8 @@ bool containsPunctuation(const QString& text);
 class AICheckRun;
 
 // What the AI grammar and spelling checks share: the store whose AI settings they read, the last
-// failure's text and the checks under way. A check never fails: a failure becomes errorMessage(),
-// and a check that was aborted ends with no issues and no message. GUI thread only.
+// failure's text and the checks under way. A check never fails: a failure, an aborted request's
+// included, becomes errorMessage(). GUI thread only.
 class AIProofingCheck : public QObject {
     Q_OBJECT
 public:
@@ -84,12 +84,11 @@ public:
     // The store whose AI settings record the checks read (none: the record's defaults).
     void setModelContext(store::ModelContext* context) { m_context = context; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    // Aborts the requests of every check under way; each ends with no issues and no message.
+    // Aborts the requests of every check under way; each ends as a failed check.
     void cancelRunningChecks();
 
-    // One check as the analysis runs it: none when the check failed (errorMessage() says why), so
-    // that the caller keeps what it found without the provider instead of reading the failure as
-    // a text without findings. An aborted check gives no issues.
+    // One check as the analysis runs it: none when the check failed (errorMessage() says why), an
+    // aborted one included.
     QCoro::Task<std::optional<std::vector<WritingIssue>>> attempt(QString text, std::shared_ptr<AICheckRun> run = nullptr);
 
 signals:
@@ -163,14 +162,12 @@ public:
     AICheckRun();
     ~AICheckRun();
     bool isCancelled() const { return m_cancelled; }
+    // Aborts the request under way and refuses later ones: they end with the cancellation error.
     void cancel();
     // Opens the connection for `choice`; throws what the provider layer throws.
     void open(ai::AIServiceManager& manager, const AIProofingSettings& choice);
-    // Sends one request on this run's connection; throws Cancelled once the run was cancelled.
+    // Sends one request on this run's connection.
     QCoro::Task<ai::AIChatResponse> chat(ai::AIChatRequest request);
-    // Throws Cancelled when the run was cancelled.
-    void checkpoint() const;
-    struct Cancelled {};
 
     // The chunks of `text`, cut on a worker when the text is long.
     static QCoro::Task<std::vector<AIGrammarService::TextChunk>> chunksOf(QString text);

@@ -36,12 +36,6 @@ std::optional<std::vector<AISpellingReportedIssue>> aiSpellingDecodeSpellingRepl
         });
 }
 
-// A reply that answered without the report the check asked for.
-class AISpellingUnreadableReply final : public ai::AIError {
-public:
-    QString description() const override { return AISpellingService::unreadableReplyMessage(); }
-};
-
 // Letters, marks, digits and the straight apostrophe; half a surrogate pair is none.
 bool aiSpellingIsSpellingWordUnit(QChar c)
 {
@@ -78,7 +72,6 @@ QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, 
     const auto chunks = co_await AICheckRun::chunksOf(text);
     std::vector<WritingIssue> issues;
     for (const auto& chunk : chunks) {
-        run->checkpoint();
         std::vector<ai::ChatMessageData> messages{
             ai::ChatMessageData(MessageRole::system, systemPrompt()),
             ai::ChatMessageData(MessageRole::user,
@@ -87,11 +80,9 @@ QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, 
                                   false);
         const ai::AIChatResponse response = co_await run->chat(std::move(request));
         if (!self)
-            throw AICheckRun::Cancelled{};
+            throw ai::AIServiceError(ai::AIServiceError::Kind::cancelled);
         auto found = parseSpellingResponse(response.content, text, chunk.text, chunk.originalOffset);
-        if (!found)
-            throw AISpellingUnreadableReply();
-        issues.insert(issues.end(), std::make_move_iterator(found->begin()), std::make_move_iterator(found->end()));
+        issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
     std::set<QString> learned;
     if (m_learnedWords)
@@ -101,14 +92,14 @@ QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, 
     co_return issues;
 }
 
-std::optional<std::vector<WritingIssue>> AISpellingService::parseSpellingResponse(const QString& reply,
+std::vector<WritingIssue> AISpellingService::parseSpellingResponse(const QString& reply,
                                                                                   const QString& originalText,
                                                                                   const QString& chunkText,
                                                                                   qint64 chunkOffset)
 {
     const auto reported = aiSpellingDecodeSpellingReply(AIGrammarService::cutJSON(reply));
     if (!reported)
-        return std::nullopt;
+        return {};
     const qint64 windowStart = chunkOffset;
     const qint64 windowEnd = std::min<qint64>(chunkOffset + chunkText.size() + searchWindowSlack, originalText.size());
     if (windowEnd <= windowStart)
@@ -137,11 +128,6 @@ std::optional<std::vector<WritingIssue>> AISpellingService::parseSpellingRespons
         }
     }
     return issues;
-}
-
-QString AISpellingService::unreadableReplyMessage()
-{
-    return tr("The AI provider answered, but not with a spelling report the check could read.");
 }
 
 QString AISpellingService::systemPrompt()

@@ -5,9 +5,9 @@
 // model reports are looked up in the text as whole words (within their chunk and the 50 units
 // after it), and words the author taught the custom dictionary are never reported.
 //
-// Like the grammar check it never fails (errorMessage() holds the last failure's text) and a check
-// the analysis gave up on is aborted quietly. A reply that holds no spelling report is a failure
-// like a failed request. GUI thread only.
+// Like the grammar check it never fails: errorMessage() holds the last failure's text (an aborted
+// check's too). A reply that holds no spelling report gives no issues for its chunk and is no
+// failure. GUI thread only.
 
 #include "models/editor/WritingAnalysisResult.h"
 #include "services/proofreading/AIGrammarService.h"
@@ -53,14 +53,10 @@ public:
     }
 
     static QString systemPrompt();
-    // The issues of one chunk's reply, with ranges in `originalText`; none when the reply holds no
-    // spelling report (no JSON, an error object, a missing or mistyped key), which fails the check:
-    // a reply that checked nothing must not read as a text without misspellings.
-    static std::optional<std::vector<WritingIssue>> parseSpellingResponse(const QString& reply,
-                                                                          const QString& originalText,
-                                                                          const QString& chunkText, qint64 chunkOffset);
-    // What errorMessage() holds after a reply that is no spelling report.
-    static QString unreadableReplyMessage();
+    // The issues of one chunk's reply, with ranges in `originalText`; none when the reply does not
+    // decode strictly (no JSON, an error object, a missing or mistyped key).
+    static std::vector<WritingIssue> parseSpellingResponse(const QString& reply, const QString& originalText,
+                                                           const QString& chunkText, qint64 chunkOffset);
 
 protected:
     QCoro::Task<std::vector<WritingIssue>> analyze(QString text, std::shared_ptr<AICheckRun> run) override;

@@ -24,6 +24,16 @@ namespace mirefell {
 
 namespace {
 
+// Two words are the same entry when their small-letter forms are canonically equal.
+QString customDictionaryMatchKey(const QString& word)
+{
+    return word.toLower().normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+namespace {
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("CustomDictionaryManager", text);
@@ -154,9 +164,9 @@ void CustomDictionaryManager::loadLearnedWords()
 
 bool CustomDictionaryManager::isWordLearned(const QString& word) const
 {
-    const QString lower = word.toLower();
+    const QString key = customDictionaryMatchKey(word);
     for (const QString& listed : m_learnedWords) {
-        if (listed.toLower() == lower)
+        if (customDictionaryMatchKey(listed) == key)
             return true;
     }
     return false;
@@ -182,13 +192,13 @@ void CustomDictionaryManager::learnAll(const QStringList& candidates)
     QStringList words = m_learnedWords;
     QSet<QString> lowered;
     for (const QString& w : words)
-        lowered.insert(w.toLower());
+        lowered.insert(customDictionaryMatchKey(w));
     bool added = false;
     for (const QString& candidate : candidates) {
         const QString trimmed = trimmedWord(candidate);
-        if (trimmed.isEmpty() || lowered.contains(trimmed.toLower()))
+        if (trimmed.isEmpty() || lowered.contains(customDictionaryMatchKey(trimmed)))
             continue;
-        lowered.insert(trimmed.toLower());
+        lowered.insert(customDictionaryMatchKey(trimmed));
         words << trimmed;
         added = true;
     }
@@ -203,12 +213,13 @@ void CustomDictionaryManager::unlearnWord(const QString& word)
 {
     if (word.isEmpty())
         return;
-    const QString lower = word.toLower();
+    const QString key = customDictionaryMatchKey(word);
     QStringList kept;
     QStringList removed;
     for (const QString& listed : m_learnedWords)
-        (listed.toLower() == lower ? removed : kept) << listed;
-    // Every spelling that leaves the list leaves the checker too, not only the one given.
+        (customDictionaryMatchKey(listed) == key ? removed : kept) << listed;
+    // The checker's learned words are this list under the same settings key, so every spelling
+    // that leaves the list leaves the checker too, not only the one given.
     m_spellChecker.unlearnWord(word);
     for (const QString& w : removed)
         m_spellChecker.unlearnWord(w);

@@ -107,7 +107,7 @@ namespace OnDeviceSceneSummary {
 
 QString notEnabledText()
 {
-    return summaryText("Turn on On-Device Model in Settings to summarize a scene on this computer.");
+    return summaryText("Turn on On-Device Model in System Settings to summarize a scene on this computer.");
 }
 
 QString notReadyText()

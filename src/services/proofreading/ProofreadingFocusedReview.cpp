@@ -136,6 +136,7 @@ ProofreadingFocusedReview::ProofreadingFocusedReview(LocalProofreadingSource sou
         if (keep)
             selected.push_back(target);
     }
+    m_prioritizedTargets = int(selected.size());
     if (selected.size() > size_t(maximumTargets))
         selected.resize(maximumTargets);
     m_targets = std::move(selected);

@@ -50,6 +50,8 @@ public:
 
     ProofreadingFocusedReview(LocalProofreadingSource source, std::vector<LocalProofreadingSuggestion> primary);
 
+    // How many targets passed the selection, before the cut to maximumTargets.
+    int prioritizedTargets() const { return m_prioritizedTargets; }
     const std::vector<ProofreadingSentenceInput::ReviewTarget>& targets() const { return m_targets; }
     const QStringList& context() const { return m_context; }
 
@@ -66,6 +68,7 @@ private:
     ProofreadingSentenceInput m_input;
     LocalProofreadingSource m_source;
     std::vector<LocalProofreadingSuggestion> m_primary;
+    int m_prioritizedTargets = 0;
     std::vector<ProofreadingSentenceInput::ReviewTarget> m_targets;
     QStringList m_context;
 };

@@ -5,6 +5,7 @@
 #include "services/ai/providers/ScopedChatBackend.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@ QString refinementTr(const char* text)
     return QCoreApplication::translate("RefinementService", text);
 }
 
+const QString refinementUnparsedSummary = QStringLiteral("The AI response could not be parsed. Please try again.");
 const QString refinementNoSuggestionsSummary =
     QStringLiteral("No suggestions found. Your text may already be well-written, or try again with different content.");
 const QString refinementCompleteSummary = QStringLiteral("Analysis complete");
@@ -306,24 +308,60 @@ AIRefinementSuggestion::AIRefinementSuggestion(QString original, QString replace
 {
 }
 
+namespace {
+// `text` in its composed form, cut into user-perceived characters: where each character starts
+// in the composed text and in `text` itself. Canonically equal spellings compose alike, so a
+// search in the composed text matches them whatever form each side was written in.
+struct RefinementComposedText {
+    QString composed;
+    std::vector<int> composedStarts; // one per character, plus the end
+    std::vector<int> sourceStarts;   // likewise, in `text`
+};
+
+RefinementComposedText refinementCompose(const QString& text)
+{
+    RefinementComposedText out;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0 && next <= text.size(); next = characters.toNextBoundary()) {
+        out.composedStarts.push_back(int(out.composed.size()));
+        out.sourceStarts.push_back(start);
+        out.composed += text.mid(start, next - start).normalized(QString::NormalizationForm_C);
+        start = int(next);
+    }
+    out.composedStarts.push_back(int(out.composed.size()));
+    out.sourceStarts.push_back(int(text.size()));
+    return out;
+}
+} // namespace
+
 std::optional<TextRange> AIRefinementSuggestion::findRange(const QString& text) const
 {
     if (original.isEmpty())
         return std::nullopt;
-    const qsizetype first = text.indexOf(original);
-    if (first < 0)
+    const QString wanted = original.normalized(QString::NormalizationForm_C);
+    const RefinementComposedText composed = refinementCompose(text);
+    const auto& starts = composed.composedStarts;
+    // The first match that starts and ends on whole characters, from character `from` on.
+    const auto matchFrom = [&](size_t from) -> std::optional<std::pair<size_t, size_t>> {
+        for (size_t i = from; i + 1 < starts.size(); ++i) {
+            if (!QStringView(composed.composed).mid(starts[i]).startsWith(wanted))
+                continue;
+            const int end = starts[i] + int(wanted.size());
+            const auto last = std::lower_bound(starts.begin() + qsizetype(i), starts.end(), end);
+            if (last != starts.end() && *last == end)
+                return std::make_pair(i, size_t(last - starts.begin()));
+        }
         return std::nullopt;
-    if (text.indexOf(original, first + 1) >= 0)
+    };
+    const auto first = matchFrom(0);
+    if (!first)
         return std::nullopt;
-    return TextRange{int(first), int(original.size())};
-}
-
-RefinementError RefinementError::textTooLong(qint64 estimatedTokens, qint64 contextTokens)
-{
-    RefinementError error(Kind::textTooLong);
-    error.m_estimate = estimatedTokens;
-    error.m_limit = contextTokens;
-    return error;
+    // Overlapping repeats count: the second search starts one character after the first match.
+    if (matchFrom(first->first + 1))
+        return std::nullopt;
+    const int location = composed.sourceStarts[first->first];
+    return TextRange{location, composed.sourceStarts[first->second] - location};
 }
 
 QString RefinementError::description() const
@@ -332,12 +370,6 @@ QString RefinementError::description() const
     case Kind::parseError: return refinementTr("Failed to parse response: ") + m_message;
     case Kind::invalidResponse: return refinementTr("The AI returned an invalid response");
     case Kind::noSuggestions: return refinementTr("No suggestions were found for this text");
-    case Kind::textTooLong:
-        return refinementTr("This document is too long for the selected model: it needs about %1 tokens with the reply, and the "
-                  "model's context holds %2 tokens. Refine a shorter document, or choose a model with a larger "
-                  "context in Settings.")
-            .arg(m_estimate)
-            .arg(m_limit);
     }
     return {};
 }
@@ -354,26 +386,20 @@ QString RefinementService::userMessage(const QString& text)
     return QStringLiteral("Please analyze this text and provide suggestions:\n\n") + text;
 }
 
-qint64 RefinementService::estimatedTokens(qint64 characters)
-{
-    return characters <= 0 ? 0 : characters / 4 + (characters % 4 ? 1 : 0);
-}
-
 QCoro::Task<RefinementResult> RefinementService::analyze(QString text, RefinementType type)
 {
     const QString prompt = RefinementTypes::prompt(type);
     const QString user = userMessage(text);
-    // The provider and model travel with the request; the manager's own choice stays as it is.
+    // The refinement's provider and model become the shared manager's own choice, for every
+    // other user of the manager too. The text goes out whole, as it is.
+    m_serviceManager.setCurrentProvider(m_settings.provider);
+    if (m_settings.currentModel)
+        m_serviceManager.setCurrentModel(*m_settings.currentModel);
     QString model = m_settings.currentModel.value_or(QString()).trimmed();
     if (model.isEmpty())
         model = m_serviceManager.currentModel().trimmed();
     if (model.isEmpty())
         throw ai::AIServiceError(ai::AIServiceError::Kind::noModelSelected);
-    if (m_settings.contextTokens) {
-        const qint64 needed = estimatedTokens(prompt.size() + user.size()) + maxReplyTokens;
-        if (needed > *m_settings.contextTokens)
-            throw RefinementError::textTooLong(needed, *m_settings.contextTokens);
-    }
     // A client of the settings' provider on a connection of its own, at the stored endpoint.
     std::shared_ptr<ai::ScopedChatBackend> backend = m_serviceManager.seriesService(m_settings.provider, m_settings.endpoint);
     std::shared_ptr<ai::AIServiceProtocol> client = backend->service();
@@ -415,11 +441,10 @@ RefinementResult RefinementService::parseResponse(const QString& reply, const QS
 {
     if (reply.isEmpty())
         throw RefinementError(RefinementError::Kind::invalidResponse);
-    // A reply with no JSON in it is no analysis: it fails, so the sheet offers Try Again rather
-    // than telling the author the text needs nothing.
+    // A reply with no JSON in it says so in the summary, which asks the author to try again.
     const QString json = extractJSON(reply);
     if (json.isEmpty())
-        throw RefinementError(RefinementError::Kind::invalidResponse);
+        return refinementMakeResult(type, text, {}, refinementUnparsedSummary);
     if (const auto object = refinementReadObject(json)) {
         if (auto strict = refinementStrictDecoding(*object, text, type))
             return std::move(*strict);

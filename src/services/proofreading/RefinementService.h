@@ -5,8 +5,8 @@
 // extraction and decoding attempts, each accepting more key names than the one before, and a
 // result with an explanatory summary instead of an error when nothing usable is found.
 //
-// The request names its provider and model itself; the shared provider manager's choice is left
-// as it is. A text too long for the model's context fails before anything is sent.
+// A run sets the shared provider manager's provider and model to its own, and sends the text
+// whole.
 //
 // RefinementSuggestionApplier places one suggestion in the document only while the text it was
 // made for still stands, and moves the other suggestions after one was applied.
@@ -54,7 +54,7 @@ struct AIRefinementSuggestion {
 
     AIRefinementSuggestion(QString original, QString replacement, QString explanation);
     // Where `original` stands in `text` when it is not empty and occurs exactly once (overlapping
-    // repeats count as repeats).
+    // repeats count as repeats); canonically equal spellings match, on whole characters.
     std::optional<TextRange> findRange(const QString& text) const;
     friend bool operator==(const AIRefinementSuggestion&, const AIRefinementSuggestion&) = default;
 };
@@ -68,26 +68,20 @@ struct RefinementResult {
 
 class RefinementError final : public ai::AIError {
 public:
-    enum class Kind { parseError, invalidResponse, noSuggestions, textTooLong };
+    enum class Kind { parseError, invalidResponse, noSuggestions };
     explicit RefinementError(Kind kind, QString message = {}) : m_kind(kind), m_message(std::move(message)) {}
-    // The text does not fit the model's context: the estimate and the limit, in tokens.
-    static RefinementError textTooLong(qint64 estimatedTokens, qint64 contextTokens);
     Kind kind() const { return m_kind; }
     QString description() const override;
 
 private:
     Kind m_kind;
     QString m_message;
-    qint64 m_estimate = 0;
-    qint64 m_limit = 0;
 };
 
 // The provider and model of one refinement, and what the model can take.
 struct RefinementSettings {
     AIProviderType provider = AIProviderType::ollama;
     std::optional<QString> currentModel;
-    // The model's context in tokens; none when it is not known (the text is then sent as it is).
-    std::optional<qint64> contextTokens;
     // Where a self-hosted provider listens (the stored settings' endpoint).
     QString endpoint{};
 };
@@ -104,8 +98,6 @@ public:
     QCoro::Task<RefinementResult> analyze(QString text, RefinementType type);
 
     static QString userMessage(const QString& text);
-    // Tokens of a text as the assistant estimates them: four characters a token, rounded up.
-    static qint64 estimatedTokens(qint64 characters);
     static RefinementResult parseResponse(const QString& reply, const QString& text, RefinementType type);
     static QString extractJSON(const QString& reply);
 

@@ -1,7 +1,6 @@
 #include "views/editor/RefinementView.h"
 
 #include "services/ai/providers/AIServiceManager.h"
-#include "services/ai/providers/ModelCache.h"
 #include "services/proofreading/AIGrammarService.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
@@ -128,24 +127,6 @@ RefinementSettings RefinementView::storedSettings(store::ModelContext* context)
         settings.endpoint = choice.ollamaEndpoint;
     else if (choice.provider == AIProviderType::openAICompatibleLocal)
         settings.endpoint = choice.openAICompatibleLocalEndpoint;
-    std::optional<qint64> modelContext;
-    if (choice.currentModel) {
-        if (const auto models = ai::ModelCache::shared().getLastKnownModels(choice.provider)) {
-            for (const auto& info : *models)
-                if (info.id == *choice.currentModel)
-                    modelContext = info.contextLength;
-        }
-    }
-    // As the assistant reckons it: Ollama answers within its configured window (never below
-    // 1024 tokens, nor above what the model takes); other providers within the model's own.
-    if (choice.provider == AIProviderType::ollama) {
-        qint64 tokens = std::max<qint64>(choice.ollamaContextTokens, 1024);
-        if (modelContext && *modelContext < tokens)
-            tokens = *modelContext;
-        settings.contextTokens = tokens;
-    } else {
-        settings.contextTokens = modelContext;
-    }
     return settings;
 }
 

@@ -312,7 +312,7 @@ TEST(AISpellingParse, FindsReportedWordsAsWholeWordsInTheChunkWindow)
     const auto words = [](const QString& reply, const QString& text, int chunkLength = -1, int offset = 0) {
         const QString chunk = text.mid(offset, chunkLength < 0 ? text.size() - offset : chunkLength);
         QList<std::pair<QString, qint64>> out;
-        for (const WritingIssue& i : AISpellingService::parseSpellingResponse(reply, text, chunk, offset).value())
+        for (const WritingIssue& i : AISpellingService::parseSpellingResponse(reply, text, chunk, offset))
             out << std::make_pair(i.word, i.range.location);
         return out;
     };
@@ -334,15 +334,15 @@ TEST(AISpellingParse, FindsReportedWordsAsWholeWordsInTheChunkWindow)
     // A case-sensitive match anywhere in the window comes first: the capitalised one is passed over.
     EXPECT_EQ(words(reply("wrods"), QStringLiteral("Wrods one. Then wrods.")), (Found{{"wrods", 16}}));
     EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"","description":"d","suggestions":[]}]})"), QStringLiteral("teh")).isEmpty());
-    // A reply that holds no spelling report is none at all, not a report of nothing.
+    // A reply that does not decode strictly yields nothing.
     for (const char* unreadable : {R"({"issues":[{"text":"teh","description":"d"}]})", R"({"issues":[{"text":"teh")",
                                    R"({"error":"model ran out of memory"})", "No misspellings here.", R"({"issues":null})"})
-        EXPECT_FALSE(AISpellingService::parseSpellingResponse(QString::fromUtf8(unreadable), QStringLiteral("teh"),
-                                                              QStringLiteral("teh"), 0))
+        EXPECT_TRUE(AISpellingService::parseSpellingResponse(QString::fromUtf8(unreadable), QStringLiteral("teh"),
+                                                             QStringLiteral("teh"), 0).empty())
             << unreadable;
     const auto issues = AISpellingService::parseSpellingResponse(
         QStringLiteral(R"(Sure! {"issues":[{"text":"teh","description":"Typo.","suggestions":[]}]} Hope it helps)"),
-        QStringLiteral("teh"), QStringLiteral("teh"), 0).value();
+        QStringLiteral("teh"), QStringLiteral("teh"), 0);
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_TRUE(issues[0].suggestions.isEmpty());
     EXPECT_EQ(issues[0].description, QStringLiteral("Typo."));
@@ -379,15 +379,40 @@ TEST_F(AIProofingServices, SpellingCheckSendsPlainChunksAndDropsLearnedWords)
     EXPECT_TRUE(QCoro::waitFor(service.checkSpelling(text)).empty());
     ASSERT_TRUE(service.errorMessage());
 
-    // A reply without a report fails the check like a failed request.
-    server.route(allProviderWires[3].path({}), allProviderWires[3].reply(QStringLiteral(R"({"error":"out of memory"})")));
-    EXPECT_FALSE(QCoro::waitFor(service.attempt(text)));
-    EXPECT_EQ(service.errorMessage(), AISpellingService::unreadableReplyMessage());
+}
+
+// A chunk whose reply does not decode gives nothing and fails nothing: the other chunks' issues
+// count and no message is left.
+TEST_F(AIProofingServices, AnUndecodableSpellingReplyCostsOnlyItsChunk)
+{
+    use(allProviderWires[1]);
+    QString text;
+    for (int i = 0; i < 3; ++i)
+        text += sentences(99, 10) + QStringLiteral(" He saw teh barn. ") + sentences(1, 6) + u' '; // 1000 words
+    int replies = 0;
+    server.setFallback([&](const RecordedRequest&) {
+        ++replies;
+        if (replies == 2)
+            return allProviderWires[1].reply(QStringLiteral(R"({"issues":[{"text":"teh","description":"Typo"}]})"));
+        return allProviderWires[1].reply(QStringLiteral(R"({"issues":[{"text":"teh","description":"Typo","suggestions":["the"]}]})"));
+    });
+    AISpellingService service(manager, *settings, [] { return QStringList(); });
+    service.setModelContext(&context());
+    const auto issues = QCoro::waitFor(service.attempt(text));
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_FALSE(service.errorMessage()) << service.errorMessage().value_or(QString()).toStdString();
+    ASSERT_TRUE(issues);
+    std::vector<qint64> at;
+    for (const WritingIssue& issue : *issues)
+        at.push_back(issue.range.location);
+    const qsizetype first = text.indexOf(QStringLiteral("teh"));
+    const qsizetype third = text.lastIndexOf(QStringLiteral("teh"));
+    EXPECT_EQ(at, (std::vector<qint64>{first, third}));
 }
 
 // A check the analysis gave up on is aborted on its own connection: the provider sees the
-// client hang up, and the check ends with no issues and no message.
-TEST_F(AIProofingServices, ACancelledCheckAbortsItsRequestQuietly)
+// client hang up, and the check ends like a failed one, with the cancellation's description.
+TEST_F(AIProofingServices, ACancelledCheckAbortsItsRequestAndEndsAsAFailure)
 {
     use(allProviderWires[0]); // Ollama, on the check's own session
     server.route(allProviderWires[0].path({}), ScriptedResponse::stalled());
@@ -401,7 +426,8 @@ TEST_F(AIProofingServices, ACancelledCheckAbortsItsRequestQuietly)
     run->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
     EXPECT_TRUE(result->empty());
-    EXPECT_FALSE(service.errorMessage());
+    ASSERT_TRUE(service.errorMessage());
+    EXPECT_TRUE(service.errorMessage()->contains(QStringLiteral("cancelled"))) << service.errorMessage()->toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 1; }, 5000));
 }
 
@@ -495,15 +521,18 @@ TEST(RefinementParse, ReadsEveryToleratedShapeInItsOrder)
         EXPECT_EQ(r.analyzedText, text);
         EXPECT_EQ(r.type, RefinementType::clarity);
     }
-    // An empty reply, or one with no JSON in it, is no analysis: it fails rather than reading as
-    // a text that needs nothing.
-    for (const QString& reply : {QString(), QStringLiteral("} and then { nothing"), QStringLiteral("Nothing to say.")}) {
-        try {
-            RefinementService::parseResponse(reply, text, RefinementType::clarity);
-            ADD_FAILURE() << "invalid: " << reply.toStdString();
-        } catch (const RefinementError& e) {
-            EXPECT_EQ(e.description(), QStringLiteral("The AI returned an invalid response"));
-        }
+    // A reply with no JSON in it gives no suggestions and asks the author to try again; only an
+    // empty reply fails.
+    for (const QString& reply : {QStringLiteral("} and then { nothing"), QStringLiteral("Nothing to say.")}) {
+        const RefinementResult r = RefinementService::parseResponse(reply, text, RefinementType::clarity);
+        EXPECT_TRUE(r.suggestions.empty()) << reply.toStdString();
+        EXPECT_EQ(r.summary, QStringLiteral("The AI response could not be parsed. Please try again.")) << reply.toStdString();
+    }
+    try {
+        RefinementService::parseResponse(QString(), text, RefinementType::clarity);
+        ADD_FAILURE() << "an empty reply";
+    } catch (const RefinementError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("The AI returned an invalid response"));
     }
 }
 
@@ -517,6 +546,21 @@ TEST(RefinementApplier, AppliesOnlyWhereTheAnalysedTextStillStands)
     EXPECT_EQ(at("aa", "", {}).findRange(QStringLiteral("aaa")), std::nullopt);
     EXPECT_EQ(at("b", "", {}).findRange(QStringLiteral("abc")), (TextRange{1, 1}));
     EXPECT_EQ(at("", "", {}).findRange(QStringLiteral("abc")), std::nullopt);
+    // Canonically equal spellings match, on whole characters; ranges stay in the text's own units.
+    const struct {
+        QString original;
+        QString text;
+        std::optional<TextRange> range;
+    } spellings[] = {
+        {QStringLiteral("caf\u00e9"), QStringLiteral("the cafe\u0301 door"), TextRange{4, 5}},
+        {QStringLiteral("cafe\u0301"), QStringLiteral("the caf\u00e9 door"), TextRange{4, 4}},
+        {QStringLiteral("cafe"), QStringLiteral("the cafe\u0301 door"), std::nullopt},
+        {QStringLiteral("caf\u00e9"), QStringLiteral("caf\u00e9 and cafe\u0301"), std::nullopt},
+        {QStringLiteral("\U0001F600\U0001F600"), QStringLiteral("\U0001F600\U0001F600\U0001F600"), std::nullopt},
+        {QStringLiteral("\U0001F600b"), QStringLiteral("a\U0001F600b"), TextRange{1, 3}},
+    };
+    for (const auto& c : spellings)
+        EXPECT_EQ(at(c.original, "", {}).findRange(c.text), c.range) << c.text.toStdString();
 
     const QString text = QStringLiteral("The very old dog slept.");
     const AIRefinementSuggestion very = at("very old", "ancient", TextRange{4, 8});
@@ -553,9 +597,9 @@ TEST(RefinementApplier, AppliesOnlyWhereTheAnalysedTextStillStands)
               (TextRange{16, 4}));
 }
 
-// The refinement names its provider and model in the request and leaves the shared manager's
-// choice alone; a text too long for the model fails before anything is sent.
-TEST_F(AIProofingServices, RefinementSendsItsOwnChoiceAndChecksTheLength)
+// The refinement's provider and model become the shared manager's choice, and the text goes out
+// whole, however long it is.
+TEST_F(AIProofingServices, RefinementSetsTheManagersChoiceAndSendsTheWholeText)
 {
     use(allProviderWires[3]);
     manager.setCurrentProvider(AIProviderType::ollama);
@@ -564,16 +608,16 @@ TEST_F(AIProofingServices, RefinementSendsItsOwnChoiceAndChecksTheLength)
     QObject::connect(&manager, &ai::AIServiceManager::currentProviderChanged, [&] { ++providerChanges; });
     server.route(allProviderWires[3].path({}),
                  allProviderWires[3].reply(QStringLiteral(R"({"suggestions":[{"original":"very old","replacement":"ancient","explanation":"Tighter"}],"summary":"Fine"})")));
-    RefinementService service({AIProviderType::anthropic, QStringLiteral("claude-haiku-4-5"), 100000}, manager);
+    RefinementService service({AIProviderType::anthropic, QStringLiteral("claude-haiku-4-5")}, manager);
     const QString text = QStringLiteral("The very old dog slept.");
     const auto result = run(service.analyze(text, RefinementType::conciseness));
     ASSERT_FALSE(result.failure) << result.description().toStdString();
     ASSERT_EQ(result.value->suggestions.size(), 1u);
     EXPECT_EQ(result.value->suggestions[0].sourceRange, (TextRange{4, 8}));
     EXPECT_EQ(result.value->summary, QStringLiteral("Fine"));
-    EXPECT_EQ(manager.currentProvider(), AIProviderType::ollama);
-    EXPECT_EQ(manager.currentModel(), QStringLiteral("assistant-model"));
-    EXPECT_EQ(providerChanges, 0);
+    EXPECT_EQ(manager.currentProvider(), AIProviderType::anthropic);
+    EXPECT_EQ(manager.currentModel(), QStringLiteral("claude-haiku-4-5"));
+    EXPECT_EQ(providerChanges, 1);
     const auto body = json::Json::parse(server.requests().last().body.toStdString());
     EXPECT_EQ(body["model"], "claude-haiku-4-5");
     EXPECT_EQ(body["max_tokens"], 2048);
@@ -581,13 +625,17 @@ TEST_F(AIProofingServices, RefinementSendsItsOwnChoiceAndChecksTheLength)
     EXPECT_EQ(QString::fromStdString(body["system"].get<std::string>()), RefinementTypes::prompt(RefinementType::conciseness));
     EXPECT_EQ(allProviderWires[3].userText(server.requests().last()),
               QStringLiteral("Please analyze this text and provide suggestions:\n\n") + text);
+    // Run again: nothing changes, so observers hear nothing.
+    (void)run(service.analyze(text, RefinementType::conciseness));
+    EXPECT_EQ(providerChanges, 1);
 
     server.clear();
-    RefinementService small({AIProviderType::anthropic, QStringLiteral("claude-x"), 4096}, manager);
-    const auto tooLong = run(small.analyze(QString(20000, u'x'), RefinementType::conciseness));
-    ASSERT_TRUE(tooLong.failure);
-    EXPECT_TRUE(tooLong.description().contains(QStringLiteral("4096"))) << tooLong.description().toStdString();
-    EXPECT_TRUE(server.requests().isEmpty());
+    const QString longText(20000, u'x');
+    const auto whole = run(service.analyze(longText, RefinementType::conciseness));
+    ASSERT_FALSE(whole.failure) << whole.description().toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(allProviderWires[3].userText(server.requests().last()),
+              QStringLiteral("Please analyze this text and provide suggestions:\n\n") + longText);
 
     server.route(allProviderWires[3].path({}), allProviderWires[3].reply(QString()));
     const auto empty = run(service.analyze(text, RefinementType::conciseness));

@@ -49,7 +49,30 @@ TEST(CustomDictionaryManager, LearnsTrimmedWordsOnceSortedAndTeachesTheChecker)
     EXPECT_EQ(d.checker.learnedWords(), expected);
 }
 
-// Every case variant that leaves the list leaves the checker too.
+// Canonically equal spellings are one word: learned once, found and removed in either form, and
+// sorted by their composed form.
+TEST(CustomDictionaryManager, CanonicallyEqualSpellingsAreOneWord)
+{
+    Dictionary d;
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    d.manager->learnWord(composed);
+    d.manager->learnWord(decomposed.toLower());
+    EXPECT_EQ(d.manager->learnedWords(), QStringList{composed});
+    EXPECT_TRUE(d.manager->isWordLearned(QStringLiteral("CAFE\u0301")));
+    d.manager->learnWord(QStringLiteral("Caff"));
+    EXPECT_EQ(d.manager->learnedWords(), (QStringList{QStringLiteral("Caff"), composed}));
+    d.manager->unlearnWord(decomposed);
+    EXPECT_EQ(d.manager->learnedWords(), QStringList{QStringLiteral("Caff")});
+
+    // "Cafe\u0301" composes to "Caf\u00e9", which sorts after "Caff" (U+00E9 > U+0066).
+    QStringList words{decomposed, QStringLiteral("Caff"), QStringLiteral("Cafg")};
+    SpellChecker::sortWords(words);
+    EXPECT_EQ(words, (QStringList{QStringLiteral("Caff"), QStringLiteral("Cafg"), decomposed}));
+}
+
+// Every case variant that leaves the list leaves the checker too: the checker's learned words
+// are the list itself, kept under the same settings key.
 TEST(CustomDictionaryManager, UnlearningForgetsEveryRemovedSpelling)
 {
     Dictionary d;

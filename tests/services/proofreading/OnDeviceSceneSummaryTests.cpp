@@ -101,7 +101,7 @@ TEST_F(SceneSummaryTest, EachFailureHasItsText)
     };
     const std::vector<Case> cases{
         {"no server", Server::none, "mistral", {}, {}, "A scene.",
-         "Turn on On-Device Model in Settings to summarize a scene on this computer."},
+         "Turn on On-Device Model in System Settings to summarize a scene on this computer."},
         {"loading", Server::ollama, "mistral", {ScriptedResponse::json(R"({"error":"loading"})", 503)}, {}, "A scene.",
          "The on-device model is still getting ready. Try again in a moment."},
         {"not a local model", Server::ollama, "llama3", {}, {}, "A scene.", "On-Device Model is unavailable on this computer."},

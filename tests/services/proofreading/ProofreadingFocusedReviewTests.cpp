@@ -130,6 +130,7 @@ TEST_F(FocusedReviewTest, NothingMarkedAsksNothing)
 {
     const ProofreadingFocusedReview review(wholeSource("The cat sat on the mat."), {});
     EXPECT_TRUE(review.targets().empty());
+    EXPECT_EQ(review.prioritizedTargets(), 0);
     const auto result = QCoro::waitFor(review.run(*model));
     EXPECT_FALSE(result.attempted);
     EXPECT_FALSE(result.failure);
@@ -139,3 +140,15 @@ TEST_F(FocusedReviewTest, NothingMarkedAsksNothing)
 } // namespace proofreading_focused_review_tests
 
 using namespace proofreading_focused_review_tests;
+
+// More marked questions than the model is asked: the count before the cut stays known.
+TEST_F(FocusedReviewTest, TheTargetsBeyondFourAreCountedBeforeTheCut)
+{
+    QStringList scenes;
+    for (int i = 0; i < 6; ++i)
+        scenes << scene;
+    const QString text = scenes.join(u' ');
+    const ProofreadingFocusedReview review(wholeSource(text), {});
+    ASSERT_GT(review.prioritizedTargets(), ProofreadingFocusedReview::maximumTargets) << review.prioritizedTargets();
+    EXPECT_EQ(int(review.targets().size()), ProofreadingFocusedReview::maximumTargets);
+}

@@ -332,20 +332,22 @@ TEST_F(RefinementSheet, UsesTheStoredSettingsWithoutTheProofreadingOverrides)
     EXPECT_EQ(sheet->page(), RefinementView::Page::suggestions) << sheet->errorMessage().value_or(QString()).toStdString();
 }
 
-// The whole document goes in one request, so one that does not fit the model's context fails
-// before anything is sent, with a message that names the limit.
-TEST_F(RefinementSheet, ADocumentTooLongForTheModelFailsBeforeSending)
+// The whole document goes in one request, however long; a reply with no JSON in it is an
+// answer without suggestions, not a failure.
+TEST_F(RefinementSheet, ALongDocumentGoesOutWholeAndAProseReplyIsNoFailure)
 {
     record->ollamaContextTokens = 2048;
     usingProvider(allProviderWires[0]);
-    document.text = AttributedString(QString(12000, u'a'));
+    const QString text(12000, u'a');
+    document.text = AttributedString(text);
     screen->reloadContent();
+    replyWith(QStringLiteral("I have no suggestions for this text."));
     RefinementView* sheet = open(0);
     click(sheet, QStringLiteral("AnalyzeTextButton"));
-    ASSERT_TRUE(waitUntil([&] { return sheet->page() == RefinementView::Page::error; }));
-    EXPECT_TRUE(sheet->errorMessage()->startsWith(QStringLiteral("[Ollama] "))) << sheet->errorMessage()->toStdString();
-    EXPECT_TRUE(sheet->errorMessage()->contains(QStringLiteral("2048")));
-    EXPECT_TRUE(server.requests().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return sheet->page() != RefinementView::Page::loading; }));
+    EXPECT_EQ(sheet->page(), RefinementView::Page::noSuggestions) << sheet->errorMessage().value_or(QString()).toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(wire.userText(server.requests().last()).endsWith(text));
 }
 
 TEST_F(RefinementSheet, AnEmptyDocumentCannotBeAnalysedAndClosingStartsOver)
