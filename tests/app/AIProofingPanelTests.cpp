@@ -233,17 +233,18 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_EQ(int(checks().size()), sent);
 }
 
-// A failed AI spelling check finds nothing: the panel says the AI spelling is unavailable, and the
-// system checker does not stand in for it while the switch is on. A report, once the provider
-// gives one, is what the panel counts again.
-TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndFindsNothing)
+// An AI spelling check whose request failed has checked nothing: the panel says the AI spelling
+// is unavailable and keeps the system checker's findings, the ones the editor underlines,
+// instead of counting the text as free of misspellings. A report, once the provider gives one,
+// is what the panel counts again.
+TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
 {
     bool reports = false;
     server.setFallback([&](const RecordedRequest& request) {
         if (!compatible.userText(request).startsWith(QStringLiteral("Please analyze this text and identify spelling")))
             return compatible.reply(QStringLiteral(R"({"issues":[]})"));
         if (!reports)
-            return compatible.reply(QStringLiteral(R"({"error": "model ran out of memory while reading the chapter"})"));
+            return ScriptedResponse::json(R"({"error":{"message":"model ran out of memory while reading the chapter"}})", 500);
         return compatible.reply(
             QStringLiteral(R"({"issues":[{"text":"heronn","description":"Typo","suggestions":["heron"]}]})"));
     });
@@ -264,8 +265,11 @@ TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndFindsNothing)
     ASSERT_TRUE(pumpUntil([&] { return !checks().isEmpty() && settled(panel)
                                        && find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")); }, 20000));
     const QString note = find<QLabel>(panel, QStringLiteral("AISpellingUnavailable"))->text();
-    EXPECT_TRUE(note.startsWith(QStringLiteral("AI spelling unavailable: The AI provider answered"))) << note.toStdString();
-    EXPECT_TRUE(panel->model()->lastAnalysis()->spellingIssues.empty());
+    EXPECT_TRUE(note.startsWith(QStringLiteral("AI spelling unavailable: "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("out of memory"))) << note.toStdString();
+    EXPECT_EQ(panel->model()->lastAnalysis()->spellingIssues.size(), local);
+    EXPECT_TRUE(rowTitle(find(panel, QStringLiteral("SpellingRow"))).contains(QStringLiteral("3")))
+        << rowTitle(find(panel, QStringLiteral("SpellingRow"))).toStdString();
 
     reports = true;
     panel->model()->analyzeDocument();

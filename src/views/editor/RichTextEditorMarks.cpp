@@ -1,5 +1,6 @@
 #include "views/editor/RichTextEditorMarks.h"
 
+#include "platform/ColorNames.h"
 #include "views/editor/RichPasteTextView.h"
 
 #include <QTextDocument>
@@ -64,9 +65,11 @@ void RichTextEditorMarks::refresh()
     QTextCharFormat match, current, spelling;
     match.setBackground(markYellow(0.28));
     current.setBackground(markOrange(0.38));
-    // A single line, not the style's spell-check squiggle (dotted under some styles).
+    // A single line, not the style's spell-check squiggle (dotted under some styles), in the
+    // system red of the text's surroundings: the dark one on a dark page.
     spelling.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    spelling.setUnderlineColor(QColor(255, 59, 48));
+    const bool darkPage = m_view.palette().color(QPalette::Base).lightness() < 128;
+    spelling.setUnderlineColor(ColorNames::resolve(u"red", darkPage));
     addVisible(m_misspelled, [&](int) { return spelling; });
     // Grammar findings as the system's checker marks them: a dotted green line.
     QTextCharFormat grammar;
