@@ -233,11 +233,10 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_EQ(int(checks().size()), sent);
 }
 
-// An AI spelling check whose request failed has checked nothing: the panel says the AI spelling
-// is unavailable and keeps the system checker's findings, the ones the editor underlines,
-// instead of counting the text as free of misspellings. A report, once the provider gives one,
-// is what the panel counts again.
-TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
+// A failed AI spelling request finds nothing: the panel says the AI spelling is unavailable, and the
+// system checker does not stand in for it while the switch is on. A report, once the provider
+// gives one, is what the panel counts again.
+TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndFindsNothing)
 {
     bool reports = false;
     server.setFallback([&](const RecordedRequest& request) {
@@ -267,9 +266,7 @@ TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
     const QString note = find<QLabel>(panel, QStringLiteral("AISpellingUnavailable"))->text();
     EXPECT_TRUE(note.startsWith(QStringLiteral("AI spelling unavailable: "))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("out of memory"))) << note.toStdString();
-    EXPECT_EQ(panel->model()->lastAnalysis()->spellingIssues.size(), local);
-    EXPECT_TRUE(rowTitle(find(panel, QStringLiteral("SpellingRow"))).contains(QStringLiteral("3")))
-        << rowTitle(find(panel, QStringLiteral("SpellingRow"))).toStdString();
+    EXPECT_TRUE(panel->model()->lastAnalysis()->spellingIssues.empty());
 
     reports = true;
     panel->model()->analyzeDocument();
