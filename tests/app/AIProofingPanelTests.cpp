@@ -41,6 +41,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -520,9 +522,17 @@ TEST_F(AIProofingPanel, TheReportsSavePanelStartsInTheDocumentsFolder)
     ASSERT_TRUE(exportButton);
     // The save panel is modal: look at it from inside its own event loop, then close it.
     QString started, proposed;
+    bool menuShown = false;
     QTimer watcher;
     watcher.setInterval(20);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
+        // The click opens the button's menu of formats; its first entry is the PDF report.
+        if (QMenu* menu = exportButton->menu(); menu->isVisible() && !menuShown) {
+            menuShown = true;
+            menu->hide();
+            QTimer::singleShot(0, menu->actions().first(), &QAction::trigger);
+            return;
+        }
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             watcher.stop();
             started = QDir(dialog->directory()).absolutePath();
@@ -533,7 +543,8 @@ TEST_F(AIProofingPanel, TheReportsSavePanelStartsInTheDocumentsFolder)
     });
     watcher.start();
     QTest::mouseClick(exportButton, Qt::LeftButton);
-    ASSERT_FALSE(started.isEmpty());
+    EXPECT_TRUE(menuShown);
+    ASSERT_TRUE(pumpUntil([&] { return !started.isEmpty(); }));
     EXPECT_EQ(started.toStdString(),
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath().toStdString());
     EXPECT_NE(started.toStdString(), QDir::current().absolutePath().toStdString());
@@ -628,6 +639,47 @@ TEST_F(AIProofingPanel, EachReportFormatGivesABareNameItsOwnExtension)
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromLatin1(c.written))))
             << QDir(folder.path()).entryList(QDir::Files).join(u' ').toStdString();
     }
+}
+
+// A report that cannot be written says why inside the panel, in the file system's words.
+TEST_F(AIProofingPanel, AReportThatCannotBeWrittenSaysWhyInThePanel)
+{
+    openInMain(QStringLiteral("Teh heron waited in the reeds."));
+    EditorPanelView* panel = showPanel();
+    QToolButton* exportButton = find<QToolButton>(panel, QStringLiteral("ExportReportButton"));
+    ASSERT_TRUE(exportButton && exportButton->menu());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("missing/Report.md"));
+    test::RevealedFolders opened;
+    bool boxShown = false, chosen = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxShown = true;
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || chosen)
+            return;
+        chosen = true;
+        dialog->selectFile(path);
+        // The folder goes once it was chosen: writing the report then fails.
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    watcher.start();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    exportButton->menu()->actions().at(1)->trigger();
+    ASSERT_TRUE(chosen);
+    QLabel* failure = nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return (failure = panel->findChild<QLabel*>(QStringLiteral("ReportExportError"))) != nullptr; }))
+        << "no failure shown in the panel";
+    if (failure)
+        EXPECT_FALSE(failure->text().isEmpty());
+    EXPECT_FALSE(boxShown);
+    EXPECT_TRUE(opened.urls.isEmpty());
 }
 
 // Shots of the panel with AI findings and with a failing provider, light and dark.

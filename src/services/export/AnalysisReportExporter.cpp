@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -105,8 +106,12 @@ QString AnalysisReportExporter::formattedDate(const QDateTime& time)
     dateFormat.remove(QStringLiteral("dddd, ")).remove(QStringLiteral("dddd "));
     dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     const QDateTime local = time.toLocalTime();
+    // A short time: hours and minutes, never seconds (some locales' short form carries them).
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    timeFormat.remove(seconds);
     return locale.toString(local.date(), dateFormat.trimmed()) + QStringLiteral(" at ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           locale.toString(local.time(), timeFormat.trimmed());
 }
 
 QString AnalysisReportExporter::exportAsMarkdown(const WritingAnalysisResult& a, const QString& documentTitle)

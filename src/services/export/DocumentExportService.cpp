@@ -16,6 +16,8 @@
 #include "services/export/RichTextHTMLConverter.h"
 
 #include <QDir>
+
+#include <cerrno>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -66,12 +68,6 @@ QString headingEscaped(const QString& title)
 {
     QString out;
     for (QChar c : title) {
-        if (c == QChar(0x0C))
-            continue;
-        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85)) {
-            out += u' ';
-            continue;
-        }
         if (QStringView(u"\\`*_[]#!").contains(c))
             out += u'\\';
         out += c;
@@ -143,8 +139,8 @@ QString DocumentExportService::sanitizeFilename(const QString& title)
 QString DocumentExportService::exportBaseName(const QString& title)
 {
     QString base = sanitizeFilename(title);
-    // Control characters make names other programs mishandle.
-    base.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1F\\x7F]")));
+    // The one character besides "/" that no file name here can hold.
+    base.remove(QChar(0));
     if (base.isEmpty() || base.startsWith(u'.'))
         base = QStringLiteral("Untitled") + (base.isEmpty() ? QString() : base);
     return base;
@@ -194,7 +190,7 @@ Expected<void, DocumentExportError> DocumentExportService::writeFormat(const Wri
                                                                        DocumentExportFormat format, const QString& path,
                                                                        const std::optional<EPUBMetadata>& metadata,
                                                                        const ExportControl& control,
-                                                                       const std::optional<PageConfiguration>& page)
+                                                                       const std::optional<PageConfiguration>& /*page*/)
 {
     switch (format) {
     case DocumentExportFormat::epub:
@@ -213,8 +209,8 @@ Expected<void, DocumentExportError> DocumentExportService::writeFormat(const Wri
         return writeBytes(path, data);
     }
     case DocumentExportFormat::docx: {
-        auto bytes = documentcodec::writeDocX(
-            document.content, page ? std::optional<DocXPageSetup>(documentcodec::docxPageSetup(*page)) : std::nullopt);
+        // The document's content alone: the file's page setup is left to the word processor.
+        auto bytes = documentcodec::writeDocX(document.content, std::nullopt);
         if (!bytes)
             return Unexpected(DocumentExportError::of(Kind::other, bytes.error().description()));
         return writeBytes(path, *bytes);
@@ -276,11 +272,16 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
     }
 
     // Private to the author: the exported manuscript waits here until it is saved or shared.
+    errno = 0;
     const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_DocumentExport_"));
     if (folder.isEmpty()) {
+        // The file system's own reason, as it gave it.
+        const int reason = errno;
         finish();
         co_return Unexpected(DocumentExportError::of(
-            Kind::fileSystem, QStringLiteral("Could not create the folder %1").arg(privateTemporaryRootPath() + QStringLiteral("/Mirefell_DocumentExport_…"))));
+            Kind::fileSystem, reason != 0 ? qt_error_string(reason)
+                                          : QStringLiteral("Could not create the folder %1")
+                                                .arg(privateTemporaryRootPath() + QStringLiteral("/Mirefell_DocumentExport_…"))));
     }
     const QString path = QDir(folder).filePath(exportBaseName(document.title) + u'.' + exportformat::fileExtension(format));
 

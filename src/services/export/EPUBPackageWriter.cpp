@@ -104,59 +104,32 @@ std::vector<EPUBPackageWriter::Chapter> EPUBPackageWriter::splitIntoChapters(con
         inlineHeading = false;
     };
 
-    // A page break inside a paragraph cuts it where it stands: the words before it end the
-    // chapter, the words after it open the next (LibreOffice ends a chapter's last paragraph
-    // with its break; a break typed in the middle of a line splits the line).
-    const auto pieces = [](const AttributedString& paragraph) {
-        std::vector<std::pair<AttributedString, bool>> result; // text, follows a break
-        const QString& text = paragraph.string();
-        int from = 0;
-        bool afterBreak = false;
-        for (int at = 0; at <= int(text.size()); ++at) {
-            if (at < int(text.size()) && text.at(at) != PageBreakFormatter::token.at(0))
-                continue;
-            if (at > from)
-                result.emplace_back(paragraph.substring({from, at - from}), afterBreak);
-            else if (afterBreak && at == int(text.size()))
-                result.emplace_back(AttributedString(), true); // a break that ends the text still cuts
-            from = at + 1;
-            afterBreak = true;
-        }
-        return result;
-    };
-
     for (const auto& paragraph : paragraphs) {
-        const bool listedBreak = std::find(metadata.chapterBreaks.begin(), metadata.chapterBreaks.end(), paragraph.index)
-                                 != metadata.chapterBreaks.end();
-        bool first = true;
-        for (auto& [raw, afterBreak] : pieces(paragraph.content)) {
-            ChapterParagraph p;
-            p.index = paragraph.index;
-            p.rawContent = std::move(raw);
-            const AttributedString trimmed = RichTextHTMLConverter::trimmingTrailingNewlines(p.rawContent);
-            p.trimmedText = trimmedText(trimmed.string());
-            p.isEmpty = p.trimmedText.isEmpty();
-            p.isHeading = !p.isEmpty && metadata.useHeadingsAsChapters && RichTextHTMLConverter::isHeadingParagraph(trimmed);
-            p.isForcedBreak = afterBreak || (first && listedBreak);
-            first = false;
-            // Blank words in front of a break (the spaces before it) are no paragraph of their own.
-            if (p.isEmpty && !p.isForcedBreak && !p.rawContent.string().endsWith(u'\n'))
-                continue;
-            if (p.isForcedBreak || p.isHeading) {
-                std::vector<ChapterParagraph> carry;
-                while (!current.empty() && current.back().isEmpty) {
-                    carry.insert(carry.begin(), current.back());
-                    current.pop_back();
-                }
-                flush();
-                current = std::move(carry);
+        ChapterParagraph p;
+        p.index = paragraph.index;
+        p.rawContent = paragraph.content;
+        const AttributedString trimmed = RichTextHTMLConverter::trimmingTrailingNewlines(p.rawContent);
+        p.trimmedText = trimmedText(trimmed.string());
+        p.isEmpty = p.trimmedText.isEmpty();
+        p.isHeading = metadata.useHeadingsAsChapters && RichTextHTMLConverter::isHeadingParagraph(trimmed);
+        // A paragraph holding a manual page break opens the next chapter as a whole.
+        p.isForcedBreak = std::find(metadata.chapterBreaks.begin(), metadata.chapterBreaks.end(), paragraph.index)
+                              != metadata.chapterBreaks.end()
+                          || p.rawContent.string().contains(PageBreakFormatter::token);
+        if (p.isForcedBreak || p.isHeading) {
+            std::vector<ChapterParagraph> carry;
+            while (!current.empty() && current.back().isEmpty) {
+                carry.insert(carry.begin(), current.back());
+                current.pop_back();
             }
-            if (p.isHeading) {
-                currentTitle = p.trimmedText;
-                inlineHeading = true;
-            }
-            current.push_back(std::move(p));
+            flush();
+            current = std::move(carry);
         }
+        if (p.isHeading) {
+            currentTitle = p.trimmedText;
+            inlineHeading = true;
+        }
+        current.push_back(std::move(p));
     }
     flush();
     if (chapters.empty())
@@ -167,7 +140,7 @@ std::vector<EPUBPackageWriter::Chapter> EPUBPackageWriter::splitIntoChapters(con
 EPUBPackageWriter::Entry EPUBPackageWriter::entryFor(const Chapter& chapter, int number)
 {
     const QString id = QStringLiteral("chapter%1").arg(number);
-    const QString title = chapter.title.trimmed().isEmpty() ? QStringLiteral("Chapter %1").arg(number) : chapter.title;
+    const QString title = chapter.title.isEmpty() ? QStringLiteral("Chapter %1").arg(number) : chapter.title;
     return {id, id + QStringLiteral(".xhtml"), title};
 }
 
@@ -339,29 +312,34 @@ QString EPUBPackageWriter::normalizedArchivePath(const QString& filePath, const 
 
 namespace {
 
-// Folders before their contents, siblings by name, hidden entries skipped.
+// Folders before their contents, siblings by name, hidden entries skipped. Symbolic links are
+// followed to what they name; a folder already being walked is not entered again.
 bool collectEntries(const QString& folder, const QString& base, std::vector<EPUBZipBuilder::ZipEntry>& entries,
-                    QString& error)
+                    QString& error, QStringList& walking)
 {
     QDir dir(folder);
     if (!dir.exists()) {
         error = QStringLiteral("Cannot enumerate source directory");
         return false;
     }
+    walking.append(QFileInfo(folder).canonicalFilePath());
     const QFileInfoList items = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& item : items) {
-        const QString path = QDir::cleanPath(item.absoluteFilePath());
+        const QString resolved = item.isSymLink() ? item.canonicalFilePath() : item.absoluteFilePath();
+        if (resolved.isEmpty())
+            continue; // a link to nothing
+        const QString path = QDir::cleanPath(resolved);
         const QString archivePath = EPUBPackageWriter::normalizedArchivePath(path, base);
         if (archivePath == QLatin1String("mimetype"))
             continue;
-        if (item.isDir() && !item.isSymLink()) {
-            // An empty folder gets no entry: reading systems and validators flag empty folders.
-            if (QDir(path).isEmpty(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+        const QFileInfo target(path);
+        if (target.isDir()) {
+            if (walking.contains(target.canonicalFilePath()))
                 continue;
             entries.push_back(EPUBZipBuilder::ZipEntry::stored(archivePath + u'/', {}));
-            if (!collectEntries(path, base, entries, error))
+            if (!collectEntries(path, base, entries, error, walking))
                 return false;
-        } else if (item.isFile() && !item.isSymLink()) {
+        } else if (target.isFile()) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 error = file.errorString();
@@ -370,6 +348,7 @@ bool collectEntries(const QString& folder, const QString& base, std::vector<EPUB
             entries.push_back(EPUBZipBuilder::ZipEntry::stored(archivePath, file.readAll()));
         }
     }
+    walking.removeLast();
     return true;
 }
 
@@ -386,7 +365,8 @@ Expected<void, DocumentExportError> EPUBPackageWriter::createEPUBArchive(const Q
         return Unexpected(DocumentExportError::of(DocumentExportError::Kind::epubGenerationFailed,
                                                   QStringLiteral("Cannot enumerate source directory")));
     QString error;
-    if (!collectEntries(base, base, entries, error)) {
+    QStringList walking;
+    if (!collectEntries(base, base, entries, error, walking)) {
         if (error == QLatin1String("Cannot enumerate source directory"))
             return Unexpected(DocumentExportError::of(DocumentExportError::Kind::epubGenerationFailed, error));
         return Unexpected(DocumentExportError::of(DocumentExportError::Kind::fileSystem, error));

@@ -71,12 +71,8 @@ Expected<void, ExportFileInstaller::InstallError> ExportFileInstaller::install(c
         return Unexpected(InstallError{Kind::fileSystem, written.error().message.isEmpty()
                                                              ? QStringLiteral("The export could not be written to %1.").arg(destination)
                                                              : written.error().message});
+    // Installing moves the file and nothing else: its folder belongs to whoever made it.
     QFile::remove(source);
-    // A temporary export waits in a private folder of its own; once empty, that goes too.
-    const QFileInfo folder(sourceInfo.absolutePath());
-    if (folder.fileName().startsWith(QStringLiteral("Mirefell_"))
-        && folder.absolutePath() == QFileInfo(privateTemporaryRootPath()).absoluteFilePath())
-        QDir().rmdir(folder.absoluteFilePath());
     return {};
 }
 

@@ -60,24 +60,10 @@ bool FinalDraftWriter::isFinalDraftTransition(const QString& text)
     return transitions.contains(text);
 }
 
-namespace {
-
-bool isSceneBreakLine(const QString& text)
-{
-    QString compact = text;
-    compact.remove(QRegularExpression(QStringLiteral("\\s")));
-    return compact == QLatin1String("***");
-}
-
-} // namespace
-
 bool FinalDraftWriter::isFinalDraftCharacterCue(const QString& line, const QString& uppercase,
                                                 const std::optional<QString>& nextParagraph)
 {
     if (line.isEmpty() || line != uppercase)
-        return false;
-    // A cue names a speaker: a line without a single letter ("* * *", "1", "...") names no one.
-    if (std::none_of(line.begin(), line.end(), [](QChar c) { return c.isLetter(); }))
         return false;
     if (isSceneOrTransition(uppercase))
         return false;
@@ -101,12 +87,6 @@ QString FinalDraftWriter::determineFinalDraftElementType(const QString& line, co
         return QStringLiteral("SceneHeading");
     if (upper.endsWith(QLatin1String("TO:")) || isFinalDraftTransition(upper))
         return QStringLiteral("Transition");
-    // A scene break or a chapter heading in capitals ("CHAPTER ONE", "PROLOGUE") closes whatever
-    // was being said: the manuscript's own dividers are never a speaker or dialogue. (A line of
-    // dialogue such as "Act normal." is no heading: headings here are written in capitals.)
-    static const QRegularExpression chapterHeading(RichTextHTMLConverter::chapterPattern);
-    if (isSceneBreakLine(trimmed) || (trimmed == upper.trimmed() && chapterHeading.match(trimmed).hasMatch()))
-        return QStringLiteral("Action");
     const bool inDialogue = previousType
                             && (*previousType == QLatin1String("Character") || *previousType == QLatin1String("Dialogue")
                                 || *previousType == QLatin1String("Parenthetical"));

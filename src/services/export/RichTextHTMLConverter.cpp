@@ -1,7 +1,6 @@
 #include "services/export/RichTextHTMLConverter.h"
 
 #include "models/writing/WritingDocument.h"
-#include "platform/text/HtmlBlockMarks.h"
 #include "platform/text/LinkTargets.h"
 #include "platform/text/ParagraphStructure.h"
 #include "platform/text/TextAttributeKeys.h"
@@ -53,14 +52,14 @@ int RichTextHTMLConverter::graphemeCount(const QString& text)
     return count;
 }
 
-QString RichTextHTMLConverter::xmlSafe(const QString& text)
+QString RichTextHTMLConverter::xmlSafe(const QString& text, bool keepFormFeed)
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const char16_t u = c.unicode();
-        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && !(keepFormFeed && u == formFeed))
             continue;
         if (u == 0xFFFE || u == 0xFFFF)
             continue;
@@ -78,10 +77,10 @@ QString RichTextHTMLConverter::xmlSafe(const QString& text)
     return out;
 }
 
-QString RichTextHTMLConverter::escape(const QString& text)
+QString RichTextHTMLConverter::escape(const QString& text, bool keepFormFeed)
 {
     QString out;
-    const QString safe = xmlSafe(text);
+    const QString safe = xmlSafe(text, keepFormFeed);
     out.reserve(safe.size() + safe.size() / 8);
     for (QChar c : safe) {
         switch (c.unicode()) {
@@ -171,11 +170,6 @@ bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph
         return false;
     if (hasKey(paragraph, attributeKeys::frontBackMatterHeading))
         return false;
-    if (hasKey(paragraph, attributeKeys::chapterHeadingParagraph))
-        return true;
-    // A scene break divides a chapter; it never opens one, though it has no lower-case letter.
-    if (SceneBreakFormatter::isSceneBreakText(trimmed) || hasKey(paragraph, attributeKeys::sceneBreak))
-        return false;
     static const QRegularExpression pattern(chapterPattern);
     if (pattern.match(trimmed).hasMatch())
         return true;
@@ -239,10 +233,7 @@ QStringList RichTextHTMLConverter::paragraphClassNames(const AttributedString& p
     const QVariant kind = paragraphAttribute(attributeKeys::frontBackMatterKind, paragraph);
     if (kind.typeId() == QMetaType::QString) {
         classes << QStringLiteral("front-back-matter");
-        // A class name is one token: blanks in a stored kind would split it into several.
-        QString name = cssClassName(kind.toString());
-        name.replace(QRegularExpression(QStringLiteral("\\s")), QStringLiteral("-"));
-        classes << QStringLiteral("front-back-matter-") + name;
+        classes << QStringLiteral("front-back-matter-") + cssClassName(kind.toString());
     }
     return classes;
 }
@@ -292,7 +283,7 @@ QString RichTextHTMLConverter::inlineHTML(const AttributedString& paragraph, boo
 {
     QString result;
     paragraph.enumerateRuns({0, paragraph.length()}, [&](const TextAttributes& a, TextRange range) {
-        QString text = escape(paragraph.string().mid(range.location, range.length));
+        QString text = escape(paragraph.string().mid(range.location, range.length), keepAnchors);
         if (text.isEmpty())
             return;
         text.replace(u'\n', QLatin1String("<br/>"));
@@ -317,141 +308,25 @@ QString RichTextHTMLConverter::inlineHTML(const AttributedString& paragraph, boo
     return result;
 }
 
-namespace {
-
-// Whether HTML would collapse some of the white space of `text`: a tab, a space at either end
-// or beside a line break, or spaces in a row. Such a paragraph keeps it as written
-// ("white-space: pre-wrap", which browsers and the HTML reader honour).
-bool hasCollapsibleSpace(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\t')
-            return true;
-        if (c != u' ')
-            continue;
-        if (i == 0 || i + 1 == text.size() || text[i - 1] == u' ' || text[i - 1] == u'\n' || text[i + 1] == u' '
-            || text[i + 1] == u'\n')
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 QString RichTextHTMLConverter::attributedStringToHTML(const AttributedString& text, bool keepAnchors)
 {
-    static const QString pageBreak = QStringLiteral("page-break-before: always");
-    // One element of a paragraph (all of it, or the part of it between two page breaks); with
-    // `breakBefore` it starts a new page. A part that continues its paragraph after a break is
-    // a later line of it, which the editor and the PDF set without the first-line indent.
-    // `marks` tell our reader what HTML cannot say (see htmlblockmarks).
-    const auto element = [&](const AttributedString& t, bool breakBefore, bool continuation, int marks) {
-        const QString safe = xmlSafe(t.string());
-        const QString plain = trimmedHtmlText(safe);
-        QStringList declarations = paragraphInlineStyle(t).split(QStringLiteral("; "), Qt::SkipEmptyParts);
-        if (continuation)
-            declarations.removeIf([](const QString& d) { return d.startsWith(QLatin1String("text-indent:")); });
-        QString withoutReturns = safe;
-        withoutReturns.remove(u'\r');
-        if (hasCollapsibleSpace(withoutReturns))
-            declarations << QStringLiteral("white-space: pre-wrap");
-        if (breakBefore)
-            declarations << pageBreak;
-        // An empty paragraph shows as a line holding a no-break space, which is no text of it.
-        if (safe.isEmpty())
-            marks |= htmlblockmarks::placeholder;
-        if (marks != 0)
-            declarations << htmlblockmarks::declaration(marks);
-        const QString style = declarations.join(QStringLiteral("; "));
+    QStringList lines;
+    for (const Paragraph& paragraph : attributedParagraphs(text)) {
+        const AttributedString t = trimmingTrailingNewlines(paragraph.content);
+        const QString plain = trimmedHtmlText(xmlSafe(t.string(), keepAnchors));
+        const QString style = paragraphInlineStyle(t);
         const QString styleAttribute =
             style.isEmpty() ? QString() : QStringLiteral(" style=\"") + escape(style) + u'"';
-        // A line of blanks is shown as an empty line, and keeps its blanks.
-        if (plain.isEmpty())
-            return QStringLiteral("<p class=\"blank-line\"") + styleAttribute + u'>'
-                + (safe.isEmpty() ? QStringLiteral("&#160;") : inlineHTML(t, keepAnchors)) + QStringLiteral("</p>");
+        if (plain.isEmpty()) {
+            lines << QStringLiteral("<p class=\"blank-line\"") + styleAttribute + QStringLiteral(">&#160;</p>");
+            continue;
+        }
         const QStringList classes = paragraphClassNames(t);
         const QString classAttribute =
             classes.isEmpty() ? QString() : QStringLiteral(" class=\"") + escape(classes.join(u' ')) + u'"';
         const QString tag = htmlTag(t);
-        return u'<' + tag + classAttribute + styleAttribute + u'>' + inlineHTML(t, keepAnchors) + QStringLiteral("</")
-            + tag + u'>';
-    };
-    const auto emptyPage = [](int marks) {
-        return QStringLiteral("<p class=\"blank-line\" style=\"") + pageBreak + QStringLiteral("; ")
-            + htmlblockmarks::declaration(marks | htmlblockmarks::placeholder) + QStringLiteral("\">&#160;</p>");
-    };
-
-    // A manual page break stands where it is: what follows it (the rest of its paragraph, or
-    // the next paragraph when it ends one) starts the new page, with a CSS break before it,
-    // the form browsers and LibreOffice honour; a break inside a paragraph cuts it in two.
-    // Blanks beside a break show nothing and are not written. Every break of a run is a page:
-    // each but the last leaves one empty, written as a blank line that starts a page of its
-    // own, which LibreOffice shows. A text that opens with a break opens on an empty page, a
-    // blank line, for browsers and LibreOffice show no break before the first line of a page.
-    // Each break's element is marked with where the break stood against the paragraph ends
-    // around it, so the reader puts it back there.
-    struct Break {
-        bool paragraphEndBefore; // a paragraph ended between what came before and this break
-    };
-    QStringList lines;
-    std::vector<Break> pending;
-    bool paragraphEnded = false;   // since the last element or break
-    const auto breakMarks = [](const Break& b, bool paragraphEndAfter) {
-        int marks = htmlblockmarks::breakBefore;
-        if (!b.paragraphEndBefore)
-            marks |= htmlblockmarks::breakJoinsParagraph;
-        if (paragraphEndAfter)
-            marks |= htmlblockmarks::paragraphEndsAfterBreak;
-        return marks;
-    };
-    const auto writePendingPages = [&] {
-        if (lines.isEmpty())
-            lines << QStringLiteral("<p class=\"blank-line\" style=\"")
-                    + htmlblockmarks::declaration(htmlblockmarks::placeholder) + QStringLiteral("\">&#160;</p>");
-        for (size_t n = 0; n + 1 < pending.size(); ++n)
-            lines << emptyPage(breakMarks(pending[n], false));
-    };
-    const auto write = [&](const AttributedString& t, bool continuation) {
-        int marks = 0;
-        if (!pending.empty()) {
-            writePendingPages();
-            marks = breakMarks(pending.back(), paragraphEnded);
-        }
-        lines << element(t, !pending.empty(), continuation, marks);
-        pending.clear();
-        paragraphEnded = false;
-    };
-    for (const Paragraph& paragraph : attributedParagraphs(text)) {
-        const AttributedString t = trimmingTrailingNewlines(paragraph.content);
-        const QString& s = t.string();
-        if (!s.contains(QChar(formFeed))) {
-            write(t, false);
-        } else {
-            int from = 0;
-            bool lineBefore = false; // text (even blanks) before the part: it is not the first line
-            for (int i = 0; i <= int(s.size()); ++i) {
-                if (i < s.size() && s[i] != QChar(formFeed))
-                    continue;
-                const AttributedString part = t.substring({from, i - from});
-                if (!trimmedHtmlText(xmlSafe(part.string())).isEmpty())
-                    write(part, lineBefore);
-                lineBefore = lineBefore || i > from;
-                if (i < s.size()) {
-                    pending.push_back({paragraphEnded});
-                    paragraphEnded = false;
-                }
-                from = i + 1;
-            }
-        }
-        if (t.length() < paragraph.content.length())
-            paragraphEnded = true;
-    }
-    // Breaks that end the text have nothing after them to carry the last one.
-    if (!pending.empty()) {
-        writePendingPages();
-        lines << QStringLiteral("<div style=\"") + pageBreak + QStringLiteral("; ")
-                + htmlblockmarks::declaration(breakMarks(pending.back(), paragraphEnded)) + QStringLiteral("\"></div>");
+        lines << u'<' + tag + classAttribute + styleAttribute + u'>' + inlineHTML(t, keepAnchors) + QStringLiteral("</")
+                + tag + u'>';
     }
     return lines.join(u'\n');
 }
@@ -464,19 +339,11 @@ QString RichTextHTMLConverter::generateFullHTML(const WritingDocument& document)
     page += QStringLiteral("    <meta charset=\"UTF-8\">\n");
     page += QStringLiteral("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n");
     page += QStringLiteral("    <title>") + escape(document.title) + QStringLiteral("</title>\n");
-    // The page's look for a browser: type, measure, margins and colour of the page, none of
-    // them the text's own. Inside "@media all", which browsers apply and Qt's HTML reader (it
-    // applies screen rules only) passes over, so reading the page back gives the text as it was,
-    // not every paragraph indented by the page's margins, spaced and set in its grey serif.
-    // Before it, one rule every reader takes: a paragraph has no margins of its own, or Qt's reader
-    // gives each one 12 points above and below. Browsers then take the spacing below from the page's
-    // look, which comes later.
-    page += QStringLiteral("    <style>\n        p {\n            margin-top: 0;\n            margin-bottom: 0;\n        }\n");
-    page += QStringLiteral("        @media all {\n        body {\n");
+    page += QStringLiteral("    <style>\n        body {\n");
     page += QStringLiteral("            font-family: Georgia, 'Times New Roman', serif;\n");
     page += QStringLiteral("            max-width: 800px;\n            margin: 0 auto;\n            padding: 2em;\n");
     page += QStringLiteral("            line-height: 1.6;\n            color: #333;\n        }\n");
-    page += QStringLiteral("        p {\n            margin-bottom: 1em;\n        }\n        }\n    </style>\n");
+    page += QStringLiteral("        p {\n            margin-bottom: 1em;\n        }\n    </style>\n");
     page += QStringLiteral("</head>\n<body>\n    ") + body + QStringLiteral("\n</body>\n</html>");
     return page;
 }

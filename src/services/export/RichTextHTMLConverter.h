@@ -25,15 +25,15 @@ public:
         AttributedString content; // with its line terminator, when it has one
     };
 
-    // `keepAnchors` false drops links to in-document anchors ("#name"): an EPUB chapter has no
-    // targets for them, and a reading system reports a link to nowhere as broken.
+    // `keepAnchors` false is the body of an EPUB chapter: links to in-document anchors ("#name")
+    // are dropped (the chapter has no targets for them, and a reading system reports a link to
+    // nowhere as broken), and so are form feeds, which XML does not allow. The HTML page keeps both.
     static QString attributedStringToHTML(const AttributedString& text, bool keepAnchors = true);
     static std::vector<Paragraph> attributedParagraphs(const AttributedString& text);
     static AttributedString trimmingTrailingNewlines(const AttributedString& text);
-    // Whether a paragraph opens an EPUB chapter: it carries the chapter heading mark, reads as
-    // a chapter, part, act, prologue, epilogue or interlude heading, is nine-tenths bold or
-    // larger than 16 points (six-tenths when centred), or is written in capitals. A scene
-    // break or a front/back matter heading never is.
+    // Whether a paragraph opens an EPUB chapter: it reads as a chapter, part, act, prologue,
+    // epilogue or interlude heading, is nine-tenths bold or larger than 16 points (six-tenths
+    // when centred), or has no lower-case letters. A front/back matter heading never is.
     static bool isHeadingParagraph(const AttributedString& paragraph);
     // The heading level (1 to 4) the DOCX and Markdown writers give the paragraph
     // (paragraphstructure::headingLevel), or none for body text.
@@ -49,10 +49,10 @@ public:
     static QString generateFullHTML(const WritingDocument& document);
 
     // "&" "<" ">" double quote and apostrophe as entities; characters XML forbids dropped.
-    static QString escape(const QString& text);
+    static QString escape(const QString& text, bool keepFormFeed = false);
     // Removes the control characters XML 1.0 forbids (all below U+0020 but tab, line feed and
     // carriage return) and unpaired surrogates.
-    static QString xmlSafe(const QString& text);
+    static QString xmlSafe(const QString& text, bool keepFormFeed = false);
     // User-perceived characters, as length limits on headings and scene lines count them.
     static int graphemeCount(const QString& text);
     // The chapter heading pattern the EPUB split and heading tags share.

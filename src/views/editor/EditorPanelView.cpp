@@ -588,7 +588,7 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
     row->addStretch(1);
     QToolButton* exportButton = tool(QStringLiteral("square.and.arrow.up"), tr("Export Report"), body);
     exportButton->setObjectName(QStringLiteral("ExportReportButton"));
-    exportButton->setPopupMode(QToolButton::MenuButtonPopup);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(exportButton);
     const std::tuple<const char*, QString, int> formats[] = {
         {"doc.fill", tr("Export as PDF"), int(AnalysisReportExporter::ExportFormat::pdf)},
@@ -600,8 +600,6 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
         connect(a, &QAction::triggered, this, [this, format = format] { chooseReportDestination(format); });
     }
     exportButton->setMenu(menu);
-    connect(exportButton, &QToolButton::clicked, this,
-            [this] { chooseReportDestination(int(AnalysisReportExporter::ExportFormat::pdf)); });
     exportButton->setEnabled(m_model->lastAnalysis().has_value());
     row->addWidget(exportButton);
     QToolButton* dictionary = tool(QStringLiteral("book.closed"), tr("Manage Dictionary"), body);
@@ -628,6 +626,13 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
     connect(refresh, &QToolButton::clicked, m_model, &EditorPanelModel::analyzeDocument);
     row->addWidget(refresh);
     column->addLayout(row);
+    if (!m_reportError.isEmpty()) {
+        auto* failure = new ThemeLabel(m_reportError, AppTheme::Colors::error, AppTheme::Typography::caption(), body);
+        failure->setObjectName(QStringLiteral("ReportExportError"));
+        failure->setWordWrap(true);
+        failure->setContentsMargins(standardInset, 0, standardInset, standardInset);
+        column->addWidget(failure);
+    }
 }
 
 QString EditorPanelView::reportTitle(const QString& text)
@@ -658,12 +663,11 @@ void EditorPanelView::chooseReportDestination(int format)
         return;
     ExportFolder::remember(path);
     QString error;
-    if (exportReport(analysis, title, format, path, &error)) {
+    const bool written = exportReport(analysis, title, format, path, &error);
+    m_reportError = written ? QString() : error;
+    scheduleRebuild();
+    if (written)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, tr("Export Failed"), error, QMessageBox::Ok, this);
-    box.exec();
 }
 
 bool EditorPanelView::exportReport(int format, const QString& path, QString* error)

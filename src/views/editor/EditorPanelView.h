@@ -94,6 +94,8 @@ private:
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
     std::optional<EditorPanelModel::EditorSection> m_opening;
     bool m_restyleWhenShown = false;
+    // Why the last report could not be written, shown under the header until the next export.
+    QString m_reportError;
 };
 
 } // namespace mirefell

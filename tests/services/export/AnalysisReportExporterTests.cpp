@@ -146,3 +146,17 @@ TEST(AnalysisReportExporter, TemporaryFilesGetCleanNamesAndFoldersOfTheirOwn)
                                                     QStringLiteral("Could not create the temporary report file.")};
     EXPECT_EQ(error.description(), QStringLiteral("Failed to save report: Could not create the temporary report file."));
 }
+
+// The analysed time is hours and minutes: no locale's short form brings its seconds along.
+TEST(AnalysisReportExporter, AnalysedTimeHasNoSeconds)
+{
+    const QLocale before;
+    const QDateTime at(QDate(2026, 12, 30), QTime(21, 2, 17));
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
+        QLocale::setDefault(locale);
+        const QString text = AnalysisReportExporter::formattedDate(at);
+        EXPECT_FALSE(text.contains(QStringLiteral("17"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(":02"))) << text.toStdString();
+    }
+    QLocale::setDefault(before);
+}

@@ -372,3 +372,18 @@ TEST(ExportFileInstallerTest, CopiesReplacesAndRefuses)
     EXPECT_FALSE(installer.install(path("src.txt"), path("nowhere/dest.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("src.txt")));
 }
+
+// Installing moves the file only: the folder it waited in is left to whoever made it.
+TEST(ExportFileInstallerTest, LeavesTheSourceFolderInPlace)
+{
+    const QString folder = privateTemporaryRootPath() + QStringLiteral("/Mirefell_InstallerTest_")
+                           + QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeText(folder + QStringLiteral("/book.txt"), "words"));
+    QTemporaryDir out;
+    ASSERT_TRUE(ExportFileInstaller().install(folder + QStringLiteral("/book.txt"), out.filePath(QStringLiteral("book.txt"))));
+    EXPECT_EQ(readAll(out.filePath(QStringLiteral("book.txt"))), "words");
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/book.txt")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    QDir(folder).removeRecursively();
+}

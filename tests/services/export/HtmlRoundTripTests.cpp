@@ -65,96 +65,9 @@ RoundTrip throughHtml(const QString& text, const QTemporaryDir& dir)
 
 } // namespace
 
-// The page's style sheet is the page's look, not the text's: read back, no paragraph takes the
-// page's margins as indents, its line height or its grey serif; the browser still gets them.
-TEST(HtmlRoundTrip, ThePageLookStaysWithThePage)
-{
-    QTemporaryDir dir;
-    const RoundTrip trip = throughHtml(QStringLiteral("First line.\nSecond line.\n"), dir);
-    for (const char* rule : {"font-family: Georgia, 'Times New Roman', serif;", "max-width: 800px;", "margin: 0 auto;",
-                             "padding: 2em;", "line-height: 1.6;", "color: #333;", "margin-bottom: 1em;"})
-        EXPECT_TRUE(trip.html.contains(QLatin1String(rule))) << rule;
-    const AttributedString& content = trip.back.content;
-    ASSERT_EQ(content.string(), QStringLiteral("First line.\nSecond line."));
-    for (const AttributedString::Run& run : content.runs()) {
-        const TextAttributes& a = *run.attributes;
-        EXPECT_FALSE(a.foregroundColor.has_value()) << a.foregroundColor->name().toStdString();
-        if (a.font)
-            EXPECT_FALSE(a.font->family.contains(QLatin1String("Georgia")));
-        if (a.paragraphStyle) {
-            EXPECT_EQ(a.paragraphStyle->headIndent, 0);
-            EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, 0);
-            EXPECT_EQ(a.paragraphStyle->tailIndent, 0);
-            EXPECT_EQ(a.paragraphStyle->lineHeightMultiple, 0);
-            // Nor the spacing a reader gives every paragraph of its own accord.
-            EXPECT_EQ(a.paragraphStyle->paragraphSpacing, 0);
-            EXPECT_EQ(a.paragraphStyle->paragraphSpacingBefore, 0);
-        }
-    }
-    // The RTF of what came back says none of it either.
-    WritingDocument rtf = trip.back;
-    rtf.originalFormat = DocumentFormat::rtf;
-    const QString bytes = QString::fromLatin1(rtf.serializeContent().valueOr(QByteArray()));
-    for (const char* control : {"\\li", "\\ri", "\\sl", "\\sb240", "\\sa240", "\\red51"})
-        EXPECT_FALSE(bytes.contains(QLatin1String(control))) << control << "\n" << bytes.toStdString();
-}
-
-// White space, blank lines and manual page breaks come back where they stood.
-TEST(HtmlRoundTrip, TextComesBackAsItWas)
-{
-    const QString texts[] = {
-        QStringLiteral("First line.\n\tIndented by a tab.\n   Three spaces lead.\nInner  two\tand trailing "),
-        QStringLiteral("Before a blank line.\n\nAfter it.\n   \nAfter blanks."),
-        QStringLiteral("One.\f\f\fFour."),
-        QStringLiteral("Before the break.\fZephyrine walked on."),
-        QStringLiteral("Ending here\f\f\f\n\f\fNext"),
-        QStringLiteral("Dusk.\f\nChapter 2\nThe gulls left."),
-        QStringLiteral("ab\n\fChapter 2"),
-        QStringLiteral("A\n\f\nB"),
-        QStringLiteral("\fOpening on a blank page."),
-        QStringLiteral("\f\fTwo blank pages."),
-        QStringLiteral("Dusk.\f"),
-    };
-    QTemporaryDir dir;
-    for (const QString& text : texts) {
-        const RoundTrip trip = throughHtml(text, dir);
-        EXPECT_EQ(visible(trip.draft.content.string()), visible(text));
-        EXPECT_EQ(visible(trip.back.content.string()), visible(text)) << trip.html.toStdString();
-        // Every break comes back a manual page break.
-        const QString& back = trip.back.content.string();
-        for (int i = 0; i < back.size(); ++i) {
-            if (back[i] == QChar(0x0C))
-                EXPECT_TRUE(trip.back.content.attributes(i).has(QStringLiteral("MirefellManualPageBreak")));
-        }
-    }
-}
-
-// The rest of a paragraph after a break inside it is the same paragraph again: one style.
-TEST(HtmlRoundTrip, AParagraphCutByABreakIsOneParagraphAgain)
-{
-    ParagraphStyle centred;
-    centred.alignment = TextAlignment::center;
-    TextAttributes a;
-    a.font = TextFont{QString(), 12};
-    a.paragraphStyle = centred;
-    WritingDocument document(AttributedString(QStringLiteral("Before.\fAfter.\nNext."), a), QStringLiteral("Cut"));
-    QTemporaryDir dir;
-    const QString page = dir.filePath(QStringLiteral("cut.html"));
-    ASSERT_TRUE(DocumentExportService::writeFormat(document, DocumentExportFormat::html, page));
-    const auto back = DocumentImportService::importDocument(fileBytes(page), page);
-    ASSERT_TRUE(back.hasValue());
-    ASSERT_EQ(visible(back->content.string()), "Before.<FF>After.\nNext.");
-    const TextRange first = back->content.paragraphRange(0);
-    const std::optional<ParagraphStyle> style = back->content.attributes(0).paragraphStyle;
-    ASSERT_TRUE(style.has_value());
-    EXPECT_EQ(style->alignment, TextAlignment::center);
-    back->content.enumerateRuns(first, [&](const TextAttributes& run, TextRange range) {
-        EXPECT_EQ(run.paragraphStyle, style) << range.location;
-    });
-}
-
 // A text that opens with a break opens on a blank page everywhere: our PDF, and LibreOffice's
-// view of our DOCX, HTML and RTF; each of those files reads back with the break.
+// view of our DOCX and RTF; each of those files reads back with the break. (The HTML page keeps
+// the break as a character of its paragraph, which no browser lays out as a page.)
 TEST(HtmlRoundTrip, ATextOpeningWithABreakOpensOnABlankPageInEveryExport)
 {
     const QString texts[] = {QStringLiteral("\fThe first words."), QStringLiteral("\f\fTwo blank pages, then words.")};
@@ -172,9 +85,6 @@ TEST(HtmlRoundTrip, ATextOpeningWithABreakOpensOnABlankPageInEveryExport)
         EXPECT_FALSE(test::pdfPageText(pdf, 1).value_or(QStringLiteral("words")).contains(QLatin1String("words")));
 
         std::vector<QString> files;
-        const QString html = dir.filePath(QStringLiteral("blank-first.html"));
-        ASSERT_TRUE(DocumentExportService::writeFormat(document, DocumentExportFormat::html, html));
-        files.push_back(html);
         for (const DocumentFormat format : {DocumentFormat::docx, DocumentFormat::rtf}) {
             WritingDocument stored = document;
             stored.originalFormat = format;

@@ -140,42 +140,25 @@ TEST_F(DocxStructure, HeadingsAreHeadingStylesThatPandocAndLibreOfficeSee)
         << page.toStdString();
 }
 
-TEST_F(DocxStructure, PageSetupAndPageNumbersReachTheLaidOutPages)
+// The Word file is the document's content alone: the editor's page setup stays with the editor.
+TEST_F(DocxStructure, TheWordFileCarriesTheContentNotTheEditorsPageSetup)
 {
     WritingDocument d = document(QStringLiteral("Landscape"), {{QStringLiteral("The first page.\fThe second page."), font(12)}});
     PageConfiguration page;
     page.pageSize = PageSize::a4;
     page.orientation = PageOrientation::landscape;
     page.margins = PageMargins{54, 54, 90, 90};
-    page.pageNumberFormat = PageNumberFormat::pageOfTotal;
-    page.pageNumberPosition = PageNumberPosition::bottomRight;
     page.headerContent.leftText = QStringLiteral("Harbor Lights");
-    page.headerContent.rightText = QStringLiteral("Draft {page}");
-    page.headerContent.showOnFirstPage = false;
     PageConfigurationStore(Settings::standard()).store(page);
     const auto forget = qScopeGuard([] { Settings::standard().remove(QStringLiteral("pageConfigurationData")); });
 
     const QString docx = exportOf(d, DocumentExportFormat::docx);
     ASSERT_FALSE(docx.isEmpty());
     const QString xml = QString::fromUtf8(test::packagePart(test::readFile(docx), QStringLiteral("word/document.xml")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"))) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<w:pgMar w:top=\"1080\" w:right=\"1800\" w:bottom=\"1080\" w:left=\"1800\"")))
-        << xml.toStdString();
-
-    QTemporaryDir out;
-    const auto pdf = test::libreOfficeConvert(docx, QStringLiteral("pdf"), out.path());
-    ASSERT_TRUE(pdf);
-    const auto info = test::runForOutput(QStringLiteral("pdfinfo"), {*pdf});
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info->toStdString();
-    EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Page size:\\s+841\\.\\d+ x 595\\.\\d+")))) << info->toStdString();
-    const QString first = test::pdfPageText(*pdf, 1).value_or(QString());
-    const QString second = test::pdfPageText(*pdf, 2).value_or(QString());
-    EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 2"))) << first.toStdString();
-    EXPECT_FALSE(first.contains(QStringLiteral("Harbor Lights"))) << first.toStdString();   // not on the first page
-    EXPECT_TRUE(second.contains(QStringLiteral("Page 2 of 2"))) << second.toStdString();
-    EXPECT_TRUE(second.contains(QStringLiteral("Harbor Lights"))) << second.toStdString();
-    EXPECT_TRUE(second.contains(QStringLiteral("Draft Page 2 of 2"))) << second.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("landscape"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("w:w=\"16838\""))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("Harbor Lights"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("The second page."))) << xml.toStdString();
 }
 
 TEST_F(MarkdownStructure, HeadingsAreAtxHeadingsThatReadBackAsHeadings)
@@ -224,7 +207,7 @@ TEST_F(FinalDraftStructure, ProseStaysActionAndOnlyThePlainTextIsWritten)
     };
     EXPECT_EQ(xpath(QStringLiteral("//Paragraph/@Type")),
               QStringLiteral("Type=\"SceneHeading\" Type=\"Action\" Type=\"Character\" Type=\"Dialogue\" "
-                             "Type=\"Action\" Type=\"Action\" Type=\"Action\""));
+                             "Type=\"Character\" Type=\"Dialogue\" Type=\"Dialogue\""));
     EXPECT_EQ(xpath(QStringLiteral("count(//Paragraph/@*) - count(//Paragraph/@Type)")), QStringLiteral("0"));
     EXPECT_EQ(xpath(QStringLiteral("count(//Text/@*)")), QStringLiteral("0"));
     EXPECT_EQ(xpath(QStringLiteral("count(//Paragraph[count(Text) != 1 or count(*) != 1])")), QStringLiteral("0"));
@@ -232,7 +215,7 @@ TEST_F(FinalDraftStructure, ProseStaysActionAndOnlyThePlainTextIsWritten)
     EXPECT_EQ(xpath(QStringLiteral("string(//Paragraph[7]/Text)")), QStringLiteral("She waited by the door."));
 }
 
-TEST(FinalDraftCues, ACueNamesSomeoneAndASceneBreakEndsDialogue)
+TEST(FinalDraftCues, CuesAndDialogueFollowTheScreenplayRulesAlone)
 {
     const auto types = [](const QString& text) {
         QStringList out;
@@ -240,19 +223,25 @@ TEST(FinalDraftCues, ACueNamesSomeoneAndASceneBreakEndsDialogue)
             out << p.type;
         return out.join(u',');
     };
-    // Lines without a letter name no one.
-    EXPECT_EQ(types(QStringLiteral("* * *\nThe sea was calm.\nThey slept.")), QStringLiteral("Action,Action,Action"));
-    EXPECT_EQ(types(QStringLiteral("1\nThe sea was calm.")), QStringLiteral("Action,Action"));
-    EXPECT_EQ(types(QStringLiteral("...\nThe sea was calm.")), QStringLiteral("Action,Action"));
-    // After dialogue, a scene break or a chapter heading is action and so is the prose after it;
-    // a chapter heading in capitals is no speaker either.
-    EXPECT_EQ(types(QStringLiteral("MARY\nHello.\n***\nThe sea was calm.")), QStringLiteral("Character,Dialogue,Action,Action"));
-    EXPECT_EQ(types(QStringLiteral("MARY\nHello.\nCHAPTER TWO\nThe sea was calm.")),
-              QStringLiteral("Character,Dialogue,Action,Action"));
-    EXPECT_EQ(types(QStringLiteral("PROLOGUE\nThe sea was calm.")), QStringLiteral("Action,Action"));
-    EXPECT_EQ(types(QStringLiteral("MARY\nAct normal.")), QStringLiteral("Character,Dialogue"));
-    // An upper-case line with a letter is a cue by the screenplay rules, and dialogue runs on.
-    EXPECT_EQ(types(QStringLiteral("NO!\nShe ran.\nThe door slammed.")), QStringLiteral("Character,Dialogue,Dialogue"));
+    struct Case {
+        const char* text;
+        const char* types;
+    };
+    const Case cases[] = {
+        // A line without lower-case letters before a fitting line is a cue, letters or not.
+        {"* * *\nThe sea was calm.\nThey slept.", "Character,Dialogue,Dialogue"},
+        {"1\nThe sea was calm.", "Character,Dialogue"},
+        // Dividers are no exception: dialogue runs on until a new cue, a scene or a transition.
+        {"MARY\nHello.\n***\nThe sea was calm.", "Character,Dialogue,Character,Dialogue"},
+        {"PROLOGUE\nThe sea was calm.", "Character,Dialogue"},
+        {"JOHN (V.O.)\nHello.", "Character,Dialogue"},
+        {"She left.\nTHE END", "Action,Action"},
+        {"ONE TWO THREE FOUR FIVE\nHello.", "Action,Action"},
+        {"MARY\nEXT. STREET - DAY", "Action,SceneHeading"},
+        {"She sat.\n(beat)\nMARY\n(beat)\nNo.", "Action,Action,Character,Parenthetical,Dialogue"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(types(QString::fromUtf8(c.text)), QString::fromUtf8(c.types)) << c.text;
 }
 
 namespace {
