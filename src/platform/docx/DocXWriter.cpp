@@ -260,10 +260,8 @@ public:
         for (const TextRange& paragraph : paragraphs)
             writeParagraph(text, paragraph);
         if (m_spacing && m_spacing->appendFinalParagraph && !m_spacing->paragraphs.empty()) {
-            // The empty paragraph after a final line break keeps the last paragraph's spacing
-            // but not its page break, which would open a blank page at the end.
-            DocXParagraphSpacingPostProcessor::Spacing last = m_spacing->paragraphs.back();
-            last.pageBreakBefore = false;
+            // The empty paragraph after a final line break takes the last paragraph's spacing.
+            const DocXParagraphSpacingPostProcessor::Spacing& last = m_spacing->paragraphs.back();
             if (last.elementXML()) {
                 m_xml.writeStartElement(QStringLiteral("w:p"));
                 m_xml.writeStartElement(QStringLiteral("w:pPr"));
@@ -366,10 +364,12 @@ private:
         // A form feed opening the paragraph is its break-before; any other stays in its run. Word
         // and LibreOffice take no break before the first paragraph of a document, so one that
         // opens the text stays in its run too, a page break they honour: the text opens on a
-        // blank page, and reads back with its break.
+        // blank page, and reads back with its break. A paragraph holding a form feed anywhere
+        // begins a new page, as the spacing pass marks it.
         const bool leadingBreak = content.length > 0 && plain.at(content.location) == QChar(0x0C)
             && paragraph.location > 0;
-        const bool pageBreak = style.pageBreakBefore || leadingBreak;
+        const bool pageBreak = style.pageBreakBefore
+            || (paragraph.location > 0 && QStringView(plain).mid(content.location, content.length).contains(QChar(0x0C)));
 
         m_xml.writeStartElement(QStringLiteral("w:p"));
         m_xml.writeStartElement(QStringLiteral("w:pPr"));

@@ -93,7 +93,9 @@ TEST(PDFExportService, EmptyTextAndUnwritableDestinationFailWithTheirMessages)
     EXPECT_EQ(PDFExportService::description(unwritable.error()), QStringLiteral("Failed to save PDF file"));
 }
 
-TEST(PDFExportService, MetadataOrientationAndBandsAsConfigured)
+// Pages are printed upright whatever the editor's orientation, and the text fills the page inside
+// its margins, from the top margin down: the bands sit over the margins.
+TEST(PDFExportService, MetadataBandsAndUprightPagesFilledInsideTheMargins)
 {
     QTemporaryDir dir;
     QString text;
@@ -125,9 +127,17 @@ TEST(PDFExportService, MetadataOrientationAndBandsAsConfigured)
         EXPECT_EQ(infoField(info, QStringLiteral("Title")), c.options.title) << c.name;
         EXPECT_EQ(infoField(info, QStringLiteral("Creator")), QStringLiteral("Lorvane")) << c.name;
         EXPECT_EQ(infoField(info, QStringLiteral("Author")), QString::fromUtf8(c.author)) << c.name;
-        EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("792 x 612"))) << info.toStdString();
+        EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("612 x 792"))) << info.toStdString();
         const int pages = infoField(info, QStringLiteral("Pages")).toInt();
-        EXPECT_EQ(pages, layoutPages(text, configuration));
+        PageConfiguration printed = configuration;
+        printed.orientation = PageOrientation::portrait;
+        printed.headerFooterHeights = {0, 0, 0, 0};
+        EXPECT_EQ(pages, layoutPages(text, printed));
+        const QList<PrintedWord> words = printedWords(path);
+        const auto firstBody = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "Paragraph"; });
+        ASSERT_NE(firstBody, words.end());
+        EXPECT_NEAR(firstBody->box.top(), configuration.margins.top, 6) << c.name;
+        EXPECT_NEAR(firstBody->box.left(), configuration.margins.left, 2) << c.name;
         ASSERT_GE(pages, 3);
         const QString first = pageText(path, 1);
         const QString second = pageText(path, 2);
