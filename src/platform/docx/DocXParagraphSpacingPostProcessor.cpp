@@ -169,8 +169,12 @@ Expected<QString, DocXParagraphSpacingPostProcessor::ParagraphCountMismatch> Doc
     if (appendFinalParagraph && !spacings.empty()) {
         if (lastEnd < 0)
             return Unexpected(ParagraphCountMismatch{int(spacings.size()), 0});
-        // The empty paragraph after a final line break takes the last paragraph's spacing.
-        out.insert(lastEnd, apply(spacings.back(), QStringLiteral("<w:p/>")));
+        // The empty paragraph after a final line break keeps the last paragraph's spacing but
+        // not its page break: that would open a blank page at the end, and the file would read
+        // back with one more page break than the text has.
+        Spacing last = spacings.back();
+        last.pageBreakBefore = false;
+        out.insert(lastEnd, apply(last, QStringLiteral("<w:p/>")));
     }
     return out;
 }

@@ -260,8 +260,10 @@ public:
         for (const TextRange& paragraph : paragraphs)
             writeParagraph(text, paragraph);
         if (m_spacing && m_spacing->appendFinalParagraph && !m_spacing->paragraphs.empty()) {
-            // The empty paragraph after a final line break takes the last paragraph's spacing.
-            const DocXParagraphSpacingPostProcessor::Spacing& last = m_spacing->paragraphs.back();
+            // The empty paragraph after a final line break keeps the last paragraph's spacing
+            // but not its page break, which would open a blank page at the end.
+            DocXParagraphSpacingPostProcessor::Spacing last = m_spacing->paragraphs.back();
+            last.pageBreakBefore = false;
             if (last.elementXML()) {
                 m_xml.writeStartElement(QStringLiteral("w:p"));
                 m_xml.writeStartElement(QStringLiteral("w:pPr"));

@@ -106,10 +106,10 @@ TEST(DocXParagraphSpacing, EditsParagraphElementsAsText)
     ASSERT_FALSE(mismatch);
     EXPECT_EQ(mismatch.error().expected, 3);
     EXPECT_EQ(mismatch.error().actual, 2);
-    // The paragraph after a final line break takes the last spacing as it stands.
+    // The paragraph after a final line break takes the last spacing, but no second page break.
     const auto appended = DocXParagraphSpacingPostProcessor::applying({Spacing{}, both}, document, true);
     EXPECT_EQ(*appended, "<w:body><w:p><w:pPr/></w:p><w:p><w:pPr><w:spacing w:after=\"240\"/><w:pageBreakBefore/></w:pPr></w:p>"
-                         "<w:p><w:pPr><w:spacing w:after=\"240\"/><w:pageBreakBefore/></w:pPr></w:p><w:sectPr/></w:body>");
+                         "<w:p><w:pPr><w:spacing w:after=\"240\"/></w:pPr></w:p><w:sectPr/></w:body>");
 
     // A paragraph holding a manual page break anywhere begins a new page, the first one too.
     std::vector<bool> breaks;

@@ -44,11 +44,15 @@ QString pageText(const QString& path, int page)
         .value_or(QString());
 }
 
+// The pages of the printed text: upright, the text filling the page inside its margins.
 int layoutPages(const QString& text, const PageConfiguration& configuration)
 {
+    PageConfiguration printed = configuration;
+    printed.orientation = PageOrientation::portrait;
+    printed.headerFooterHeights = {0, 0, 0, 0};
     QTextDocument document;
     textbridge::fill(document, AttributedString(text));
-    auto* layout = new PaginatedLayoutManager(&document, configuration);
+    auto* layout = new PaginatedLayoutManager(&document, printed);
     return layout->pageCount();
 }
 
@@ -129,10 +133,7 @@ TEST(PDFExportService, MetadataBandsAndUprightPagesFilledInsideTheMargins)
         EXPECT_EQ(infoField(info, QStringLiteral("Author")), QString::fromUtf8(c.author)) << c.name;
         EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("612 x 792"))) << info.toStdString();
         const int pages = infoField(info, QStringLiteral("Pages")).toInt();
-        PageConfiguration printed = configuration;
-        printed.orientation = PageOrientation::portrait;
-        printed.headerFooterHeights = {0, 0, 0, 0};
-        EXPECT_EQ(pages, layoutPages(text, printed));
+        EXPECT_EQ(pages, layoutPages(text, configuration));
         const QList<PrintedWord> words = printedWords(path);
         const auto firstBody = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "Paragraph"; });
         ASSERT_NE(firstBody, words.end());
@@ -155,7 +156,7 @@ TEST(PDFExportService, EveryPageIsWrittenBeyondAThousand)
     PageConfiguration configuration = PageConfiguration::phase1Default();
     configuration.margins = {330, 380, 72, 72};
     QStringList lines;
-    for (int i = 0; i < 4200; ++i)
+    for (int i = 0; i < 6000; ++i)
         lines << QStringLiteral("line %1").arg(i);
     const QString text = lines.join(u'\n');
     const int expected = layoutPages(text, configuration);
@@ -164,7 +165,7 @@ TEST(PDFExportService, EveryPageIsWrittenBeyondAThousand)
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
     ASSERT_TRUE(PDFExportService::exportToPDF(AttributedString(text), configuration, path));
     EXPECT_EQ(infoField(pdfInfo(path), QStringLiteral("Pages")).toInt(), expected);
-    EXPECT_TRUE(pageText(path, expected).contains(QStringLiteral("line 4199")));
+    EXPECT_TRUE(pageText(path, expected).contains(QStringLiteral("line 5999")));
 }
 
 TEST(PDFExportService, EachFormFeedOfAnImportedRunIsAPage)
