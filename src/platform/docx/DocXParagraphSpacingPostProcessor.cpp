@@ -100,8 +100,10 @@ DocXParagraphSpacingPostProcessor::paragraphSpacings(const AttributedString& tex
         const ParagraphStyle style = attributes.paragraphStyle.value_or(ParagraphStyle());
         const double size = attributes.font ? attributes.font->pointSize : 12.0;
         Spacing s = spacing(style, size);
-        // A paragraph that holds a manual page break anywhere begins a new page.
-        s.pageBreakBefore = QStringView(text.string()).mid(paragraph.location, paragraph.length).contains(QChar(0x0C));
+        // Only a break that opens the paragraph is a break before it; the writer keeps any other
+        // break where it stands in the text, as it does one that opens the text.
+        s.pageBreakBefore = paragraph.length > 0 && paragraph.location > 0
+            && text.string().at(paragraph.location) == QChar(0x0C);
         spacings.push_back(std::move(s));
     }
     return spacings;
@@ -170,8 +172,7 @@ Expected<QString, DocXParagraphSpacingPostProcessor::ParagraphCountMismatch> Doc
         if (lastEnd < 0)
             return Unexpected(ParagraphCountMismatch{int(spacings.size()), 0});
         // The empty paragraph after a final line break keeps the last paragraph's spacing but
-        // not its page break: that would open a blank page at the end, and the file would read
-        // back with one more page break than the text has.
+        // not its page break, which would otherwise open a blank page at the end.
         Spacing last = spacings.back();
         last.pageBreakBefore = false;
         out.insert(lastEnd, apply(last, QStringLiteral("<w:p/>")));

@@ -366,12 +366,10 @@ private:
         // A form feed opening the paragraph is its break-before; any other stays in its run. Word
         // and LibreOffice take no break before the first paragraph of a document, so one that
         // opens the text stays in its run too, a page break they honour: the text opens on a
-        // blank page, and reads back with its break. A paragraph holding a form feed anywhere
-        // begins a new page, as the spacing pass marks it.
+        // blank page, and reads back with its break.
         const bool leadingBreak = content.length > 0 && plain.at(content.location) == QChar(0x0C)
             && paragraph.location > 0;
-        const bool pageBreak = style.pageBreakBefore
-            || (paragraph.location > 0 && QStringView(plain).mid(content.location, content.length).contains(QChar(0x0C)));
+        const bool pageBreak = style.pageBreakBefore || leadingBreak;
 
         m_xml.writeStartElement(QStringLiteral("w:p"));
         m_xml.writeStartElement(QStringLiteral("w:pPr"));

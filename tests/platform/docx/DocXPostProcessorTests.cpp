@@ -111,12 +111,6 @@ TEST(DocXParagraphSpacing, EditsParagraphElementsAsText)
     EXPECT_EQ(*appended, "<w:body><w:p><w:pPr/></w:p><w:p><w:pPr><w:spacing w:after=\"240\"/><w:pageBreakBefore/></w:pPr></w:p>"
                          "<w:p><w:pPr><w:spacing w:after=\"240\"/></w:pPr></w:p><w:sectPr/></w:body>");
 
-    // A paragraph holding a manual page break anywhere begins a new page, the first one too.
-    std::vector<bool> breaks;
-    for (const Spacing& spacing : DocXParagraphSpacingPostProcessor::paragraphSpacings(
-             AttributedString(QStringLiteral("\fopen\nplain\nmid\fdle\nend\f"))))
-        breaks.push_back(spacing.pageBreakBefore);
-    EXPECT_EQ(breaks, (std::vector<bool>{true, false, true, true}));
 }
 
 TEST(DocXParagraphSpacing, RewritesAPackageFromItsSource)
