@@ -67,9 +67,8 @@ QString description(DocumentAction action)
 } // namespace documentaction
 
 DocumentActionsManager::DocumentActionsManager(DocumentManager* documentManager, const WorkspaceAssetStore& assets,
-                                               store::ModelContext* fallbackContext, CommandCenter* commands,
-                                               QObject* parent)
-    : QObject(parent), m_documentManager(documentManager), m_fallbackContext(fallbackContext), m_commands(commands),
+                                               CommandCenter* commands, QObject* parent)
+    : QObject(parent), m_documentManager(documentManager), m_commands(commands),
       m_assets(assets)
 {
 }
@@ -158,7 +157,7 @@ bool DocumentActionsManager::deleteSelected()
     const WritingDocument document = *m_selectedDocument;
     m_selectedDocument.reset();
     emit stateChanged();
-    store::ModelContext* context = m_modelContext ? m_modelContext : m_fallbackContext;
+    store::ModelContext* context = m_modelContext;
     if (!m_documentManager->removeRecentDocument(document))
         return false;
     if (!context)

@@ -36,11 +36,10 @@ class DocumentActionsManager : public QObject {
 public:
     // `documentManager` is the library the actions work on, handed over by whoever builds the
     // screen; without one the actions do nothing. `assets` removes the files of a deleted
-    // document's workspace assets. `fallbackContext` holds the document's records when no screen
-    // has handed a context over, so a deletion never leaves them behind.
+    // document's workspace assets. A document's records are deleted with it only through the
+    // context a screen hands over (`setModelContext`); without one they stay in the store.
     DocumentActionsManager(DocumentManager* documentManager, const WorkspaceAssetStore& assets,
-                           store::ModelContext* fallbackContext = nullptr, CommandCenter* commands = nullptr,
-                           QObject* parent = nullptr);
+                           CommandCenter* commands = nullptr, QObject* parent = nullptr);
 
     const std::optional<WritingDocument>& selectedDocument() const { return m_selectedDocument; }
     bool showRenameSheet() const { return m_showRenameSheet; }
@@ -58,8 +57,8 @@ public:
     void confirmStopTracking(const WritingDocument& document);
     void stopTracking();
     void confirmDelete(const WritingDocument& document);
-    // Deletes the selected document and every record that belongs to it; false when the library
-    // declined or the records could not be removed (the library shows why).
+    // Deletes the selected document and, given a model context, every record that belongs to it;
+    // false when the library declined or the records could not be removed (the library shows why).
     bool deleteSelected();
     void openInPopOut(const WritingDocument& document);
 
@@ -73,7 +72,6 @@ private:
     bool m_showStopTrackingConfirmation = false;
     DocumentManager* m_documentManager = nullptr;
     store::ModelContext* m_modelContext = nullptr;
-    store::ModelContext* m_fallbackContext = nullptr;
     CommandCenter* m_commands = nullptr;
     const WorkspaceAssetStore& m_assets;
 };

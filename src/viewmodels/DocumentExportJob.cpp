@@ -107,15 +107,7 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
                 exporter->cancel();
         };
     }
-    // One export at a time: the status row, its progress and its cancel belong to the one
-    // running, so another one asked for meanwhile is refused, not started beside it.
-    if (status && status->status()
-        && (status->status()->phase == ExportStatusCenter::Status::Phase::exporting
-            || status->status()->phase == ExportStatusCenter::Status::Phase::canceling)) {
-        if (library)
-            library->showErrorMessage(tr("Another export is still running. Export again once it has finished."));
-        co_return false;
-    }
+    // Begun while another export runs, this one takes over the status row and its cancel action.
     if (status)
         status->beginExport(label, audio ? ExportStatusCenter::ExportKind::audioNarration : ExportStatusCenter::ExportKind::generic,
                             audio, cancelAction);
@@ -169,8 +161,6 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
             co_return false;
         }
         produced = *file;
-        if (exporter && !exporter->lastWarning().isEmpty())
-            warnings << exporter->lastWarning();
     }
     if (cancel->cancelled) {
         QFile::remove(produced);

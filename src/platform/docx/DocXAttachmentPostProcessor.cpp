@@ -196,12 +196,6 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
     std::optional<QString> text;
     QXmlStreamAttributes textAttributes;
     bool aborted = false;
-    // Each picture stands in a run of its own, with the run's properties: readers such as pandoc
-    // take a run holding a drawing for the drawing alone and drop its text.
-    QString runOpening;
-    QString runProperties;
-    qsizetype runPropertiesStart = -1;
-    bool inRun = false;
 
     QXmlStreamReader reader(documentXML);
     docxxml::prepare(reader);
@@ -216,15 +210,7 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
                 text = QString();
                 textAttributes = reader.attributes();
             } else {
-                const QString tag = opening(reader.qualifiedName(), reader.attributes());
-                if (reader.qualifiedName() == u"w:r") {
-                    inRun = true;
-                    runOpening = tag;
-                    runProperties.clear();
-                } else if (reader.qualifiedName() == u"w:rPr" && inRun) {
-                    runPropertiesStart = result.size();
-                }
-                result += tag;
+                result += opening(reader.qualifiedName(), reader.attributes());
             }
             break;
         case QXmlStreamReader::Characters:
@@ -242,12 +228,8 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
                             aborted = true;
                             break;
                         }
-                        if (inRun) {
-                            result += QStringLiteral("</w:r>") + runOpening + runProperties + drawings[index++]
-                                    + QStringLiteral("</w:r>") + runOpening + runProperties;
-                        } else {
-                            result += drawings[index++];
-                        }
+                        // The picture stands in the same run, right after the text before it.
+                        result += drawings[index++];
                     }
                     if (!pieces[i].isEmpty()) {
                         result += opening(u"w:t", textAttributes, {{QStringLiteral("xml:space"), QStringLiteral("preserve")}});
@@ -257,12 +239,6 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
                 text.reset();
             } else {
                 result += QStringLiteral("</") + reader.qualifiedName().toString() + QLatin1Char('>');
-                if (reader.qualifiedName() == u"w:rPr" && runPropertiesStart >= 0) {
-                    runProperties = result.mid(runPropertiesStart);
-                    runPropertiesStart = -1;
-                } else if (reader.qualifiedName() == u"w:r") {
-                    inRun = false;
-                }
             }
             break;
         default:
@@ -354,8 +330,16 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::apply(const QByte
     entries[documentPath] = *document;
     entries[relationshipsPath] = relationships->toUtf8();
     entries[contentTypesPath] = contentTypes->toUtf8();
-    return DocXPackage::write(entries, FormatError{DocXPackage::zipErrorDomain, 2,
-                                                   QStringLiteral("The DOCX package could not be written.")});
+    // The archive writer's own error goes to the caller as it stands.
+    std::vector<ZipWriter::FileEntry> files;
+    files.reserve(entries.size());
+    for (const auto& [path, bytes] : entries)
+        files.push_back({path, bytes});
+    QString message;
+    auto written = ZipWriter::write(files, QDateTime::currentDateTime(), &message);
+    if (!written)
+        return Unexpected(FormatError{DocXPackage::zipErrorDomain, 2, message});
+    return *written;
 }
 
 } // namespace mirefell

@@ -84,16 +84,7 @@ QString ManuscriptSubmissionFormatter::sanitizedTitlePageField(const QString& va
 
 QString ManuscriptSubmissionFormatter::titlePageAuthorName(const ManuscriptSubmissionOptions& o)
 {
-    // An author who gave only the last name (the running header's) is named by it, rather
-    // than the title page going out with a placeholder for the name.
-    const QString placeholder = QStringLiteral("[Your Name]");
-    const QString name = sanitizedTitlePageField(o.authorName, placeholder);
-    if (name != placeholder)
-        return name;
-    const QString lastName = o.authorLastName.trimmed();
-    if (!lastName.isEmpty() && lastName != QLatin1String("[Last Name]"))
-        return lastName;
-    return placeholder;
+    return sanitizedTitlePageField(o.authorName, QStringLiteral("[Your Name]"));
 }
 
 QStringList ManuscriptSubmissionFormatter::titlePageContactLines(const ManuscriptSubmissionOptions& o)
@@ -160,18 +151,9 @@ std::optional<TextRange> ManuscriptSubmissionFormatter::generatedTitlePage(const
     text.enumerateAttribute(titlePageMarkerAttribute, {0, text.length()}, [&](const QVariant& value, TextRange run) {
         runs.push_back({value.typeId() == QMetaType::QString && value.toString() == titlePageMarkerValue, run});
     });
-    const auto onlyPageBreaks = [&](TextRange run) {
-        for (int i = run.location; i < run.end(); ++i)
-            if (text.string().at(i) != QChar(0x0C))
-                return false;
-        return run.length > 0;
-    };
     int end = 0;
     for (size_t i = 0; i < runs.size() && runs[i].range.location == end; ++i) {
-        // A page break that an earlier chapter-break pass put inside the title page (before a
-        // title that reads like a chapter heading) belongs to it: the page is still dropped whole.
-        const bool breakInside = end > 0 && onlyPageBreaks(runs[i].range) && i + 1 < runs.size() && runs[i + 1].marked;
-        if (!runs[i].marked && !breakInside)
+        if (!runs[i].marked)
             break;
         end = runs[i].range.end();
     }
@@ -249,16 +231,8 @@ AttributedString ManuscriptSubmissionFormatter::applyBodyStyle(const AttributedS
     if (text.isEmpty())
         return text;
     AttributedString result = text;
-    // Family and size become the manuscript's; the face stays, so italics (and bold) the author
-    // set survive, as standard manuscript format keeps them.
-    result.modifyAttributes({0, result.length()}, [](TextAttributes& a) {
-        TextFont font = manuscriptFont();
-        if (a.font) {
-            font.bold = a.font->bold;
-            font.italic = a.font->italic;
-        }
-        a.font = font;
-    });
+    // The whole font becomes the manuscript's, its face included.
+    result.modifyAttributes({0, result.length()}, [](TextAttributes& a) { a.font = manuscriptFont(); });
     const QString plain = result.string();
     for (const TextRange& paragraph : result.paragraphRanges()) {
         const QString paragraphText = plain.mid(paragraph.location, paragraph.length);

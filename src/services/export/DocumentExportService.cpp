@@ -230,8 +230,8 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
     WritingDocument document, DocumentExportFormat format, std::optional<EPUBMetadata> metadata,
     std::optional<AudiobookExportOptions> audiobookOptions)
 {
-    if (m_isExporting)
-        co_return Unexpected(DocumentExportError::of(Kind::exportInProgress));
+    // A new export may begin while another runs: it becomes the one that progress and cancel
+    // follow, and the earlier one runs on to its own end.
     QPointer<DocumentExportService> self(this);
     const quint64 generation = ++m_generation;
     auto cancelled = std::make_shared<std::atomic_bool>(false);

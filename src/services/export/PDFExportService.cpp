@@ -197,8 +197,14 @@ PDFExportService::ExportResult PDFExportService::exportToPDF(const AttributedStr
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     textbridge::fill(document, attributedText);
+    // Printed pages are always upright, whatever orientation the editor shows, and the text fills
+    // the page inside its margins: the header and footer bands are drawn over the margins.
+    PageConfiguration upright = configuration;
+    upright.orientation = PageOrientation::portrait;
+    PageConfiguration textPages = upright;
+    textPages.headerFooterHeights = {0, 0, 0, 0};
     // Installing the layout lays the whole text out: every page, however many.
-    auto* layout = new PaginatedLayoutManager(&document, configuration);
+    auto* layout = new PaginatedLayoutManager(&document, textPages);
     if (!layout->isLaidOutToEnd())
         layout->repaginate();
     if (!layout->isLaidOutToEnd())
@@ -213,16 +219,14 @@ PDFExportService::ExportResult PDFExportService::exportToPDF(const AttributedStr
         writer.setResolution(72);
         writer.setTitle(options.title);
         writer.setCreator(QStringLiteral("Lorvane"));
-        const QPageLayout pageLayout(QPageSize(dimensions(configuration.pageSize), QPageSize::Point),
-                                     configuration.orientation == PageOrientation::landscape ? QPageLayout::Landscape
-                                                                                              : QPageLayout::Portrait,
+        const QPageLayout pageLayout(QPageSize(dimensions(upright.pageSize), QPageSize::Point), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         if (!writer.setPageLayout(pageLayout))
             return Unexpected(ExportError::failedToCreatePDF);
         QPainter painter;
         if (!painter.begin(&writer))
             return Unexpected(ExportError::failedToCreatePDF);
-        const PrintedPageDecorations decorations(configuration, options, pages);
+        const PrintedPageDecorations decorations(upright, options, pages);
         QAbstractTextDocumentLayout::PaintContext context;
         context.cursorPosition = -1;
         context.palette.setColor(QPalette::Text, Qt::black);
@@ -232,7 +236,7 @@ PDFExportService::ExportResult PDFExportService::exportToPDF(const AttributedStr
                 return Unexpected(ExportError::failedToCreatePDF);
             }
             painter.save();
-            painter.fillRect(QRectF(QPointF(0, 0), configuration.effectivePageSize()), Qt::white);
+            painter.fillRect(QRectF(QPointF(0, 0), upright.effectivePageSize()), Qt::white);
             const double top = layout->pageTop(page);
             painter.translate(0, -top);
             layout->drawPageText(&painter, page, context);

@@ -1,9 +1,8 @@
 #pragma once
 
-// Writes an attributed text as a paginated PDF. The pages are those of the paginated editor: the
-// text is laid out by the same page layout engine (same text area, same line and page breaks), so
-// the editor and its PDF always have the same pages. Every page is written, however many there
-// are. The page number, running header and footer are printed in the system font at 10 points in
+// Writes an attributed text as a paginated PDF, laid out by the paginated editor's page layout
+// engine. Pages are always upright; the text fills the page inside its margins, the header and
+// footer bands printed over the margins. Every page is written, however many there are. The page number, running header and footer are printed in the system font at 10 points in
 // dark grey, the number counted from 1 over the exported pages.
 //
 // Runs on the calling thread and uses only objects it creates, so it may be called from a worker

@@ -54,16 +54,16 @@ Expected<void, QString> deleteSeriesWorkspace(store::ModelContext& context, Writ
     removeAll(context, series.sharedTimelineEvents);
     removeAll(context, series.sharedEntityRelationships);
 
-    auto assets = context.fetch<WorkspaceAsset>([&](const WorkspaceAsset& a) { return a.seriesId() == seriesId; });
-    if (!assets)
-        return Unexpected(assets.error().description());
-    for (WorkspaceAsset* asset : *assets)
-        context.remove(asset);
+    // The series' files go first, then their records; a fetch that fails skips only this step.
+    if (auto assets = context.fetch<WorkspaceAsset>([&](const WorkspaceAsset& a) { return a.seriesId() == seriesId; })) {
+        // A file that is already gone (or cannot be removed) does not stop the deletion.
+        assetStore.deleteFiles(*assets);
+        for (WorkspaceAsset* asset : *assets)
+            context.remove(asset);
+    }
     context.remove(&series);
     if (auto saved = context.save(); !saved)
         return Unexpected(saved.error().description());
-    // A file that is already gone is no failure.
-    assetStore.deleteFiles(*assets);
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/DocumentExportJob.h"
 #include "views/components/ActivitySpinner.h"
 #include "views/export/SubmissionPreviewView.h"
@@ -46,14 +47,11 @@ QColor accentColor(DocumentExportFormat format)
     return ColorNames::resolve(DocumentExportSheetState::formatColor(format), Appearance::isDark());
 }
 
+// A caption in the secondary text colour, resolved as it paints so it follows light and dark.
 QLabel* captionLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption, parent);
     label->setWordWrap(true);
-    label->setFont(AppTheme::Typography::caption());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(label));
-    label->setPalette(palette);
     return label;
 }
 
@@ -69,7 +67,7 @@ Section makeSection(const QString& header, const QString& footer, QWidget* paren
     auto* outer = new QVBoxLayout(widget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(6);
-    auto* title = new QLabel(header.toUpper(), widget);
+    auto* title = new QLabel(header, widget);
     title->setFont(AppTheme::Typography::captionSemibold());
     title->setForegroundRole(QPalette::PlaceholderText);
     outer->addWidget(title);
@@ -415,8 +413,15 @@ QWidget* DocumentExportSheet::buildAudiobookSection()
     });
     pickerLayout->addStretch();
     pickerLayout->addWidget(m_coverPicker);
-    m_coverHint = captionLabel(tr("Add a cover or image asset to this manuscript workspace to include cover art."),
-                               section.widget);
+    m_coverHint = new QWidget(section.widget);
+    auto* hintLayout = new QHBoxLayout(m_coverHint);
+    hintLayout->setContentsMargins(0, 0, 0, 0);
+    auto* hintIcon = new QLabel(m_coverHint);
+    hintIcon->setObjectName(QStringLiteral("coverHintIcon"));
+    hintIcon->setPixmap(SymbolIcon::icon(QStringLiteral("photo"), AppTheme::Colors::textSecondary.resolve(this)).pixmap(14, 14));
+    hintLayout->addWidget(hintIcon, 0, Qt::AlignTop);
+    hintLayout->addWidget(
+        captionLabel(tr("Add a cover or image asset to this manuscript workspace to include cover art."), m_coverHint), 1);
     section.body->addWidget(m_audiobookAuthor);
     section.body->addWidget(pickerRow);
     section.body->addWidget(m_coverHint);

@@ -61,7 +61,7 @@ public:
     QWidget* submissionSections() const { return m_submissionSection; }
     SubmissionPreviewView* submissionPreview() const { return m_preview; }
     QComboBox* coverPicker() const { return m_coverPicker; }
-    QLabel* coverHint() const { return m_coverHint; }
+    QWidget* coverHint() const { return m_coverHint; }
 
 private:
     QWidget* buildFormatSection(const QString& header, const std::vector<DocumentExportFormat>& formats,
@@ -91,7 +91,7 @@ private:
     QLineEdit* m_epubAuthor = nullptr;
     QLineEdit* m_audiobookAuthor = nullptr;
     QComboBox* m_coverPicker = nullptr;
-    QLabel* m_coverHint = nullptr;
+    QWidget* m_coverHint = nullptr;
     SubmissionPreviewView* m_preview = nullptr;
     QComboBox* m_wordCountPicker = nullptr;
     QLabel* m_outputFormatValue = nullptr;

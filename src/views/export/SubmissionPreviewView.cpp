@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QVBoxLayout>
 
@@ -41,10 +42,12 @@ protected:
         // Shadow, paper and border.
         QPainterPath outline;
         outline.addRoundedRect(card, 8, 8);
-        for (int i = 4; i > 0; --i) {
+        // A soft shadow 10 points wide: rings stacked so the darkness fades out over the blur.
+        constexpr int blur = 10;
+        for (int i = blur; i > 0; --i) {
             QPainterPath shadow;
             shadow.addRoundedRect(card.translated(0, 4).adjusted(-i, -i, i, i), 8 + i, 8 + i);
-            p.fillPath(shadow, QColor(0, 0, 0, int(255 * 0.12 / 4)));
+            p.fillPath(shadow, QColor(0, 0, 0, std::max(1, int(std::round(255 * 0.12 / blur)))));
         }
         p.fillPath(outline, Qt::white);
         p.setPen(QPen(QColor(0, 0, 0, int(255 * 0.08)), 1));
@@ -114,27 +117,10 @@ protected:
                 if (y > cardHeight)
                     break;
                 const QRectF bounds(body.x() + indent, y, body.width() - indent, cardHeight);
-                const QRectF used = p.boundingRect(bounds, Qt::TextWordWrap, paragraph);
                 // Wrapped lines sit `lineSpacing` apart beyond the font's own height.
-                QTextOption option;
-                option.setWrapMode(QTextOption::WordWrap);
-                const int lines = std::max(1, int(std::round(used.height() / metrics.height())));
                 double lineY = y;
-                QString rest = paragraph;
-                for (int i = 0; i < lines && !rest.isEmpty(); ++i) {
-                    // Fit as many words as the column holds.
-                    const QStringList words = rest.split(u' ');
-                    QString line;
-                    int taken = 0;
-                    for (const QString& word : words) {
-                        const QString candidate = line.isEmpty() ? word : line + u' ' + word;
-                        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > bounds.width())
-                            break;
-                        line = candidate;
-                        ++taken;
-                    }
+                for (const QString& line : SubmissionPreviewView::wrappedLines(paragraph, p.font(), bounds.width())) {
                     p.drawText(QPointF(bounds.x(), lineY + metrics.ascent()), line);
-                    rest = words.mid(taken).join(u' ');
                     lineY += metrics.height() + (lineSpacing - metrics.height() * 0.2);
                 }
                 y = lineY + std::max(14 * s, 8.0);
@@ -143,6 +129,22 @@ protected:
         p.restore();
     }
 };
+
+QStringList SubmissionPreviewView::wrappedLines(const QString& paragraph, const QFont& font, double width)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 
 SubmissionPreviewView::SubmissionPreviewView(SubmissionPreviewContent content, QWidget* parent)
     : QWidget(parent), m_content(std::move(content))

@@ -25,6 +25,8 @@ public:
     // The page the card shows.
     SubmissionPreviewPage shownPage() const;
     bool showsPagePicker() const;
+    // A body paragraph broken into the lines of a column `width` wide, every word kept.
+    static QStringList wrappedLines(const QString& paragraph, const QFont& font, double width);
 
 private:
     void refresh();

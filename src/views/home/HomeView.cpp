@@ -366,7 +366,7 @@ HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* contex
 {
     setObjectName(QStringLiteral("HomeView"));
     m_data.library = documentManager;
-    m_actions = std::make_unique<DocumentActionsManager>(documentManager, assets, context);
+    m_actions = std::make_unique<DocumentActionsManager>(documentManager, assets);
     m_actionsHandler = new DocumentActionsHandler(*this, *m_actions, context);
     if (documentManager && context) {
         m_series = std::make_unique<MainWindowSeries>(*documentManager, context, assets);

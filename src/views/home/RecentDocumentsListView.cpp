@@ -205,7 +205,7 @@ RecentDocumentsListView::RecentDocumentsListView(DocumentManager& documentManage
     : QWidget(parent), m_library(&documentManager), m_onOpenDocument(std::move(onOpenDocument))
 {
     setObjectName(QStringLiteral("RecentDocumentsListView"));
-    m_actions = std::make_unique<DocumentActionsManager>(&documentManager, assets, context);
+    m_actions = std::make_unique<DocumentActionsManager>(&documentManager, assets);
     m_handler = new DocumentActionsHandler(*this, *m_actions, context);
 
     auto* layout = new QVBoxLayout(this);

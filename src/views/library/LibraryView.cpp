@@ -216,7 +216,7 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
 {
     setObjectName(QStringLiteral("LibraryView"));
     m_data.library = documentManager;
-    m_actions = std::make_unique<DocumentActionsManager>(documentManager, assets, context);
+    m_actions = std::make_unique<DocumentActionsManager>(documentManager, assets);
     new DocumentActionsHandler(*this, *m_actions, context);
 
     // The header and the intro scroll with the cards, as one column.

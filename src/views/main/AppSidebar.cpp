@@ -215,7 +215,7 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, c
             WindowPreferences::sidebarMirefellExpanded.setValue(m_settings, false);
     });
 
-    m_actions = new DocumentActionsManager(&m_library, assets, context, nullptr, this);
+    m_actions = new DocumentActionsManager(&m_library, assets, nullptr, this);
     new DocumentActionsHandler(*this, *m_actions, context);
     rebuild();
 }

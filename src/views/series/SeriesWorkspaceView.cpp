@@ -164,7 +164,7 @@ SeriesWorkspaceView::SeriesWorkspaceView(const QString& seriesID, DocumentManage
     : QWidget(parent), m_assetStore(assets),
       m_state(new SeriesWorkspaceState(seriesID, documentManager, context, commands, std::move(onCreateNewBook),
                                        std::move(onShowDocumentPicker), this)),
-      m_actions(new DocumentActionsManager(&documentManager, assets, context, &commands, this))
+      m_actions(new DocumentActionsManager(&documentManager, assets, &commands, this))
 {
     setObjectName(QStringLiteral("SeriesWorkspaceView"));
     new DocumentActionsHandler(*this, *m_actions, context);

@@ -84,16 +84,32 @@ TEST(ManuscriptSubmissionFormatter, ATitleLikeAChapterKeepsItsTitlePageWhole)
     EXPECT_EQ(twice.string(), once.string());
     EXPECT_EQ(twice.string().count(QStringLiteral("Word Count:")), 1);
 
-    // A break before the title line, as such a pass used to leave: the page is dropped whole,
-    // with its marker and without.
-    AttributedString broken = Formatter::makeSubmissionAttributedString(source, options);
-    const int title = int(broken.string().indexOf(QStringLiteral("\nChapter One\n"))) + 1;
-    broken.insert(title, AttributedString(QStringLiteral("\f")));
-    for (const AttributedString& damaged : {broken, AttributedString(broken.string())}) {
-        const AttributedString again = Formatter::makeSubmissionAttributedString(damaged, options);
-        EXPECT_EQ(again.string().count(QStringLiteral("Word Count:")), 1) << again.string().toStdString();
-        EXPECT_EQ(again.string(), titlePage + source.string());
-    }
+
+    // The marked walk ends at the first run without the marker: what follows it is the author's.
+    TextAttributes marked;
+    marked.custom[Formatter::titlePageMarkerAttribute] = Formatter::titlePageMarkerValue;
+    AttributedString split(QStringLiteral("Ada\n"), marked);
+    split.append(AttributedString(QStringLiteral("\f")));
+    split.append(AttributedString(QStringLiteral("Kept\n"), marked));
+    split.append(AttributedString(QStringLiteral("Body")));
+    const auto walked = Formatter::generatedTitlePage(split);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(walked->end(), 4);
+    EXPECT_EQ(Formatter::removingGeneratedTitlePage(split).string(), QStringLiteral("\fKept\nBody"));
+}
+
+// The title page names the author by the author name alone; a last name given for the running
+// header never stands in for it.
+TEST(ManuscriptSubmissionFormatter, TitlePageNamesTheAuthorOrItsPlaceholder)
+{
+    ManuscriptSubmissionOptions options;
+    options.authorName = "  ";
+    options.authorLastName = "Lee";
+    options.manuscriptTitle = "Tides";
+    const QStringList lines = Formatter::makeSubmissionAttributedString(AttributedString(), options).string().split('\n');
+    EXPECT_EQ(lines[0], "[Your Name]\tWord Count: 0");
+    EXPECT_EQ(lines[14], "[Your Name]");
+    EXPECT_EQ(Formatter::titlePageContactLines(options).first(), "[Your Name]");
 }
 
 TEST(ManuscriptSubmissionFormatter, StylesParagraphsByKind)
@@ -130,6 +146,11 @@ TEST(ManuscriptSubmissionFormatter, StylesParagraphsByKind)
     EXPECT_EQ(styleOf("flush", [](auto& a) { a.custom[attributeKeys::noIndentParagraph] = true; }).firstLineHeadIndent, 0);
     EXPECT_EQ(styleOf("Dedication", [](auto& a) { a.custom[attributeKeys::frontBackMatterHeading] = true; }).alignment,
               TextAlignment::center);
+    // The whole font is replaced, its face included.
+    TextAttributes boldItalic;
+    boldItalic.font = TextFont{"Georgia", 15, true, true};
+    EXPECT_EQ(Formatter::applyBodyStyle(AttributedString(QStringLiteral("Loud."), boldItalic)).attributes(0).font,
+              (TextFont{"Times New Roman", 12, false, false}));
     const ParagraphStyle body = styleOf("Plain prose.");
     EXPECT_EQ(body.firstLineHeadIndent, 36);
     EXPECT_EQ(body.lineSpacing, 12);

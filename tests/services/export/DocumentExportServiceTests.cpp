@@ -210,7 +210,7 @@ TEST(DocumentExport, RefusalsAndEmptyText)
     EXPECT_EQ(QFileInfo(*text).size(), 0);
 }
 
-TEST(DocumentExport, RunsOffTheGuiThreadRefusesASecondExportAndCancels)
+TEST(DocumentExport, RunsOffTheGuiThreadBeginsASecondExportAndCancels)
 {
     DocumentExportService service;
     QString big;
@@ -218,11 +218,17 @@ TEST(DocumentExport, RunsOffTheGuiThreadRefusesASecondExportAndCancels)
         big += QStringLiteral("Chapter %1\nWords and more words in a paragraph of the story.\n").arg(i);
     const WritingDocument document = sample(QStringLiteral("Big"), big);
 
-    auto first = service.exportDocument(document, DocumentExportFormat::epub);
+    // A second export asked for while one runs begins too; both write their files.
+    auto running = service.exportDocument(document, DocumentExportFormat::epub);
     EXPECT_TRUE(service.isExporting());
     const auto second = test::awaitResult(service.exportDocument(document, DocumentExportFormat::html));
-    ASSERT_FALSE(second);
-    EXPECT_EQ(second.error().kind, DocumentExportError::Kind::exportInProgress);
+    ASSERT_TRUE(second) << qPrintable(second.error().description());
+    EXPECT_TRUE(QFileInfo(*second).size() > 0);
+    const auto earlier = test::awaitResult(std::move(running));
+    ASSERT_TRUE(earlier);
+    EXPECT_TRUE(QFileInfo(*earlier).size() > 0);
+
+    auto first = service.exportDocument(document, DocumentExportFormat::epub);
     service.cancel();
     const auto result = test::awaitResult(std::move(first));
     ASSERT_FALSE(result);

@@ -44,11 +44,15 @@ QString pageText(const QString& path, int page)
         .value_or(QString());
 }
 
+// The pages of the printed text: upright, the text filling the page inside its margins.
 int layoutPages(const QString& text, const PageConfiguration& configuration)
 {
+    PageConfiguration printed = configuration;
+    printed.orientation = PageOrientation::portrait;
+    printed.headerFooterHeights = {0, 0, 0, 0};
     QTextDocument document;
     textbridge::fill(document, AttributedString(text));
-    auto* layout = new PaginatedLayoutManager(&document, configuration);
+    auto* layout = new PaginatedLayoutManager(&document, printed);
     return layout->pageCount();
 }
 
@@ -93,7 +97,9 @@ TEST(PDFExportService, EmptyTextAndUnwritableDestinationFailWithTheirMessages)
     EXPECT_EQ(PDFExportService::description(unwritable.error()), QStringLiteral("Failed to save PDF file"));
 }
 
-TEST(PDFExportService, MetadataOrientationAndBandsAsConfigured)
+// Pages are printed upright whatever the editor's orientation, and the text fills the page inside
+// its margins, from the top margin down: the bands sit over the margins.
+TEST(PDFExportService, MetadataBandsAndUprightPagesFilledInsideTheMargins)
 {
     QTemporaryDir dir;
     QString text;
@@ -125,9 +131,14 @@ TEST(PDFExportService, MetadataOrientationAndBandsAsConfigured)
         EXPECT_EQ(infoField(info, QStringLiteral("Title")), c.options.title) << c.name;
         EXPECT_EQ(infoField(info, QStringLiteral("Creator")), QStringLiteral("Lorvane")) << c.name;
         EXPECT_EQ(infoField(info, QStringLiteral("Author")), QString::fromUtf8(c.author)) << c.name;
-        EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("792 x 612"))) << info.toStdString();
+        EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("612 x 792"))) << info.toStdString();
         const int pages = infoField(info, QStringLiteral("Pages")).toInt();
         EXPECT_EQ(pages, layoutPages(text, configuration));
+        const QList<PrintedWord> words = printedWords(path);
+        const auto firstBody = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "Paragraph"; });
+        ASSERT_NE(firstBody, words.end());
+        EXPECT_NEAR(firstBody->box.top(), configuration.margins.top, 6) << c.name;
+        EXPECT_NEAR(firstBody->box.left(), configuration.margins.left, 2) << c.name;
         ASSERT_GE(pages, 3);
         const QString first = pageText(path, 1);
         const QString second = pageText(path, 2);
@@ -145,7 +156,7 @@ TEST(PDFExportService, EveryPageIsWrittenBeyondAThousand)
     PageConfiguration configuration = PageConfiguration::phase1Default();
     configuration.margins = {330, 380, 72, 72};
     QStringList lines;
-    for (int i = 0; i < 4200; ++i)
+    for (int i = 0; i < 6000; ++i)
         lines << QStringLiteral("line %1").arg(i);
     const QString text = lines.join(u'\n');
     const int expected = layoutPages(text, configuration);
@@ -154,7 +165,7 @@ TEST(PDFExportService, EveryPageIsWrittenBeyondAThousand)
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
     ASSERT_TRUE(PDFExportService::exportToPDF(AttributedString(text), configuration, path));
     EXPECT_EQ(infoField(pdfInfo(path), QStringLiteral("Pages")).toInt(), expected);
-    EXPECT_TRUE(pageText(path, expected).contains(QStringLiteral("line 4199")));
+    EXPECT_TRUE(pageText(path, expected).contains(QStringLiteral("line 5999")));
 }
 
 TEST(PDFExportService, EachFormFeedOfAnImportedRunIsAPage)

@@ -224,7 +224,7 @@ TEST_F(LibraryFeatureTest, TheSubmissionTitlePageSetsTheWordCountFlushRight)
     EXPECT_NEAR(end - middle, middle - start, 2) << page->toStdString();
 }
 
-TEST_F(LibraryFeatureTest, SubmissionKeepsItalicsAndNamesTheAuthorByTheLastNameGiven)
+TEST_F(LibraryFeatureTest, SubmissionSetsTheWholeManuscriptFontAndNamesTheAuthorByName)
 {
     auto library = make();
     TemporaryFolderOverride tmp(exports());
@@ -251,10 +251,11 @@ TEST_F(LibraryFeatureTest, SubmissionKeepsItalicsAndNamesTheAuthorByTheLastNameG
                                                                         QStringLiteral("-t"), QStringLiteral("markdown"),
                                                                         QStringLiteral("--wrap=none"), *path});
     ASSERT_TRUE(markdown);
-    EXPECT_TRUE(markdown->contains(QStringLiteral("It began with a *storm* at sea."))) << markdown->toStdString();
-    EXPECT_FALSE(markdown->contains(QStringLiteral("[Your Name]"))) << markdown->toStdString();
-    // The name heads the contact block and stands under the title.
-    EXPECT_EQ(markdown->count(QStringLiteral("Varga")), 2) << markdown->toStdString();
+    // The manuscript font replaces the whole font, its face included.
+    EXPECT_TRUE(markdown->contains(QStringLiteral("It began with a storm at sea."))) << markdown->toStdString();
+    // The title page names the author by the author name alone: the last name never stands in.
+    EXPECT_EQ(markdown->count(QStringLiteral("Your Name")), 2) << markdown->toStdString();
+    EXPECT_FALSE(markdown->contains(QStringLiteral("Varga"))) << markdown->toStdString();
 }
 
 // The DOCX export is the document's plain DOCX, whatever page setup the editor keeps for it.

@@ -567,6 +567,10 @@ TEST_F(PaginatedTextEditorTest, AParagraphWithoutBlanksShowsItsFirstPagesWhileTh
 
 TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
 {
+    // Pages without header and footer bands: the editor's text area is then the printed one.
+    PageConfiguration bandless = editor.pageConfiguration();
+    bandless.headerFooterHeights = {0, 0, 0, 0};
+    editor.setPageConfiguration(bandless);
     // Chapters that start on a new page, scene breaks and manual page breaks in a long text.
     QStringList parts;
     for (int chapter = 1; chapter <= 12; ++chapter) {
@@ -672,7 +676,7 @@ TEST_F(PaginatedTextEditorTest, AccessibleCharacterRectanglesFollowTheZoom)
     EXPECT_GT(rects[2.0].width(), rects[1.0].width());
 }
 
-TEST_F(PaginatedTextEditorTest, ExportToPdfAsksWhereAndWritesTheEditorsPages)
+TEST_F(PaginatedTextEditorTest, ExportToPdfAsksWhereAndWritesTheEditorsText)
 {
     load(prose(40) + QStringLiteral("\f") + prose(3, QStringLiteral("after")));
     editor.setDocumentTitle(QStringLiteral("Harbour: Book 1"));
@@ -696,7 +700,13 @@ TEST_F(PaginatedTextEditorTest, ExportToPdfAsksWhereAndWritesTheEditorsPages)
     EXPECT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
     EXPECT_EQ(finished.first().at(1).toString(), destination);
     const QString info = runForOutput(QStringLiteral("pdfinfo"), {destination}).value_or(QString());
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(view->pageCount()))))
+    // The editor's text on upright pages, filled inside the margins (the bands print over them).
+    PageConfiguration printed = layout->pageConfiguration();
+    printed.orientation = PageOrientation::portrait;
+    printed.headerFooterHeights = {0, 0, 0, 0};
+    std::unique_ptr<QTextDocument> copy(view->document()->clone());
+    auto* printedLayout = new PaginatedLayoutManager(copy.get(), printed);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(printedLayout->pageCount()))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Harbour: Book 1")));
     // The private temporary folder is gone.

@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using namespace mirefell;
 
 namespace {
@@ -85,6 +87,15 @@ TEST(DocumentExportSheetTest, RowsSectionsButtonAndInfoFollowTheChosenFormat)
     EXPECT_FALSE(sheet.epubOptionsSection()->isVisible());
     EXPECT_FALSE(sheet.coverPicker()->isEnabled());
     EXPECT_TRUE(sheet.coverHint()->isVisible());
+    auto* hintIcon = sheet.coverHint()->findChild<QLabel*>(QStringLiteral("coverHintIcon"));
+    ASSERT_TRUE(hintIcon);
+    EXPECT_FALSE(hintIcon->pixmap().isNull());
+    // Section headers read as they are written.
+    QStringList headers;
+    for (const QLabel* label : sheet.findChildren<QLabel*>())
+        headers << label->text();
+    for (const char* header : {"Common Exports", "Publishing & Sharing", "Audiobook Options"})
+        EXPECT_TRUE(headers.contains(QString::fromUtf8(header))) << header;
     EXPECT_EQ(sheet.exportButton()->text(), QStringLiteral("Continue with Audiobook (.m4b)"));
     EXPECT_EQ(sheet.state().wordCount(), 4);
     EXPECT_EQ(sheet.state().characterCount(), 17); // the emoji is two UTF-16 units
@@ -284,17 +295,20 @@ TEST(DocumentExportJobTest, ExportsTheSheetsDocumentInstallsItAndReportsFailures
     EXPECT_EQ(pdfTitle, QStringLiteral("Sheet Doc"));
     EXPECT_EQ(library.errorMessage(), QStringLiteral("Export failed: no pages"));
 
-    // One export at a time: asked for while another runs, an export is refused with a message,
-    // writes nothing, and leaves the running one's status alone.
-    center.beginExport(QStringLiteral("ePUB"), ExportStatusCenter::ExportKind::generic, false);
+    // Asked for while another export runs, an export begins, takes over the status row and
+    // writes its file.
+    bool earlierCancelled = false;
+    center.beginExport(QStringLiteral("ePUB"), ExportStatusCenter::ExportKind::generic, true,
+                       [&] { earlierCancelled = true; });
     request.format = DocumentExportFormat::markdown;
     request.destination = dir.filePath(QStringLiteral("second.md"));
-    EXPECT_FALSE(test::awaitResult(DocumentExportJob::run(request, services)));
-    EXPECT_FALSE(QFile::exists(request.destination));
-    EXPECT_EQ(library.errorMessage(), QStringLiteral("Another export is still running. Export again once it has finished."));
+    ASSERT_TRUE(test::awaitResult(DocumentExportJob::run(request, services)));
+    EXPECT_TRUE(test::readFile(request.destination).contains("Only this text."));
     ASSERT_TRUE(center.status().has_value());
-    EXPECT_EQ(center.status()->phase, ExportStatusCenter::Status::Phase::exporting);
-    EXPECT_EQ(center.status()->label, QStringLiteral("ePUB"));
+    EXPECT_EQ(center.status()->phase, ExportStatusCenter::Status::Phase::completed);
+    EXPECT_EQ(center.status()->label, exportformat::displayName(DocumentExportFormat::markdown));
+    EXPECT_EQ(center.status()->warning, std::nullopt);
+    EXPECT_FALSE(earlierCancelled);
 }
 
 TEST(QuickExportMenuTest, ListsEveryFormatAndHandsOverTheChosenOne)
@@ -344,6 +358,28 @@ TEST(SubmissionPreviewTest, PagesLabelsAndSampleParagraphs)
     EXPECT_EQ(content.resolvedTitle(), QStringLiteral("[Manuscript Title]"));
 }
 
+// The sample paragraphs wrap over as many lines as they need: none loses its last words, also
+// one holding a tab or a run of spaces; the author is named by the author name alone.
+TEST(SubmissionPreviewTest, BodyParagraphsKeepEveryWordAndTheAuthorIsNamedByName)
+{
+    const QFont font(QStringLiteral("Times New Roman"), 9);
+    const QString paragraph = QStringLiteral("It was a dark night.\tTabbed here. The end of   the world came quietly");
+    for (const double width : {60.0, 120.0, 400.0}) {
+        const QStringList lines = SubmissionPreviewView::wrappedLines(paragraph, font, width);
+        const QString joined = lines.join(u' ');
+        for (const QString& word : paragraph.split(QRegularExpression(QStringLiteral("\\s+"))))
+            EXPECT_TRUE(joined.contains(word)) << width << " " << qPrintable(word);
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral("quietly"))) << width;
+        if (width < 100)
+            EXPECT_GT(lines.size(), 2) << width;
+    }
+
+    SubmissionPreviewContent content;
+    content.options.authorName = QStringLiteral(" ");
+    content.options.authorLastName = QStringLiteral("Lee");
+    EXPECT_EQ(content.resolvedAuthorName(), QStringLiteral("[Your Name]"));
+}
+
 TEST(DocumentNameSheetTest, ConfirmsOnceTrimmedAndFallsBackToTheDefault)
 {
     QStringList confirmed;
@@ -385,7 +421,7 @@ TEST(DocumentNameSheetTest, ConfirmsOnceTrimmedAndFallsBackToTheDefault)
 
 class DocumentActionsTest : public test::LibraryFolderTest {};
 
-TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPopOutPosts)
+TEST_F(DocumentActionsTest, DeleteTakesTheRecordsThroughTheScreensContextAndPopOutPosts)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
     ASSERT_TRUE(container);
@@ -413,16 +449,15 @@ TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPop
     QVariantMap posted;
     commands.observe(QStringLiteral("openDocumentInPopOutWindow"), &commands,
                      [&](const CommandNotification& n) { posted = n.userInfo.value_or(QVariantMap()); });
-    // No screen ever handed a context over: the coordinator's own store is used.
     const WorkspaceAssetStore coverFiles({assets.path()});
-    DocumentActionsManager manager(&library, coverFiles, &context, &commands);
+    DocumentActionsManager manager(&library, coverFiles, &commands);
     manager.openInPopOut(saved);
     EXPECT_EQ(posted.keys(), (QStringList{QStringLiteral("documentID"), QStringLiteral("preferredTitle")}));
     EXPECT_EQ(posted.value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));
 
     // Rename of A cancelled, then delete of B: the dialog is about B and only B goes.
     QWidget screen;
-    DocumentActionsHandler handler(screen, manager, nullptr);
+    DocumentActionsHandler handler(screen, manager, &context);
     screen.show();
     manager.rename(saved);
     ASSERT_TRUE(handler.openRenameSheet());
@@ -447,6 +482,32 @@ TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPop
     EXPECT_TRUE(library.documentCatalog().empty());
     EXPECT_FALSE(manager.selectedDocument());
     EXPECT_FALSE(manager.showDeleteConfirmation());
+}
+
+// A coordinator that no screen has handed a context to deletes the document alone: its records
+// stay in the store.
+TEST_F(DocumentActionsTest, DeleteWithoutAContextLeavesTheRecords)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    ASSERT_TRUE(container);
+    auto& context = (*container)->mainContext();
+    DocumentManager library(libraryOptions());
+    library.setAutoSaveEnabled(false);
+    library.createDocument(QStringLiteral("Loose"), true);
+    library.markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library.saveCurrentDocument(false)));
+    const WritingDocument saved = *library.currentDocument();
+    auto* book = context.create<Manuscript>(QStringLiteral("Book"));
+    book->documentId.set(Uuid::canonical(saved.id));
+    ASSERT_TRUE(context.save());
+
+    QTemporaryDir assets;
+    const WorkspaceAssetStore files({assets.path()});
+    DocumentActionsManager manager(&library, files);
+    manager.confirmDelete(saved);
+    EXPECT_TRUE(manager.deleteSelected());
+    EXPECT_TRUE(library.documentCatalog().empty());
+    EXPECT_FALSE(book->isDeleted());
 }
 
 TEST(SeriesDeletionTest, KeepsBooksDeletesTheBibleAndReportsAFailedSave)
