@@ -196,6 +196,12 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
     std::optional<QString> text;
     QXmlStreamAttributes textAttributes;
     bool aborted = false;
+    // Each picture stands in a run of its own, with the run's properties: readers such as pandoc
+    // take a run holding a drawing for the drawing alone and drop its text.
+    QString runOpening;
+    QString runProperties;
+    qsizetype runPropertiesStart = -1;
+    bool inRun = false;
 
     QXmlStreamReader reader(documentXML);
     docxxml::prepare(reader);
@@ -210,7 +216,15 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
                 text = QString();
                 textAttributes = reader.attributes();
             } else {
-                result += opening(reader.qualifiedName(), reader.attributes());
+                const QString tag = opening(reader.qualifiedName(), reader.attributes());
+                if (reader.qualifiedName() == u"w:r") {
+                    inRun = true;
+                    runOpening = tag;
+                    runProperties.clear();
+                } else if (reader.qualifiedName() == u"w:rPr" && inRun) {
+                    runPropertiesStart = result.size();
+                }
+                result += tag;
             }
             break;
         case QXmlStreamReader::Characters:
@@ -228,8 +242,12 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
                             aborted = true;
                             break;
                         }
-                        // The picture stands in the same run, right after the text before it.
-                        result += drawings[index++];
+                        if (inRun) {
+                            result += QStringLiteral("</w:r>") + runOpening + runProperties + drawings[index++]
+                                    + QStringLiteral("</w:r>") + runOpening + runProperties;
+                        } else {
+                            result += drawings[index++];
+                        }
                     }
                     if (!pieces[i].isEmpty()) {
                         result += opening(u"w:t", textAttributes, {{QStringLiteral("xml:space"), QStringLiteral("preserve")}});
@@ -239,6 +257,12 @@ Expected<QByteArray, FormatError> DocXAttachmentPostProcessor::rewrite(const QBy
                 text.reset();
             } else {
                 result += QStringLiteral("</") + reader.qualifiedName().toString() + QLatin1Char('>');
+                if (reader.qualifiedName() == u"w:rPr" && runPropertiesStart >= 0) {
+                    runProperties = result.mid(runPropertiesStart);
+                    runPropertiesStart = -1;
+                } else if (reader.qualifiedName() == u"w:r") {
+                    inRun = false;
+                }
             }
             break;
         default:

@@ -110,7 +110,6 @@ TEST(DocXParagraphSpacing, EditsParagraphElementsAsText)
     const auto appended = DocXParagraphSpacingPostProcessor::applying({Spacing{}, both}, document, true);
     EXPECT_EQ(*appended, "<w:body><w:p><w:pPr/></w:p><w:p><w:pPr><w:spacing w:after=\"240\"/><w:pageBreakBefore/></w:pPr></w:p>"
                          "<w:p><w:pPr><w:spacing w:after=\"240\"/></w:pPr></w:p><w:sectPr/></w:body>");
-
 }
 
 TEST(DocXParagraphSpacing, RewritesAPackageFromItsSource)
@@ -222,8 +221,9 @@ TEST(DocXAttachments, RewriterSplitsTextElementsAndRefusesWhatItCannotPair)
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(QString::fromUtf8(*rewritten),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\"w\">"
-              "<w:p w:rsidR=\"1\" w:rsidRDefault=\"2\"><w:r><w:rPr><w:b></w:b></w:rPr><w:t xml:space=\"preserve\">one </w:t>"
-              "<w:drawing/><w:t xml:space=\"preserve\"> two &amp; more</w:t></w:r></w:p></w:document>");
+              "<w:p w:rsidR=\"1\" w:rsidRDefault=\"2\"><w:r><w:rPr><w:b></w:b></w:rPr><w:t xml:space=\"preserve\">one </w:t></w:r>"
+              "<w:r><w:rPr><w:b></w:b></w:rPr><w:drawing/></w:r><w:r><w:rPr><w:b></w:b></w:rPr>"
+              "<w:t xml:space=\"preserve\"> two &amp; more</w:t></w:r></w:p></w:document>");
     using F = DocXAttachmentPostProcessor::Failure;
     EXPECT_EQ(DocXAttachmentPostProcessor::rewrite(part, {}).error().code, int(F::placeholderMismatch));
     EXPECT_EQ(DocXAttachmentPostProcessor::rewrite(part, {"a", "b"}).error().code, int(F::placeholderMismatch));
