@@ -12,7 +12,6 @@ struct DocumentExportError {
         noContent,            // "No content to export"
         failedToCreateFile,   // "Failed to create export file"
         unsupportedFormat,    // "This export format is not supported"
-        exportInProgress,     // a second export while one runs
         fileSystem,           // the file system's own message
         other,                // another service's message (DOCX writer, narration)
         cancelled,            // a silent stop
@@ -32,7 +31,6 @@ struct DocumentExportError {
         case Kind::noContent: return tr("No content to export");
         case Kind::failedToCreateFile: return tr("Failed to create export file");
         case Kind::unsupportedFormat: return tr("This export format is not supported");
-        case Kind::exportInProgress: return tr("Another export is still running. Wait for it to finish, then try again.");
         case Kind::cancelled: return tr("The export was cancelled.");
         case Kind::fileSystem:
         case Kind::other: break;
