@@ -99,7 +99,6 @@ FileImportEntry::ReadOutcome FileImportEntry::readAndConvert(const QString& path
     }
     outcome.document = std::move(imported->document);
     outcome.bytes = std::move(imported->storedData);
-    outcome.notice = std::move(imported->notice);
     return outcome;
 }
 
@@ -160,9 +159,6 @@ QCoro::Task<bool> FileImportEntry::importFile(QString path)
     m_commands.post(CommandNames::navigateTo, QVariant(),
                     QVariantMap{{QStringLiteral("destination"),
                                  NavigationDestination::manuscriptWorkspace(documentId).toVariant()}});
-    // Told as the draft opens, before anything the author adds is saved.
-    if (!outcome.notice.isEmpty())
-        m_library.showNoticeAbout(document.id, outcome.notice);
     co_return true;
 }
 

@@ -45,7 +45,6 @@ public:
         std::optional<WritingDocument> document;
         QByteArray bytes; // what the library stores as the draft's first file
         QString errorMessage;
-        QString notice; // what the window tells as the draft opens (DocumentImportService)
     };
     // Reads and converts one file; safe on any thread.
     static ReadOutcome readAndConvert(const QString& path);

@@ -119,11 +119,9 @@ TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
         {{huge}, QStringLiteral("Failed to import document: The file “Huge.txt” is")},
         {{root.filePath(QStringLiteral("missing.rtf"))}, QStringLiteral("Failed to import document: The file “missing.rtf”")},
         {{root.path()}, QStringLiteral("Failed to import document: ")}, // a folder
-        // An ePUB book, whatever its name, is named for what it is, not taken for a damaged DOCX.
-        {{write(QStringLiteral("Book.epub"), epub)},
-         QStringLiteral("Failed to import document: This is an ePUB book, a format Mirefell does not import.")},
-        {{write(QStringLiteral("Book.docx"), epub)},
-         QStringLiteral("Failed to import document: This is an ePUB book, a format Mirefell does not import.")},
+        // Any ZIP archive, an ePUB book too, goes to the DOCX reader and gets its words.
+        {{write(QStringLiteral("Book.epub"), epub)}, QStringLiteral("The document content could not be found in the file.")},
+        {{write(QStringLiteral("Book.docx"), epub)}, QStringLiteral("The document content could not be found in the file.")},
         // The DOCX reader's own words, without the prefix.
         {{write(QStringLiteral("Broken.docx"), "PK\x03\x04 not really a zip")}, QString()},
     };

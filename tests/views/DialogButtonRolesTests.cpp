@@ -45,8 +45,6 @@ TEST(DialogButtonRolesTest, DialogsLayTheirButtonsOutByRole)
     EXPECT_EQ(rolesByText(checker), (std::map<QString, Role>{{QStringLiteral("RecheckButton"), Role::ActionRole},
                                                              {QStringLiteral("CloseButton"), Role::RejectRole}}));
 
-    SpellChecker spelling{{QStringLiteral("/usr/share/hunspell")}, settings.get()};
-    CustomDictionaryManager dictionary{spelling, *settings};
-    DictionaryManagementView dictionaryView{dictionary};
-    EXPECT_EQ(rolesByText(dictionaryView), (std::map<QString, Role>{{QStringLiteral("Done"), Role::AcceptRole}}));
+    // The custom dictionary window has no button box: its "Done" sits in its toolbar
+    // (DictionaryManagementViewTests).
 }

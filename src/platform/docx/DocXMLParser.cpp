@@ -271,43 +271,6 @@ struct DocXMLParser::Handlers {
     // --- pictures --------------------------------------------------------------------------
     static void refuse(DocXMLParser& p, const Element&) { p.refusePicture(); }
 
-    // A legacy VML picture is refused, unless all it holds is a horizontal rule (a v:rect with
-    // o:hr, as Word's "horizontal line" and pandoc's "---" are written): that is no image but a
-    // divider between scenes, and becomes a scene break.
-    static void pict(DocXMLParser& p, const Element&)
-    {
-        if (!p.m_inRun || p.m_inPict) {
-            p.refusePicture();
-            return;
-        }
-        p.m_inPict = true;
-        p.m_pictIsRule = false;
-    }
-
-    static void insidePict(DocXMLParser& p, const Element& e)
-    {
-        const auto on = [](QStringView v) { return v == u"t" || v == u"true" || v == u"1"; };
-        if (e.name == u"v:rect" && on(e.attr("o:hr")) && !e.has("r:id") && !p.m_pictIsRule) {
-            p.m_pictIsRule = true;
-            return;
-        }
-        // The look of the rule itself; anything else (image data, shapes, text boxes) is a picture.
-        if (p.m_pictIsRule && (e.name == u"v:fill" || e.name == u"v:stroke" || e.name == u"o:lock"))
-            return;
-        p.refusePicture();
-    }
-
-    static void endPict(DocXMLParser& p)
-    {
-        if (!p.m_inPict || !p.m_pictIsRule) {
-            p.refusePicture();
-            return;
-        }
-        p.m_currentRun.text += QStringLiteral("***");
-        p.m_currentParagraph.hasRule = true;
-        p.m_inPict = false;
-    }
-
     static void drawing(DocXMLParser& p, const Element&)
     {
         if (!p.m_inRun || p.m_inDrawing || p.m_imageCount > maximumDrawings - 1) {
@@ -315,7 +278,6 @@ struct DocXMLParser::Handlers {
             return;
         }
         p.m_inDrawing = true;
-        p.m_drawingLinked = false;
         p.m_drawingID.reset();
         p.m_drawingSize.reset();
         p.m_drawingName.reset();
@@ -372,13 +334,13 @@ struct DocXMLParser::Handlers {
 
     static void blip(DocXMLParser& p, const Element& e)
     {
-        if (p.m_drawingID || p.m_drawingLinked) {
+        if (p.m_drawingID) {
             p.refusePicture();
             return;
         }
-        // Linked only: nothing to take from the package, and nothing outside it is followed.
-        if (e.has("r:link") && !e.has("r:embed")) {
-            p.m_drawingLinked = true;
+        // A linked picture lives outside the package and is never followed.
+        if (e.has("r:link")) {
+            p.refusePicture();
             return;
         }
         const QString id = e.attr("r:embed").toString();
@@ -430,28 +392,6 @@ struct DocXMLParser::Handlers {
         }
     }
 
-    static void runStyle(DocXMLParser& p, const Element& e)
-    {
-        if (target(p) == Target::run && p.m_styles.hasCharacterStyle(e.val().toString()))
-            p.applyRunStyle(e.val().toString());
-    }
-
-    static void outlineLevel(DocXMLParser& p, const Element& e)
-    {
-        if (!p.m_inParagraphProperties || p.m_inRunProperties)
-            return;
-        if (const auto level = docxxml::integer(e.val()); level && *level >= 0 && *level < 9) {
-            p.m_currentParagraph.isHeading = true;
-            p.m_currentParagraph.headingLevel = *level + 1;
-        }
-    }
-
-    static void keepNext(DocXMLParser& p, const Element& e)
-    {
-        if (p.m_inParagraphProperties && !p.m_inRunProperties)
-            p.m_currentParagraph.keepWithNext = isOn(e);
-    }
-
     static void justification(DocXMLParser& p, const Element& e)
     {
         if (!e.hasVal())
@@ -473,10 +413,6 @@ struct DocXMLParser::Handlers {
             p.m_currentParagraph.indentLeft = *v / 20;
         else if (auto start = docxxml::number(e.attr("w:start")))
             p.m_currentParagraph.indentLeft = *start / 20;
-        if (auto v = docxxml::number(e.attr("w:right")))
-            p.m_currentParagraph.indentRight = *v / 20;
-        else if (auto end = docxxml::number(e.attr("w:end")))
-            p.m_currentParagraph.indentRight = *end / 20;
         if (auto v = docxxml::number(e.attr("w:firstLine")))
             p.m_currentParagraph.indentFirstLine = *v / 20;
         if (auto v = docxxml::number(e.attr("w:hanging")))
@@ -649,31 +585,17 @@ struct DocXMLParser::Handlers {
         p.m_currentRun.text += e.attr("w:type") == u"page" ? QChar(0x0C) : QChar(u'\n');
     }
 
-    static void tab(DocXMLParser& p, const Element& e)
+    static void tab(DocXMLParser& p, const Element&)
     {
-        // In the paragraph's properties a w:tab is a tab stop of its w:tabs; in a run, a tab.
-        if (!p.m_inParagraphProperties || p.m_inRunProperties) {
-            p.m_currentRun.text += QChar(u'\t');
+        // A tab stop of the paragraph's properties changes nothing; in a run it is a tab.
+        if (p.m_inParagraphProperties && !p.m_inRunProperties)
             return;
-        }
-        const QStringView val = e.val();
-        const std::optional<double> pos = docxxml::number(e.attr("w:pos"));
-        // A cleared stop (one a style set) and a bar (a line, not a stop) add nothing.
-        if (!pos || *pos <= 0 || val == u"clear" || val == u"bar")
-            return;
-        const TextAlignment alignment = (val == u"right" || val == u"end") ? TextAlignment::right
-                                      : val == u"center"                   ? TextAlignment::center
-                                                                           : TextAlignment::left;
-        p.m_currentParagraph.tabStops.push_back({alignment, *pos / 20});
+        p.m_currentRun.text += QChar(u'\t');
     }
 
     // --- ends of elements ------------------------------------------------------------------
     static void endDrawing(DocXMLParser& p)
     {
-        if (p.m_inDrawing && p.m_drawingLinked) {
-            p.m_inDrawing = false;
-            return;
-        }
         if (!p.m_inDrawing || !p.m_drawingID || !p.m_drawingSize) {
             p.refusePicture();
             return;
@@ -726,7 +648,7 @@ struct DocXMLParser::Handlers {
     static const QHash<QStringView, StartEntry>& starts()
     {
         static const QHash<QStringView, StartEntry> table = {
-            {u"w:pict", {pict, false}},            // legacy (VML) pictures: a rule is taken
+            {u"w:pict", {refuse, false}},          // legacy (VML) pictures
             {u"w:object", {refuse, false}},        // OLE objects
             {u"w:drawing", {drawing, false}},
             {u"wp:anchor", {refuse, true}},        // floating pictures
@@ -741,9 +663,6 @@ struct DocXMLParser::Handlers {
             {u"w:rPr", {runProperties, false}},
             {u"w:t", {text, false}},
             {u"w:pStyle", {paragraphStyle, false}},
-            {u"w:rStyle", {runStyle, false}},
-            {u"w:outlineLvl", {outlineLevel, false}},
-            {u"w:keepNext", {keepNext, false}},
             {u"w:jc", {justification, false}},
             {u"w:ind", {indentation, false}},
             {u"w:spacing", {spacing, false}},
@@ -776,7 +695,6 @@ struct DocXMLParser::Handlers {
     {
         static const QHash<QStringView, End> table = {
             {u"w:drawing", endDrawing},
-            {u"w:pict", endPict},
             {u"w:p", endParagraph},
             {u"w:pPr", endParagraphProperties},
             {u"w:r", endRun},
@@ -796,10 +714,6 @@ bool DocXMLParser::isAllowedLinkTarget(QStringView target)
 
 void DocXMLParser::startElement(QStringView name, const QXmlStreamAttributes& attributes)
 {
-    if (m_inPict) {
-        Handlers::insidePict(*this, Element{name, attributes});
-        return;
-    }
     const auto& table = Handlers::starts();
     const auto found = table.constFind(name);
     if (found == table.constEnd())
@@ -848,38 +762,21 @@ void DocXMLParser::buildAttributedString()
         } else {
             style.headIndent = paragraph.indentLeft;
             style.firstLineHeadIndent = paragraph.indentLeft + paragraph.indentFirstLine;
-            style.tabStops = paragraph.tabStops;
         }
-        // A right indent counts from the trailing margin, which a tail indent of 0 or less does.
-        style.tailIndent = (paragraph.isListItem || paragraph.hasRule) ? 0 : -paragraph.indentRight;
+        style.tailIndent = 0;
         style.paragraphSpacingBefore = paragraph.paragraphSpacingBefore;
         style.paragraphSpacing = paragraph.paragraphSpacingAfter;
         style.lineHeightMultiple = paragraph.lineHeightMultiple;
         style.minimumLineHeight = paragraph.minimumLineHeight;
         style.maximumLineHeight = paragraph.maximumLineHeight;
-        style.keepWithNext = paragraph.keepWithNext;
 
-        // A paragraph that holds only a horizontal rule is a scene break: "***", centred.
-        bool sceneBreak = false;
-        if (paragraph.hasRule) {
-            QString all;
-            for (const TextRun& run : paragraph.runs)
-                all += run.text;
-            sceneBreak = all.trimmed() == QLatin1String("***");
-        }
-        if (sceneBreak) {
-            style.alignment = TextAlignment::center;
-            style.headIndent = 0;
-            style.firstLineHeadIndent = 0;
-        }
 
         TextAttributes plain;
         plain.font = TextFont{QString(), markerSize};
         plain.paragraphStyle = style;
 
-        // Also before the first paragraph: the writer puts a break that opens the text there,
-        // and a book that opens on a blank page keeps it.
-        if (paragraph.hasPageBreakBefore) {
+        // A break before the very first paragraph would only open the text on a blank page.
+        if (paragraph.hasPageBreakBefore && p > 0) {
             TextAttributes breakAttributes = plain;
             breakAttributes.custom.insert(attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
             append(QString(QChar(0x0C)), breakAttributes);
@@ -932,8 +829,6 @@ void DocXMLParser::buildAttributedString()
                 else if (run.isSuperscript)
                     attributes.custom.insert(attributeKeys::baselineOffset, 0.35 * run.fontSize);
                 attributes.backgroundColor = run.highlightColor;
-                if (sceneBreak)
-                    attributes.custom.insert(attributeKeys::sceneBreak, true);
                 if (run.linkURL) {
                     const QUrl url(*run.linkURL, QUrl::StrictMode);
                     if (!run.linkURL->isEmpty() && url.isValid()) {

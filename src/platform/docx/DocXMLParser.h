@@ -141,10 +141,7 @@ private:
     bool m_inDrawing = false;
     // The drawing shows a linked picture (a file or an address outside the package): it is left
     // out, never fetched.
-    bool m_drawingLinked = false;
     // Inside a legacy VML picture (w:pict): only a horizontal rule is taken, as a scene break.
-    bool m_inPict = false;
-    bool m_pictIsRule = false;
     bool m_imageFailure = false;
     int m_imageCount = 0;
 

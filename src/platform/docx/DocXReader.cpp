@@ -24,9 +24,6 @@ Unexpected<FormatError> fail(Code code)
 const QString readerDocumentPath = QStringLiteral("word/document.xml");
 const QString readerRelationshipsPath = QStringLiteral("word/_rels/document.xml.rels");
 const QString numberingPath = QStringLiteral("word/numbering.xml");
-// Word, LibreOffice and pandoc all keep the styles and the theme at these names.
-const QString stylesPath = QStringLiteral("word/styles.xml");
-const QString themePath = QStringLiteral("word/theme/theme1.xml");
 
 DocXReader::SelectedEntryMetadata metadataOf(const ZipReader::Entry& entry, qint64 maximum)
 {
@@ -204,8 +201,6 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
         return fail(Code::documentNotFound);
     const auto relationshipsEntry = archive->entry(readerRelationshipsPath);
     const auto numberingEntry = archive->entry(numberingPath);
-    const auto stylesEntry = archive->entry(stylesPath);
-    const auto themeEntry = archive->entry(themePath);
 
     ExtractionBudget budget(limits);
     const auto documentMetadata = metadataOf(*documentEntry, limits.maxDocumentBytes);
@@ -223,8 +218,6 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
     };
     const auto relationshipsMetadata = auxiliaryMetadata(relationshipsEntry);
     const auto numberingMetadata = auxiliaryMetadata(numberingEntry);
-    const auto stylesMetadata = auxiliaryMetadata(stylesEntry);
-    const auto themeMetadata = auxiliaryMetadata(themeEntry);
     if (overBudget)
         return Unexpected(*overBudget);
 
@@ -269,23 +262,8 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
         }
     }
 
-    QByteArray stylesBytes;
-    if (stylesEntry) {
-        auto bytes = extract(*archive, *stylesEntry, *stylesMetadata, budget);
-        if (!bytes)
-            return Unexpected(bytes.error());
-        stylesBytes = std::move(*bytes);
-    }
-    QByteArray themeBytes;
-    if (themeEntry) {
-        auto bytes = extract(*archive, *themeEntry, *themeMetadata, budget);
-        if (!bytes)
-            return Unexpected(bytes.error());
-        themeBytes = std::move(*bytes);
-    }
-
     DocXMLParser parser(std::move(*documentBytes), std::move(hyperlinks), std::move(numberingFormats),
-                        std::move(images), DocXStyleSheet::parse(stylesBytes, themeBytes));
+                        std::move(images), DocXStyleSheet());
     return parser.parse();
 }
 

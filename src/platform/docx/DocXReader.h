@@ -1,9 +1,9 @@
 #pragma once
 // DocXReader: the bytes of a Word document package (.docx) -> attributed text.
 //
-// Reads "word/document.xml" (required), "word/_rels/document.xml.rels", "word/numbering.xml",
-// "word/styles.xml" and "word/theme/theme1.xml" (optional) and the image parts the relationships
-// name (targets under "media/", read from "word/"); nothing else of the package is touched. The file comes from outside, so every entry
+// Reads "word/document.xml" (required), "word/_rels/document.xml.rels" and "word/numbering.xml"
+// (optional) and the image parts the relationships name (targets under "media/", read from "word/"); nothing else of the package is touched: no
+// styles, document defaults or theme, so every formatting default is the parser's own. The file comes from outside, so every entry
 // read is held to byte limits twice: against the sizes the archive declares, and against the
 // bytes that actually arrive while the entry is decompressed in 16 KiB chunks, so an archive that
 // lies about its sizes is stopped within one chunk of its limit. No XML entity is ever expanded.

@@ -31,12 +31,9 @@ bool RelationshipParser::parse(const QByteArray& data)
                            && attributes.value(QLatin1String("TargetMode")) == u"External";
         if (attributes.hasAttribute(QLatin1String("Type"))
             && attributes.value(QLatin1String("Type")).endsWith(u"/image")) {
-            // A linked picture is never fetched: its relationship is left out, so the document
-            // parser skips the picture and keeps the text around it. An embedded one needs its
-            // target.
-            if (external)
-                continue;
-            if (!hasTarget) {
+            // A picture lives in the package: a linked one (never fetched) or one without a
+            // target makes the whole part invalid.
+            if (external || !hasTarget) {
                 valid = false;
                 return false;
             }

@@ -37,47 +37,6 @@ QString trimmedBy(const QString& s, Pred pred)
 QString trimSpacesAndTabs(const QString& s) { return trimmedBy(s, isSpaceOrTab); }
 QString trimMarkdownSpacesAndLineBreaks(const QString& s) { return trimmedBy(s, isSpaceOrLineBreak); }
 
-// The text of a YAML double-quoted scalar (without its quotes): its backslash escapes, which
-// the Markdown export writes for a title with quotes or backslashes in it, become the characters
-// they stand for, so that the title reads back as it was written. An escape YAML does not know
-// stays as written.
-QString yamlDoubleQuotedContent(const QString& quoted)
-{
-    QString out;
-    out.reserve(quoted.size());
-    for (qsizetype i = 0; i < quoted.size(); ++i) {
-        const QChar c = quoted[i];
-        if (c != u'\\' || i + 1 >= quoted.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = quoted[i + 1];
-        int digits = 0;
-        switch (next.unicode()) {
-        case u'\\': out += u'\\'; ++i; continue;
-        case u'"': out += u'"'; ++i; continue;
-        case u'/': out += u'/'; ++i; continue;
-        case u'n': out += u'\n'; ++i; continue;
-        case u'r': out += u'\r'; ++i; continue;
-        case u't': out += u'\t'; ++i; continue;
-        case u'x': digits = 2; break;
-        case u'u': digits = 4; break;
-        case u'U': digits = 8; break;
-        default: out += c; continue;
-        }
-        bool ok = false;
-        const uint code = i + 2 + digits <= quoted.size() ? QStringView(quoted).mid(i + 2, digits).toUInt(&ok, 16) : 0;
-        if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out += c;
-            continue;
-        }
-        const char32_t character = code;
-        out += QString::fromUcs4(&character, 1);
-        i += 1 + digits;
-    }
-    return out;
-}
-
 } // namespace
 
 MarkdownFormat::FrontMatter MarkdownFormat::extractFrontMatter(const QString& input)
@@ -94,19 +53,13 @@ MarkdownFormat::FrontMatter MarkdownFormat::extractFrontMatter(const QString& in
     const QString matter = text.mid(opening.size(), std::max<qsizetype>(0, close - opening.size()));
     FrontMatter result;
     result.body = text.mid(close + closing.size());
-    bool hasID = false, isDocument = false;
-    for (const QString& line : matter.split(u'\n', Qt::SkipEmptyParts)) {
-        hasID = hasID || line.startsWith(QStringLiteral("id: "));
-        isDocument = isDocument || line == QStringLiteral("type: document");
-    }
-    result.writtenByExport = hasID && isDocument;
     for (const QString& line : matter.split(u'\n', Qt::SkipEmptyParts)) {
         if (!line.toLower().startsWith(QStringLiteral("title:")))
             continue;
         QString value = trimMarkdownSpacesAndLineBreaks(line.mid(6));
-        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            value = yamlDoubleQuotedContent(value.mid(1, value.size() - 2));
-        else if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
+        // One pair of quotes is taken off; what they enclose is kept as it stands.
+        if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"'))
+                                  || (value.startsWith(u'\'') && value.endsWith(u'\''))))
             value = value.mid(1, value.size() - 2);
         if (!value.isEmpty())
             result.title = value;
@@ -162,48 +115,6 @@ std::optional<QString> MarkdownFormat::extractLeadingTitle(const QString& input)
     return std::nullopt;
 }
 
-QString MarkdownFormat::withoutRepeatedTitle(const QString& body, const QString& title)
-{
-    // The first line that is not blank, and the line feed after it.
-    qsizetype start = 0;
-    while (true) {
-        qsizetype end = body.indexOf(u'\n', start);
-        if (end < 0)
-            end = body.size();
-        const QString line = trimSpacesAndTabs(body.mid(start, end - start));
-        if (!line.isEmpty()) {
-            // The heading as the Markdown export writes the title: escaped, so compared with
-            // its escapes taken away (or as written, for a title that ends in '#').
-            QString written = QStringLiteral("# ");
-            for (QChar c : title) {
-                if (QStringView(u"\\`*_[]#!").contains(c))
-                    written += u'\\';
-                written += c;
-            }
-            const auto heading = extractATXHeadingTitle(line);
-            if (line != written && !(heading && unescaped(*heading) == title))
-                return body;
-            return body.mid(std::min(body.size(), end + 1));
-        }
-        if (end >= body.size())
-            return body;
-        start = end + 1;
-    }
-}
-
-QString MarkdownFormat::unescaped(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\' && i + 1 < text.size()
-            && QStringView(u"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").contains(text[i + 1]))
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QByteArray& data)
 {
     auto decoded = PlainTextFormat::decode(data);
@@ -214,18 +125,21 @@ Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QBy
     FrontMatter matter = extractFrontMatter(text);
     ReadResult result;
     result.title = matter.title ? matter.title : extractLeadingTitle(matter.body);
-    if (result.title && !matter.title) {
-        // A heading's page break is written in its line between empty comments: the title shows
-        // neither, and the break as a space.
-        QString title = result.title->remove(QStringLiteral("<!-- -->")).replace(QChar(0x0C), QChar(u' '));
-        title = trimSpacesAndTabs(title);
-        result.title = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
-    }
-    if (matter.title && matter.writtenByExport)
-        matter.body = withoutRepeatedTitle(matter.body, *matter.title);
-
+    // The heading that gave the title stays in the body.
     result.content = MarkdownReader::read(matter.body);
     return result;
+}
+
+QString MarkdownFormat::escapeMarkup(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        if (QStringView(u"\\`*_[]#!").contains(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
 }
 
 QString MarkdownFormat::escape(const QString& text, QStringView following)
@@ -353,6 +267,26 @@ QString linkTarget(const QString& target)
         out += c;
     }
     return bracketed ? u'<' + out + u'>' : out;
+}
+
+// A target with blanks or parentheses would end the link early or not be one: it goes in angle
+// brackets, with the brackets and backslashes in it escaped. Any other target is written as it
+// stands.
+QString runLinkTarget(const QString& target)
+{
+    bool bracketed = false;
+    for (QChar c : target)
+        bracketed = bracketed || c.isSpace() || c == u'(' || c == u')';
+    if (!bracketed)
+        return target;
+    QString out;
+    out.reserve(target.size() + 2);
+    for (QChar c : target) {
+        if (c == u'\\' || c == u'<' || c == u'>')
+            out += u'\\';
+        out += c;
+    }
+    return u'<' + out + u'>';
 }
 
 } // namespace
@@ -529,9 +463,69 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
     return out;
 }
 
+QString MarkdownFormat::runsToMarkdown(const AttributedString& text)
+{
+    QString out;
+    out.reserve(text.length() + text.length() / 8);
+    const QString& s = text.string();
+    // Each run on its own, its characters escaped and wrapped by its emphasis, underline,
+    // strikethrough and link; nothing of the paragraphs' own formatting is written. A
+    // paragraph end is written as a blank line, since one line feed alone would join the
+    // paragraphs into one when the file is read again. Wrapping stops at a paragraph end and
+    // a page break, and leaves a piece's edge blanks outside, where Markdown could not open or
+    // close it.
+    const auto writePiece = [&](QStringView piece, const TextAttributes& a) {
+        qsizetype from = 0, to = piece.size();
+        while (from < to && isInlineBlank(piece[from]))
+            ++from;
+        while (to > from && isInlineBlank(piece[to - 1]))
+            --to;
+        out += piece.left(from);
+        if (to > from) {
+            QString body = escapeMarkup(piece.mid(from, to - from).toString());
+            const bool bold = a.font && a.font->bold;
+            const bool italic = a.font && a.font->italic;
+            if (bold && italic)
+                body = QStringLiteral("***") + body + QStringLiteral("***");
+            else if (bold)
+                body = QStringLiteral("**") + body + QStringLiteral("**");
+            else if (italic)
+                body = u'*' + body + u'*';
+            // A style of 0 is "none": such a run is neither underlined nor struck through.
+            if (a.underlineStyle && *a.underlineStyle != 0)
+                body = QStringLiteral("<u>") + body + QStringLiteral("</u>");
+            if (a.strikethroughStyle && *a.strikethroughStyle != 0)
+                body = QStringLiteral("~~") + body + QStringLiteral("~~");
+            if (a.link)
+                body = u'[' + body + QStringLiteral("](") + runLinkTarget(*a.link) + u')';
+            out += body;
+        }
+        out += piece.mid(to);
+    };
+    text.enumerateRuns({0, text.length()}, [&](const TextAttributes& a, TextRange r) {
+        const QStringView run = QStringView(s).mid(r.location, r.length);
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const QChar c = run[i];
+            if (!isParagraphEnd(c) && c != QChar(0x0C))
+                continue;
+            writePiece(run.mid(from, i - from), a);
+            from = i + 1;
+            if (c == QChar(0x0C))
+                out += c;
+            else if (!(c == u'\r' && i + 1 < run.size() && run[i + 1] == u'\n')) // "\r\n" is one end
+                out += QStringLiteral("\n\n");
+        }
+        writePiece(run.mid(from), a);
+    });
+    return out;
+}
+
 Expected<QByteArray, FormatError> MarkdownFormat::serialize(const AttributedString& text)
 {
-    return PlainTextFormat::encodeUtf8Strict(toMarkdownFile(text));
+    QString markdown = runsToMarkdown(text);
+    markdown.replace(QChar(0x0C), PlainTextFormat::pageBreakLine);
+    return PlainTextFormat::encodeUtf8Strict(markdown);
 }
 
 QString MarkdownFormat::toMarkdownFile(const AttributedString& text)

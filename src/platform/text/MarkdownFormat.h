@@ -28,13 +28,10 @@ public:
     struct FrontMatter {
         std::optional<QString> title;
         QString body;
-        // The front matter the Markdown export writes: besides the title, "id:" and
-        // "type: document".
-        bool writtenByExport = false;
     };
 
-    // An empty paragraph as written: a line break alone, which MarkdownReader reads back as an
-    // empty paragraph and other readers show as an empty line.
+    // An empty paragraph as the structured writer writes it: a line break alone, which
+    // MarkdownReader reads back as an empty paragraph and other readers show as an empty line.
     static const QString emptyParagraph;
 
     static Expected<ReadResult, FormatError> read(const QByteArray& data);
@@ -45,18 +42,18 @@ public:
     static std::optional<QString> extractLeadingTitle(const QString& text);
     static std::optional<QString> extractATXHeadingTitle(const QString& line);
     static bool isSetextHeadingUnderline(const QString& line);
+    // The text run by run, as a saved Markdown file holds it (before its page breaks become
+    // comment lines): each run's characters with `escapeMarkup`, wrapped by its emphasis,
+    // underline, strikethrough and link; paragraph ends as blank lines, nothing else of the
+    // paragraphs' formatting.
+    static QString runsToMarkdown(const AttributedString& text);
+    // The eight characters Markdown reads as markup (\ ` * _ [ ] # !) with a backslash before.
+    static QString escapeMarkup(const QString& text);
+    // The structured writing of exports: headings, quotes, poems and scene breaks marked.
     static QString toMarkdown(const AttributedString& text);
     // The text as a Markdown file holds it: toMarkdown with every page break as the comment
     // line "<!-- mirefell: page-break -->" that the reader turns back into one.
     static QString toMarkdownFile(const AttributedString& text);
-    // The body without its first line when that line is a heading that repeats the front
-    // matter's title: the form the Markdown export writes (front matter, then the title as a
-    // heading, then the text), so that a document exported and imported again does not gain
-    // its title as a paragraph of text each time round. Only for a file of that export: in any
-    // other file such a heading is the author's text.
-    static QString withoutRepeatedTitle(const QString& body, const QString& title);
-    // Text with its backslash escapes of ASCII punctuation taken away.
-    static QString unescaped(const QString& text);
     // `text` with what Markdown would read as markup escaped; `following` is the text that comes
     // right after it on its line (an '&' there may start a character reference with it).
     static QString escape(const QString& text, QStringView following = {});

@@ -83,34 +83,14 @@ std::optional<QString> strictUtf16(const QByteArray& data, PlainTextFormat::Enco
     return s;
 }
 
-// UTF-32 with a byte-order mark. Its marks begin like UTF-16's (FF FE 00 00 starts with the
-// UTF-16 little-endian mark), so they are looked for first.
-std::optional<QString> utf32WithByteOrderMark(const QByteArray& data)
-{
-    if (data.size() < 4 || data.size() % 4 != 0)
-        return std::nullopt;
-    QStringConverter::Encoding encoding;
-    if (data.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
-        encoding = QStringConverter::Utf32BE;
-    else if (data.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)))
-        encoding = QStringConverter::Utf32LE;
-    else
-        return std::nullopt;
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString s = decoder.decode(data.mid(4));
-    if (decoder.hasError())
-        return std::nullopt;
-    return s;
-}
-
 } // namespace
 
 Expected<QString, FormatError> PlainTextFormat::decode(const QByteArray& data)
 {
     if (data.isEmpty())
         return QString();
-    std::optional<QString> text = utf32WithByteOrderMark(data);
-    for (Encoding e : text ? std::vector<Encoding>() : probableUTF16Encodings(data)) {
+    std::optional<QString> text;
+    for (Encoding e : probableUTF16Encodings(data)) {
         if ((text = strictUtf16(data, e)))
             break;
     }

@@ -1,7 +1,6 @@
 #include "services/import/DocumentImportService.h"
 
 #include "models/writing/DocumentCodec.h"
-#include "platform/docx/ZipPackage.h"
 #include "platform/text/ContentType.h"
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/RtfReader.h"
@@ -57,27 +56,6 @@ DocumentImportService::DetectedFileFormat DocumentImportService::detectFileForma
     return DetectedFileFormat::unrecognized;
 }
 
-namespace {
-
-// An ePUB book is a ZIP archive too: named .epub, or holding the "mimetype" entry that says so.
-bool isEpub(const QByteArray& data, const QString& sourcePath)
-{
-    if (QFileInfo(sourcePath).suffix().compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0)
-        return true;
-    const auto archive = ZipReader::open(data);
-    const auto entry = archive ? archive->entry(QStringLiteral("mimetype")) : std::nullopt;
-    if (!entry)
-        return false;
-    QByteArray type;
-    archive->extract(*entry, 64, [&type](const char* bytes, qint64 size) {
-        type.append(bytes, qsizetype(size));
-        return type.size() <= 64;
-    });
-    return type.trimmed() == "application/epub+zip";
-}
-
-} // namespace
-
 QString DocumentImportService::fallbackTitle(const QString& sourcePath)
 {
     return documentcodec::titleFromFileName(sourcePath);
@@ -90,33 +68,6 @@ FormatError DocumentImportService::unrecognizedKindError()
                                         "Mirefell can’t read this file: it is not a Word, RTF, HTML, Markdown or text "
                                         "file, or it is damaged.")};
 }
-
-namespace {
-
-QString plainTextNotice(const QString& title)
-{
-    return QCoreApplication::translate(
-               "DocumentImportService",
-               "“%1” is kept as plain text, like the file it came from. Plain text keeps the words and the page "
-               "breaks, nothing else: italics, bold, fonts, sizes, colours, indents, alignment and spacing added "
-               "to it are gone once it is saved. To keep formatting, export the draft as DOCX or RTF.")
-        .arg(title);
-}
-
-QString textOnlyNotice(const QString& title, LegacyWordReader::Reading::TextOnly why)
-{
-    const QString reason = why == LegacyWordReader::Reading::TextOnly::libreOfficeMissing
-        ? QCoreApplication::translate("DocumentImportService",
-                                      "LibreOffice, which reads Word 97-2003 files for Mirefell, is not installed")
-        : QCoreApplication::translate("DocumentImportService", "LibreOffice could not convert it");
-    return QCoreApplication::translate(
-               "DocumentImportService",
-               "The formatting of “%1” could not be read, only its text and paragraphs: %2. To keep its formatting, "
-               "save it as .docx in Microsoft Word or LibreOffice and import that file.")
-        .arg(title, reason);
-}
-
-} // namespace
 
 Expected<WritingDocument, FormatError> DocumentImportService::importDocument(const QByteArray& data,
                                                                              const QString& sourcePath)
@@ -134,15 +85,7 @@ Expected<DocumentImportService::ImportedFile, FormatError> DocumentImportService
     WritingDocument& document = imported.document;
     imported.storedData = data;
     std::optional<QString> readerTitle;
-    std::optional<LegacyWordReader::Reading::TextOnly> textOnly;
     const auto detected = detectFileFormat(data, sourcePath);
-    if (detected == DetectedFileFormat::docx && isEpub(data, sourcePath))
-        return Unexpected(FormatError{
-            QStringLiteral("DocumentImportService"), FormatError::fileReadCorruptFileCode,
-            QCoreApplication::translate("DocumentImportService",
-                                        "This is an ePUB book, a format Mirefell does not import. Open it in an "
-                                        "e-book editor and save it as DOCX, RTF, HTML, Markdown or plain text, then "
-                                        "import that file.")});
     if (detected == DetectedFileFormat::unrecognized) {
         // Let the data say what it is: RTF if it reads as RTF, else text if it decodes. Either way
         // the draft is an RTF document, so text is stored as RTF: its own bytes would not read
@@ -180,8 +123,6 @@ Expected<DocumentImportService::ImportedFile, FormatError> DocumentImportService
             if (!read)
                 return Unexpected(read.error());
             document.content = std::move(read->text);
-            if (read->textOnly != LegacyWordReader::Reading::TextOnly::no)
-                textOnly = read->textOnly;
         } else {
             auto read = documentcodec::read(data, format);
             if (!read)
@@ -197,10 +138,6 @@ Expected<DocumentImportService::ImportedFile, FormatError> DocumentImportService
     const QString trimmed = readerTitle ? readerTitle->trimmed() : QString();
     document.title = trimmed.isEmpty() ? fallbackTitle(sourcePath) : trimmed;
     document.needsInitialSave = false;
-    if (document.originalFormat == DocumentFormat::plainText)
-        imported.notice = plainTextNotice(document.title);
-    else if (textOnly)
-        imported.notice = textOnlyNotice(document.title, *textOnly);
     return imported;
 }
 

@@ -30,9 +30,6 @@ public:
         // as they were read here, else the draft's text written in that format (text of a kind
         // not recognised, which is stored as RTF).
         QByteArray storedData;
-        // What the author should know as the draft opens: what its file cannot keep, or what
-        // could not be read of it. Empty when there is nothing to tell.
-        QString notice;
     };
     static Expected<ImportedFile, FormatError> importFile(const QByteArray& data, const QString& sourcePath);
     // What a file of no kind the importer knows gets when it holds neither RTF nor text.

@@ -136,9 +136,16 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Toolbar: the options menu. "Done" closes the window from the button row at the bottom.
+    // Toolbar: "Done" in the cancellation place at its leading end, the options menu at the
+    // trailing end.
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 8, 12, 0);
+    auto* done = new QPushButton(tr("Done"), this);
+    done->setObjectName(QStringLiteral("dictionaryDoneButton"));
+    // Return belongs to the add field, so "Done" never takes it as the default.
+    done->setAutoDefault(false);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    toolbar->addWidget(done);
     toolbar->addStretch();
     m_optionsButton = new QToolButton(this);
     m_optionsButton->setObjectName(QStringLiteral("dictionaryOptionsButton"));
@@ -243,6 +250,8 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     m_noResultsLabel = new QLabel;
     m_noResultsPage = statePage(QStringLiteral("magnifyingglass"), new QLabel(tr("No Results")), m_noResultsLabel,
                                 m_symbolLabels, m_content);
+    // The line that names the search keeps the text's own alignment.
+    m_noResultsLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_list = new QListWidget(m_content);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -271,13 +280,6 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     m_addButton->setAccessibleName(tr("Add Word"));
     add->addWidget(m_addButton);
     column->addLayout(add);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->setContentsMargins(12, 0, 12, 8);
-    QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
-    // Return belongs to the add field, so "Done" never takes it as the default.
-    done->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    column->addWidget(buttons);
     connect(m_newWordField, &QLineEdit::returnPressed, this, &DictionaryManagementView::addNewWord);
     connect(m_newWordField, &QLineEdit::textChanged, this, &DictionaryManagementView::refreshAddButton);
     connect(m_addButton, &QPushButton::clicked, this, &DictionaryManagementView::addNewWord);
@@ -410,6 +412,8 @@ void DictionaryManagementView::applyColors()
     setColor(m_errorLabel, Colors::textSecondary);
     m_successIcon->setPixmap(SymbolIcon::pixmap(u"checkmark.circle.fill", 14, Colors::success.resolve(this), devicePixelRatioF()));
     m_errorIcon->setPixmap(SymbolIcon::pixmap(u"exclamationmark.triangle.fill", 14, Colors::error.resolve(this), devicePixelRatioF()));
+    m_clearSearchButton->setIcon(QIcon(SymbolIcon::pixmap(u"xmark.circle.fill", 16, Colors::textTertiary.resolve(this),
+                                                          devicePixelRatioF())));
     for (QLabel* label : m_symbolLabels) {
         const int size = label->property("symbolSize").toInt();
         label->setPixmap(SymbolIcon::pixmap(label->property("symbol").toString(), size,

@@ -277,11 +277,10 @@ TEST(DocXReader, BuildsTextBreaksAndListsInDocumentOrder)
                        "<w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:t>3</w:t></w:r></w:p>")
                   .string(),
               "a\tb\nc\f3");
-    // Page break before a paragraph: a marked form feed, the first paragraph's too.
+    // Page break before a paragraph: a marked form feed, except before the very first one.
     const AttributedString breaks = readBody(paragraph("one", "<w:pageBreakBefore/>") + paragraph("two", "<w:pageBreakBefore/>"));
-    EXPECT_EQ(breaks.string(), "\fone\n\ftwo");
-    EXPECT_EQ(breaks.attributes(0).value(attributeKeys::manualPageBreak), "page-break-before");
-    EXPECT_EQ(breaks.attributes(5).value(attributeKeys::manualPageBreak), "page-break-before");
+    EXPECT_EQ(breaks.string(), "one\n\ftwo");
+    EXPECT_EQ(breaks.attributes(4).value(attributeKeys::manualPageBreak), "page-break-before");
 
     const QByteArray numbering =
         "<w:numbering xmlns:w=\"w\">"
@@ -369,37 +368,35 @@ TEST(DocXReader, PlacesInlinePicturesAndRefusesAllOthers)
     EXPECT_TRUE(DocXReader::read(bodyPackage(allowed, imageParts())));
 }
 
-// External targets (a linked picture, a linked template, an object or frame elsewhere) are
-// never followed and never refuse the document: its text is read, the linked pictures left out,
-// and a picture embedded as well as linked is taken from the package alone.
-TEST(DocXReader, ExternalTargetsAreLeftUnfollowedAndTheTextIsRead)
+// Nothing outside the package is ever followed: a linked picture refuses the document (an
+// external image relationship makes the relationships part invalid; a blip that links refuses
+// the picture), so does any legacy VML picture, a horizontal rule too. Other external targets
+// (a template, an object) are simply not followed and the text is read.
+TEST(DocXReader, LinkedAndLegacyPicturesAreRefusedAndOtherExternalTargetsIgnored)
 {
-    const QString external = QStringLiteral(
-        "<Relationship Id=\"rPic\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-        "Target=\"file:///etc/passwd\" TargetMode=\"External\"/>"
-        "<Relationship Id=\"rWeb\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-        "Target=\"https://tracker.example/pixel.png\" TargetMode=\"External\"/>"
+    const QString imageType = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
+    const QString externalImage = "<Relationship Id=\"rWeb\" Type=\"" + imageType
+                                + "\" Target=\"https://tracker.example/pixel.png\" TargetMode=\"External\"/>";
+    const QString others = QStringLiteral(
         "<Relationship Id=\"rTpl\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/attachedTemplate\" "
         "Target=\"\\\\server\\share\\normal.dotm\" TargetMode=\"External\"/>"
         "<Relationship Id=\"rObj\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject\" "
         "Target=\"file:///tmp/x.xls\" TargetMode=\"External\"/>");
-    const QString linkedOnly = QStringLiteral("<a:graphic><a:graphicData><a:blip r:link=\"rPic\"/></a:graphicData></a:graphic>");
-    const QString linkedWeb = QStringLiteral("<a:graphic><a:graphicData><a:blip r:link=\"rWeb\"/></a:graphicData></a:graphic>");
-    const QString both = QStringLiteral("<a:graphic><a:graphicData><a:blip r:embed=\"rIdImg\" r:link=\"rWeb\"/></a:graphicData></a:graphic>");
-    const QByteArray rels = relationshipsXml(imageRelationship(QStringLiteral("rIdImg"), QStringLiteral("media/image1.png")) + external);
-    const std::map<QString, QByteArray> parts{{relsPath, rels}, {QStringLiteral("word/media/image1.png"), pngImage(20, 10)}};
+    const QString text = QStringLiteral("<w:p><w:r><w:t>Words</w:t></w:r></w:p>");
+    const QByteArray embedded = relationshipsXml(imageRelationship(QStringLiteral("rIdImg"), QStringLiteral("media/image1.png")) + others);
+    const std::map<QString, QByteArray> parts{{relsPath, embedded}, {QStringLiteral("word/media/image1.png"), pngImage(20, 10)}};
 
-    const AttributedString text = readBody(
-        "<w:p><w:r><w:t>Before</w:t>" + drawing(linkedOnly) + "<w:t> after.</w:t></w:r></w:p>"
-            + "<w:p><w:r>" + drawing(linkedWeb) + "<w:t>Second.</w:t></w:r></w:p>"
-            + "<w:p><w:r>" + drawing(both) + "</w:r></w:p>",
-        parts);
-    EXPECT_EQ(text.string(), QStringLiteral("Before after.\nSecond.\n") + QChar(QChar::ObjectReplacementCharacter));
-    const qsizetype at = text.string().indexOf(QChar(QChar::ObjectReplacementCharacter));
-    ASSERT_TRUE(text.attributes(at).attachment);
-    EXPECT_EQ(text.attributes(at).attachment->data, pngImage(20, 10));
-    for (qsizetype i = 0; i < at; ++i)
-        EXPECT_FALSE(text.attributes(i).attachment) << i;
+    EXPECT_EQ(failure(bodyPackage(text, {{relsPath, relationshipsXml(externalImage)}})), Code::invalidXML);
+    EXPECT_EQ(readBody(text, parts).string(), "Words");
+
+    const QString linkedOnly = QStringLiteral("<a:graphic><a:graphicData><a:blip r:link=\"rTpl\"/></a:graphicData></a:graphic>");
+    const QString both = QStringLiteral("<a:graphic><a:graphicData><a:blip r:embed=\"rIdImg\" r:link=\"rTpl\"/></a:graphicData></a:graphic>");
+    const QString rule = QStringLiteral("<w:pict><v:rect o:hr=\"t\" o:hrstd=\"t\"/></w:pict>");
+    const QString imageData = QStringLiteral("<w:pict><v:shape><v:imagedata r:id=\"rIdImg\"/></v:shape></w:pict>");
+    for (const QString& picture : {drawing(linkedOnly), drawing(both), rule, imageData}) {
+        SCOPED_TRACE(picture.toStdString());
+        EXPECT_EQ(failure(bodyPackage("<w:p><w:r><w:t>Before</w:t>" + picture + "</w:r></w:p>", parts)), Code::unsupportedImage);
+    }
 }
 
 TEST(DocXReader, NumberingAndRelationshipParsersKeepToTheirRules)

@@ -112,24 +112,23 @@ TEST(DocumentImportService, ImportsWithTitlesFormatsAndPageBreaks)
 }
 
 // What the library stores of an import reads back, in the draft's format, as the text the
-// import showed; a plain-text draft comes with a word of what its file cannot keep.
+// import showed.
 TEST(DocumentImportService, WhatIsStoredReadsBackAsItWasShown)
 {
     struct Case {
         const char* name;
         QByteArray data;
         const char* path;
-        bool noticed;
     };
     const std::vector<Case> cases = {
-        {"text named .doc", "The heron waited.\nThe tide came in.\n", "/a/note.doc", false},
-        {"text named .docx, with a page break", "One\n<!-- mirefell: page-break -->\nTwo", "/a/broken.docx", false},
-        {"windows-1252 text of no known kind", "Caf\xE9 by the d\xFCke", "/a/x.unknownkind", false},
-        {"rtf behind another name", RtfWriter::write(AttributedString("Rich words")), "/a/x.unknownkind", false},
-        {"plain text", "Plain words\n", "/a/x.txt", true},
-        {"markdown", "Some *marked* words", "/a/x.md", false},
-        {"html", "<html><body><p>Web words</p></body></html>", "/a/x.html", false},
-        {"rtf", RtfWriter::write(AttributedString("Rtf words")), "/a/x.rtf", false},
+        {"text named .doc", "The heron waited.\nThe tide came in.\n", "/a/note.doc"},
+        {"text named .docx, with a page break", "One\n<!-- mirefell: page-break -->\nTwo", "/a/broken.docx"},
+        {"windows-1252 text of no known kind", "Caf\xE9 by the d\xFCke", "/a/x.unknownkind"},
+        {"rtf behind another name", RtfWriter::write(AttributedString("Rich words")), "/a/x.unknownkind"},
+        {"plain text", "Plain words\n", "/a/x.txt"},
+        {"markdown", "Some *marked* words", "/a/x.md"},
+        {"html", "<html><body><p>Web words</p></body></html>", "/a/x.html"},
+        {"rtf", RtfWriter::write(AttributedString("Rtf words")), "/a/x.rtf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +138,6 @@ TEST(DocumentImportService, WhatIsStoredReadsBackAsItWasShown)
         ASSERT_TRUE(back.hasValue()) << back.error().message.toStdString();
         EXPECT_EQ(back->string(), imported->document.content.string());
         EXPECT_FALSE(imported->document.content.string().isEmpty());
-        EXPECT_EQ(!imported->notice.isEmpty(), c.noticed) << imported->notice.toStdString();
     }
     // Bytes that are neither RTF nor text are refused in plain words.
     const auto binary = DocumentImportService::importFile("\x81\xFF\x90\x9D\x8D", "/a/x.doc");

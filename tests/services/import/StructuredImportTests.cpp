@@ -135,31 +135,21 @@ TEST(StructuredImport, HtmlPageBreaksBecomeManualPageBreaksThatReachDocxAndMarkd
     QDir(QFileInfo(*docx).absolutePath()).removeRecursively();
 }
 
-TEST(StructuredImport, DocxHorizontalRuleIsASceneBreakNotAPicture)
+TEST(StructuredImport, DocxLegacyPicturesAreRefusedARuleToo)
 {
-    // What pandoc writes for "---".
-    const auto imported = DocumentImportService::importDocument(fixture(QStringLiteral("docx/pandoc-horizontal-rule.docx")),
-                                                                QStringLiteral("/books/Rule.docx"));
-    ASSERT_TRUE(imported) << imported.error().description().toStdString();
-    const AttributedString& text = imported->content;
-    EXPECT_EQ(paragraphs(text),
-              (QStringList{QStringLiteral("Before the rule."), QStringLiteral("***"), QStringLiteral("After the rule.")}));
-    const int rule = int(text.string().indexOf(QStringLiteral("***")));
-    EXPECT_TRUE(text.attributes(rule).value(attributeKeys::sceneBreak).toBool());
-    ASSERT_TRUE(text.attributes(rule).paragraphStyle);
-    EXPECT_EQ(text.attributes(rule).paragraphStyle->alignment, TextAlignment::center);
-
-    // Word's horizontal line with its fill; a VML picture with image data, a rule beside a
-    // shape, a rule outside a run and an empty picture are still refused whole.
+    // What pandoc writes for "---", and Word's horizontal line: both are VML pictures, refused
+    // whole like every other one.
+    const auto pandoc = DocumentImportService::importDocument(fixture(QStringLiteral("docx/pandoc-horizontal-rule.docx")),
+                                                              QStringLiteral("/books/Rule.docx"));
+    ASSERT_FALSE(pandoc);
+    EXPECT_EQ(pandoc.error().code, int(DocXError::Code::unsupportedImage));
     const QString wordLine = QStringLiteral(
         "<w:p><w:r><w:pict><v:rect id=\"_x0000_i1025\" style=\"width:0;height:1.5pt\" o:hralign=\"center\" "
         "o:hrstd=\"t\" o:hr=\"t\" fillcolor=\"#a0a0a0\" stroked=\"f\"><v:fill/></v:rect></w:pict></w:r></w:p>");
-    const auto word = DocumentImportService::importDocument(test::bodyPackage(test::paragraph(QStringLiteral("A")) + wordLine),
-                                                            QStringLiteral("/books/Word.docx"));
-    ASSERT_TRUE(word);
-    EXPECT_EQ(paragraphs(word->content), (QStringList{QStringLiteral("A"), QStringLiteral("***")}));
     for (const QString& body :
-         {QStringLiteral("<w:p><w:r><w:pict><v:shape><v:imagedata r:id=\"rId5\"/></v:shape></w:pict></w:r></w:p>"),
+         {wordLine,
+          QStringLiteral("<w:p><w:r><w:pict><v:shape><v:imagedata r:id=\"rId5\"/></v:shape></w:pict></w:r></w:p>"),
+          
           QStringLiteral("<w:p><w:r><w:pict><v:rect o:hr=\"t\"/><v:shape/></w:pict></w:r></w:p>"),
           QStringLiteral("<w:p><w:pict><v:rect o:hr=\"t\"/></w:pict></w:p>"),
           QStringLiteral("<w:p><w:r><w:pict/></w:r></w:p>")}) {

@@ -100,6 +100,16 @@ TEST(DictionaryManagementView, AddsTypedWordsAndRejectsCaseVariants)
         EXPECT_TRUE(inked(7.5, 12) && inked(12, 12) && inked(16.5, 12)) << "dots across the middle";
         EXPECT_FALSE(inked(12, 7.5) || inked(12, 16.5)) << "no dots above and below";
         EXPECT_TRUE(inked(2.5, 12)) << "the ring";
+        // "Done" sits in the toolbar's cancellation place: the leading end of the options row,
+        // above everything else of the window.
+        auto* done = w.view.findChild<QPushButton*>(QStringLiteral("dictionaryDoneButton"));
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->text(), QStringLiteral("Done"));
+        const QRect d(done->mapTo(&w.view, QPoint()), done->size());
+        const QRect o(options->mapTo(&w.view, QPoint()), options->size());
+        EXPECT_LE(std::abs(d.center().y() - o.center().y()), 1);
+        EXPECT_LT(d.right(), o.left());
+        EXPECT_LT(d.bottom(), s.top());
     }
     // Announcements are posted through the event loop, so they may come from any thread.
     ASSERT_TRUE(QTest::qWaitFor([] { return AppAccessibility::announcementLog().size() >= 2; }, 2000));
