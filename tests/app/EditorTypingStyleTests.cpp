@@ -371,22 +371,20 @@ TEST_P(EditorTypingStyle, ReturnAfterAHeadingOnlyIndentsTheNewParagraph)
 
 TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookKeepsItsFace)
 {
-    // A LibreOffice manuscript: Liberation Serif 12, paragraphs indented 18 pt with 6 pt after.
+    // A manuscript whose runs name their face: Liberation Serif 12, paragraphs indented 18 pt
+    // with 6 pt after.
     const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString face = QStringLiteral("<w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>");
         const QString body = QStringLiteral(
             "<w:p><w:pPr><w:spacing w:after=\"120\"/><w:ind w:firstLine=\"360\"/></w:pPr>"
-            "<w:r><w:t>%1</w:t></w:r></w:p>");
+            "<w:r><w:rPr>%1<w:sz w:val=\"24\"/></w:rPr><w:t>%2</w:t></w:r></w:p>");
         file.write(test::bodyPackage(
-            QStringLiteral("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"36\"/></w:rPr>"
-                           "<w:t>Chapter One</w:t></w:r></w:p>")
-                + body.arg(QStringLiteral("The tide came in over the flats.")) + body.arg(QStringLiteral("The gulls left.")),
-            {{QStringLiteral("word/styles.xml"),
-              test::stylesXml(QStringLiteral("<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Liberation Serif\" "
-                                             "w:hAnsi=\"Liberation Serif\"/><w:sz w:val=\"24\"/></w:rPr></w:rPrDefault>"
-                                             "</w:docDefaults>"))}}));
+            QStringLiteral("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr>%1<w:b/><w:sz w:val=\"36\"/></w:rPr>"
+                           "<w:t>Chapter One</w:t></w:r></w:p>").arg(face)
+            + body.arg(face, QStringLiteral("The tide came in over the flats.")) + body.arg(face, QStringLiteral("The gulls left."))));
     }
     ASSERT_TRUE(test::awaitResult(shell->entry().fileImport().handleFileImport({path})));
     ASSERT_TRUE(pumpUntil([&] {

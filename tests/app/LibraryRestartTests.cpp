@@ -619,21 +619,20 @@ QString LibraryRestartTest::noteShown()
     return banner->message();
 }
 
-// A text file becomes a plain-text draft, kept as a .txt file like the one it came from: the
-// author reads, as the draft opens and before anything is saved, that such a file keeps the
-// words but none of the formatting the editor can add. A Markdown file keeps its emphasis and
-// says nothing.
-TEST_F(LibraryRestartTest, AnImportedTextFileSaysWhatAPlainTextFileCannotKeep)
+// A text file becomes a plain-text draft, kept as a .txt file like the one it came from, and a
+// Markdown file keeps its emphasis. Import hands back the document alone: no note opens over the
+// draft, and the library's copy is the file as it came until the author saves.
+TEST_F(LibraryRestartTest, AnImportedTextFileIsKeptAsItCameWithoutANote)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const struct {
         const char* name;
         QByteArray bytes;
         DocumentFormat format;
-        bool told;
+        const char* suffix;
     } files[] = {
-        {"Fen Diary.txt", "The heron waited by the sluice.\n", DocumentFormat::plainText, true},
-        {"Fen Notes.md", "The heron *waited* by the sluice.\n", DocumentFormat::markdown, false},
+        {"Fen Diary.txt", "The heron waited by the sluice.\n", DocumentFormat::plainText, ".txt"},
+        {"Fen Notes.md", "The heron *waited* by the sluice.\n", DocumentFormat::markdown, ".md"},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -643,20 +642,14 @@ TEST_F(LibraryRestartTest, AnImportedTextFileSaysWhatAPlainTextFileCannotKeep)
         ASSERT_TRUE(library->currentDocument());
         const QUuid id = library->currentDocument()->id;
         EXPECT_EQ(library->currentDocument()->originalFormat, file.format);
-        ASSERT_TRUE(pumpUntil([&] { return window().documentEditor() && window().documentEditor()->isVisible(); }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return window().documentEditor() && window().documentEditor()->isVisible() && window().documentEditor()->editor()
+                && window().documentEditor()->editor()->plainText().contains(u"sluice");
+        }));
         QApplication::processEvents();
-        if (file.told) {
-            ASSERT_TRUE(pumpUntil([&] { return !noteShown().isEmpty(); })) << library->errorMessage().toStdString();
-            const QString note = noteShown();
-            for (const char* words : {"plain text", "italics", "indent", "DOCX"})
-                EXPECT_TRUE(note.contains(QString::fromUtf8(words))) << words << " in: " << note.toStdString();
-            // Told before the first save: the library's copy is still the file as it came.
-            EXPECT_EQ(test::readFile(fileOf(id)), file.bytes);
-            EXPECT_TRUE(fileOf(id).endsWith(QStringLiteral(".txt")));
-        } else {
-            // The text file's note, left open, goes once another draft opens.
-            EXPECT_TRUE(noteShown().isEmpty()) << noteShown().toStdString();
-        }
+        EXPECT_TRUE(noteShown().isEmpty()) << noteShown().toStdString();
+        EXPECT_EQ(test::readFile(fileOf(id)), file.bytes);
+        EXPECT_TRUE(fileOf(id).endsWith(QString::fromLatin1(file.suffix))) << fileOf(id).toStdString();
     }
 }
 

@@ -9,7 +9,6 @@
 #include "theme/SymbolIcon.h"
 #include "views/components/ActivitySpinner.h"
 
-#include <QDialogButtonBox>
 #include <QAction>
 #include <QDir>
 #include <QEvent>
