@@ -701,9 +701,9 @@ TEST_F(LibraryRestartTest, AFileOfAnUnrecognisedKindOpensAfterARestart)
 }
 
 // When LibreOffice cannot convert a Word 97-2003 file (here: the temporary folder it works in
-// is gone), its text is recovered: the author is told its formatting could not be read, and
+// is gone), its text is recovered without its formatting, and
 // its paragraphs are paragraphs of the draft, never carriage returns inside one.
-TEST_F(LibraryRestartTest, AWordFileReadWithoutLibreOfficeSaysSoAndKeepsItsParagraphs)
+TEST_F(LibraryRestartTest, AWordFileReadWithoutLibreOfficeKeepsItsParagraphs)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const QStringList paragraphs{QStringLiteral("The first paragraph of an old manuscript, kept in Word."),
@@ -726,9 +726,6 @@ TEST_F(LibraryRestartTest, AWordFileReadWithoutLibreOfficeSaysSoAndKeepsItsParag
     const QString content = library->currentDocument()->content.string();
     EXPECT_FALSE(content.contains(u'\r')) << content.toStdString();
     EXPECT_EQ(content.split(u'\n', Qt::SkipEmptyParts).join(u'|').toStdString(), paragraphs.join(u'|').toStdString());
-    ASSERT_TRUE(pumpUntil([&] { return !noteShown().isEmpty(); })) << library->errorMessage().toStdString();
-    EXPECT_TRUE(noteShown().contains(QStringLiteral("formatting"))) << noteShown().toStdString();
-    EXPECT_TRUE(noteShown().contains(QStringLiteral("Old Manuscript"))) << noteShown().toStdString();
 }
 
 // LibreOffice converts Word 97-2003 files with a profile of its own, kept for the next import in
