@@ -39,11 +39,12 @@ GenerationSchema seriesRoutingSchema()
         GenerationSchema::boolean())});
 }
 
+// Any other kind, even one differing only in letter case, is an unclear question, not a bad reply.
 GenerationSchema openingIntentSchema()
 {
     return GenerationSchema::object(
         {GenerationSchema::property(QStringLiteral("kind"), QStringLiteral("What the writer wants"),
-                                    GenerationSchema::string({GenerationGuide::anyOf(
+                                    GenerationSchema::string({GenerationGuide::anyOfLeftToCaller(
                                         {QStringLiteral("opening"), QStringLiteral("firstWords"), QStringLiteral("analysis"),
                                          QStringLiteral("unclear")})})),
          GenerationSchema::property(QStringLiteral("bookReference"),

@@ -205,6 +205,9 @@ TEST_F(SeriesOnDeviceChatTest, OpeningQuestionsAreInterpretedFromADeclaredReply)
         {R"({"kind":"opening","bookReference":" Sea Glass"})", ai::SeriesOpeningIntent::opening(QStringLiteral(" Sea Glass"), false)},
         {R"({"kind":"analysis","bookReference":"Tide"})", ai::SeriesOpeningIntent::analysis()},
         {R"({"kind":"unclear","bookReference":""})", ai::SeriesOpeningIntent::unclear()},
+        // Kinds are compared exactly: anything else is an unclear question.
+        {R"({"kind":"Opening","bookReference":"Sea Glass"})", ai::SeriesOpeningIntent::unclear()},
+        {R"({"kind":"summary","bookReference":""})", ai::SeriesOpeningIntent::unclear()},
     };
     for (const Case& c : cases) {
         server.route("/v1/chat/completions", ScriptedResponse::json(reply(Server::openAICompatibleLocal, c.reply)));
@@ -217,9 +220,6 @@ TEST_F(SeriesOnDeviceChatTest, OpeningQuestionsAreInterpretedFromADeclaredReply)
               QStringLiteral("Linked book titles in reading order:\n[\"Either\\/Or\"]\n\nLatest question:\nHow does it begin?"));
     EXPECT_EQ(body["max_tokens"].get<int>(), 96);
     EXPECT_EQ(body["temperature"].get<double>(), 0.0);
-    // A kind outside the four is refused by the structure check itself.
-    server.route("/v1/chat/completions", ScriptedResponse::json(reply(Server::openAICompatibleLocal, R"({"kind":"Opening","bookReference":""})")));
-    EXPECT_TRUE(run(SeriesOnDeviceChat::interpretOpening(QStringLiteral("Q"), {})).failure);
 }
 
 TEST_F(SeriesOnDeviceChatTest, TheGroundedAnswerIsWrittenAsAnswerJson)
