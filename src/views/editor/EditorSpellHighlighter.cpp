@@ -53,15 +53,14 @@ EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, Checker c
             return;
         }
         shiftPending(position, removed, added);
-        if (added <= 0)
-            return;
-        if (isInsertionOfSeveral(removed, added)) {
+        if (added > 0 && isInsertionOfSeveral(removed, added)) {
             m_pending.push_back(TextRange{position, added});
             if (!m_pendingTimer.isActive())
                 m_pendingTimer.start(delayMilliseconds);
             return;
         }
-        scheduleEdited(position, added);
+        // A keystroke or a deletion: the character before the caret is what was edited.
+        scheduleEdited(position + std::max(added, 0));
     });
     // A document opened (or text set as a whole) shows its misspellings without waiting for typing.
     connect(&editor, &RichTextEditor::textReplaced, this, [this](int position, int length) {
@@ -82,48 +81,104 @@ EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, SpellChec
     });
 }
 
-void EditorSpellHighlighter::scheduleEdited(int position, int added)
+std::optional<CompletedWordSpellHighlighter::Word> EditorSpellHighlighter::wordAt(TextRange range) const
 {
-    QTimer::singleShot(delayMilliseconds, this, [this, position, added] { check(position, added); });
+    const QTextDocument& document = *m_editor->document();
+    if (range.location < 0 || range.end() > document.characterCount() - 1)
+        return std::nullopt;
+    const QTextBlock block = document.findBlock(range.location);
+    const int local = range.location - block.position();
+    if (local + range.length > block.text().size())
+        return std::nullopt;
+    return CompletedWordSpellHighlighter::Word{block.text().mid(local, range.length), range};
+}
+
+void EditorSpellHighlighter::scheduleEdited(int caret)
+{
+    if (!m_editor || caret < 1)
+        return;
+    // What the edit touched and completed is taken now, from the text as the edit left it; by
+    // the time the check runs the author may have typed on, and a word that changed meanwhile
+    // is not checked (the edit that changed it has a check of its own).
+    const QTextDocument& document = *m_editor->document();
+    const int location = caret - 1;
+    if (location > document.characterCount() - 1)
+        return;
+    const auto [paragraph, offset] = paragraphAround(document, location);
+    const int local = location - offset;
+    std::optional<TextRange> affected;
+    if (const auto r = CompletedWordSpellHighlighter::wordRange(paragraph, local))
+        affected = TextRange{r->location + offset, r->length};
+    std::optional<CompletedWordSpellHighlighter::Word> completed;
+    if (auto w = CompletedWordSpellHighlighter::completedWord(paragraph, {local, 1})) {
+        w->range.location += offset;
+        completed = std::move(w);
+    }
+    QTimer::singleShot(delayMilliseconds, this, [this, location, affected, completed] {
+        checkEdited(location, affected, completed);
+    });
+}
+
+void EditorSpellHighlighter::checkEdited(int location, std::optional<TextRange> affected,
+                                         std::optional<CompletedWordSpellHighlighter::Word> completed)
+{
+    if (!m_editor || !m_checker)
+        return;
+    const QTextDocument& document = *m_editor->document();
+    const int end = document.characterCount() - 1;
+    std::vector<TextRange> marks = m_editor->misspelledRanges();
+    // The word at the edited place loses its mark: it is being edited, or was just finished
+    // and is checked again below.
+    std::optional<TextRange> touched;
+    if (location <= end) {
+        const auto [paragraph, offset] = paragraphAround(document, location);
+        if (const auto r = CompletedWordSpellHighlighter::wordRange(paragraph, location - offset))
+            touched = TextRange{r->location + offset, r->length};
+    }
+    if (!touched)
+        touched = affected;
+    if (touched && touched->location >= 0 && touched->end() <= end)
+        unmark(marks, *touched);
+    if (completed) {
+        const auto now = wordAt(completed->range);
+        if (now && now->text == completed->text) {
+            unmark(marks, completed->range);
+            if (!m_checker(completed->text))
+                marks.push_back(completed->range);
+        }
+    }
+    m_editor->setMisspelledRanges(std::move(marks));
 }
 
 void EditorSpellHighlighter::scheduleWordBefore(int position)
 {
-    // The word before the caret counts as finished: check it as if a boundary followed it.
-    QTimer::singleShot(delayMilliseconds, this, [this, position] { check(position, 0); });
-}
-
-void EditorSpellHighlighter::check(int editedLocation, int editedLength)
-{
-    if (!m_editor || !m_checker)
+    // The word before the caret counts as finished: the word holding the character before it,
+    // or ending right before it. It is read when the check runs, not when the caret leaves:
+    // the command that moved the caret may have changed it (an undo that puts a misspelling
+    // back), and the spelling marks show every misspelling that text put in brings, as
+    // continuous spell checking does. The word after the caret keeps its mark (the caret may
+    // leave from the start of a marked word).
+    if (position < 1)
         return;
-    QTextDocument& document = *m_editor->document();
-    const int end = document.characterCount() - 1;
-    if (editedLocation > end)
-        return;
-    const auto [paragraph, offset] = paragraphAround(document, editedLocation);
-    const int local = editedLocation - offset;
-    std::vector<TextRange> marks = m_editor->misspelledRanges();
-    std::optional<CompletedWordSpellHighlighter::Word> word;
-    if (editedLength > 0) {
-        // The word being edited loses its mark until it is finished again.
-        if (const auto touched = CompletedWordSpellHighlighter::wordRange(paragraph, local))
-            unmark(marks, {touched->location + offset, touched->length});
-        word = CompletedWordSpellHighlighter::completedWord(paragraph, {local, std::min(editedLength, int(paragraph.size()) - local)});
-    } else if (local > 0) {
-        // The caret left `editedLocation`: only the word that holds the character before it, or
-        // ends right before it, is checked again. The word after the caret keeps its mark (the
-        // caret may leave from the start of a marked word).
-        if (const auto r = CompletedWordSpellHighlighter::wordRange(paragraph, local - 1))
-            word = CompletedWordSpellHighlighter::Word{paragraph.mid(r->location, r->length), *r};
-    }
-    if (word) {
-        const TextRange range{word->range.location + offset, word->range.length};
-        unmark(marks, range);
+    QTimer::singleShot(delayMilliseconds, this, [this, position] {
+        if (!m_editor || !m_checker)
+            return;
+        const QTextDocument& document = *m_editor->document();
+        if (position - 1 > document.characterCount() - 1)
+            return;
+        const auto [paragraph, offset] = paragraphAround(document, position - 1);
+        const auto r = CompletedWordSpellHighlighter::wordRange(paragraph, position - 1 - offset);
+        if (!r)
+            return;
+        const auto word = wordAt(TextRange{r->location + offset, r->length});
+        if (!word)
+            return;
+        std::vector<TextRange> marks = m_editor->misspelledRanges();
+        unmark(marks, word->range);
         if (!m_checker(word->text))
-            marks.push_back(range);
-    }
-    m_editor->setMisspelledRanges(std::move(marks));
+            marks.push_back(word->range);
+        m_editor->setMisspelledRanges(std::move(marks));
+    });
 }
 
 void EditorSpellHighlighter::shiftPending(int position, int removed, int added)

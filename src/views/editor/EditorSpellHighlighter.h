@@ -10,6 +10,7 @@
 // added to the dictionary loses its underline at once in every editor.
 
 #include "platform/text/AttributedString.h"
+#include "services/editor/CompletedWordSpellHighlighter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,9 +45,13 @@ public:
 private:
     // Checks again the marks that overlap `stretch` (all when none).
     void recheckMarksIn(std::optional<TextRange> stretch);
-    void scheduleEdited(int position, int added);
+    // After a keystroke or a deletion that left the caret at `caret`.
+    void scheduleEdited(int caret);
     void scheduleWordBefore(int position);
-    void check(int editedLocation, int editedLength);
+    void checkEdited(int location, std::optional<TextRange> affected,
+                     std::optional<CompletedWordSpellHighlighter::Word> completed);
+    // The text at `range` when it lies inside one paragraph of the current text.
+    std::optional<CompletedWordSpellHighlighter::Word> wordAt(TextRange range) const;
     void shiftPending(int position, int removed, int added);
     void checkPendingSlice();
 

@@ -697,6 +697,29 @@ TEST_F(RichTextEditorTest, FinishedMisspelledWordsGetAnUnderlineThatIsNeverSaved
     EXPECT_TRUE(editor.misspelledRanges().empty());
 }
 
+// A word finished and at once taken back (the space and letters deleted) is being edited again:
+// it keeps no mark, however soon the deletion follows the finishing key.
+TEST_F(RichTextEditorTest, AWordTakenBackRightAfterItWasFinishedIsNotMarked)
+{
+    EditorSpellHighlighter highlighter(editor, [](const QString& word) { return word == QStringLiteral("cat"); });
+    const struct {
+        const char* typed;
+        int deleted;
+        const char* left;
+    } cases[] = {{"cat xqzt ", 2, "cat xqz"}, {"cat kfw ", 1, "cat kfw"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setText(AttributedString());
+        type(QString::fromLatin1(c.typed));
+        for (int i = 0; i < c.deleted; ++i)
+            key(Qt::Key_Backspace);
+        ASSERT_EQ(editor.plainText(), QString::fromLatin1(c.left));
+        // Nothing to wait for: past the highlighter's pause, no mark may come.
+        QTest::qWait(4 * EditorSpellHighlighter::delayMilliseconds);
+        EXPECT_TRUE(editor.misspelledRanges().empty()) << editor.misspelledRanges().size();
+    }
+}
+
 // A long insertion is checked a slice at a time, to its last word, and an edit made while the
 // slices run moves what is still to be checked along with the text.
 TEST_F(RichTextEditorTest, ALongInsertionIsCheckedToItsLastWord)
