@@ -157,7 +157,9 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
             format == DocumentExportFormat::audiobook ? request.audiobookOptions : std::nullopt);
         const DocumentExportService::Result file = co_await std::move(task);
         if (!file) {
-            fail(file.error().description(), file.error().isCancellation() || cancel->cancelled);
+            // Only the cancellation itself ends quietly: another failure the stopped service
+            // reports is the author's to see.
+            fail(file.error().description(), file.error().isCancellation());
             co_return false;
         }
         produced = *file;

@@ -376,8 +376,11 @@ QWidget* DocumentExportSheet::buildEpubSection()
     connect(toggle, &QCheckBox::toggled, m_state, &DocumentExportSheetState::setUseHeadingsAsChapters);
     toggleLayout->addLayout(labels, 1);
     toggleLayout->addWidget(toggle);
-    section.body->addWidget(m_epubAuthor);
-    section.body->addWidget(publisher);
+    // Named fields as in the submission section: the name stays beside the field once it holds text.
+    auto* fields = new QFormLayout();
+    fields->addRow(tr("Author Name"), m_epubAuthor);
+    fields->addRow(tr("Publisher (optional)"), publisher);
+    section.body->addLayout(fields);
     section.body->addWidget(toggleRow);
     connect(m_state, &DocumentExportSheetState::optionsChanged, this, [this] {
         if (m_epubAuthor->text() != m_state->author())
@@ -422,7 +425,9 @@ QWidget* DocumentExportSheet::buildAudiobookSection()
     hintLayout->addWidget(hintIcon, 0, Qt::AlignTop);
     hintLayout->addWidget(
         captionLabel(tr("Add a cover or image asset to this manuscript workspace to include cover art."), m_coverHint), 1);
-    section.body->addWidget(m_audiobookAuthor);
+    auto* fields = new QFormLayout();
+    fields->addRow(tr("Author Name"), m_audiobookAuthor);
+    section.body->addLayout(fields);
     section.body->addWidget(pickerRow);
     section.body->addWidget(m_coverHint);
     return section.widget;

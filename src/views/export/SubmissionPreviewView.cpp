@@ -121,7 +121,7 @@ protected:
                 double lineY = y;
                 for (const QString& line : SubmissionPreviewView::wrappedLines(paragraph, p.font(), bounds.width())) {
                     p.drawText(QPointF(bounds.x(), lineY + metrics.ascent()), line);
-                    lineY += metrics.height() + (lineSpacing - metrics.height() * 0.2);
+                    lineY += metrics.height() + lineSpacing;
                 }
                 y = lineY + std::max(14 * s, 8.0);
             }
@@ -158,6 +158,10 @@ SubmissionPreviewView::SubmissionPreviewView(SubmissionPreviewContent content, Q
     pickerLayout->setSpacing(0);
     m_pickerButtons = new QButtonGroup(this);
     m_picker->setAccessibleName(tr("Preview Page"));
+    auto* pickerLabel = new QLabel(tr("Preview Page"), m_picker);
+    pickerLabel->setObjectName(QStringLiteral("previewPageLabel"));
+    pickerLayout->addWidget(pickerLabel);
+    pickerLayout->addSpacing(8);
     for (SubmissionPreviewPage page : {SubmissionPreviewPage::titlePage, SubmissionPreviewPage::manuscriptPage}) {
         auto* button = new QPushButton(SubmissionPreviewContent::pageTitle(page), m_picker);
         button->setCheckable(true);

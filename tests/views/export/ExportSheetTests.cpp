@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,6 +108,17 @@ TEST(DocumentExportSheetTest, RowsSectionsButtonAndInfoFollowTheChosenFormat)
     EXPECT_EQ(sheet.state().selectedFormat(), DocumentExportFormat::epub);
     EXPECT_TRUE(sheet.epubOptionsSection()->isVisible());
     EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("epubAuthor"))->text(), QStringLiteral("Ann Lee"));
+    // The fields keep their names beside them once they hold text.
+    for (const char* field : {"epubAuthor", "epubPublisher", "audiobookAuthor"}) {
+        auto* edit = sheet.findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_TRUE(edit) << field;
+        const QLabel* name = nullptr;
+        for (QFormLayout* form : sheet.findChildren<QFormLayout*>())
+            if (form->indexOf(edit) >= 0)
+                name = qobject_cast<QLabel*>(form->labelForField(edit));
+        ASSERT_TRUE(name) << field;
+        EXPECT_EQ(name->text(), edit->accessibleName()) << field;
+    }
     EXPECT_EQ(sheet.exportButton()->text(), QStringLiteral("Continue with ePUB"));
     EXPECT_TRUE(sheet.findChild<QLabel*>(QStringLiteral("formatNote"))->text().startsWith(QStringLiteral("ePUB includes")));
 
