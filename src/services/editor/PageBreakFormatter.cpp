@@ -176,7 +176,16 @@ void PageBreakFormatter::applyDetectedChapterBreaks(AttributedString& text)
         const int location = std::clamp(first->location, 0, text.length());
         if (location == 0 || isMarker(text, location) || isMarker(text, location - 1))
             continue;
-        text.insert(location, taggedFormFeed());
+        // The break now opens the heading's paragraph, and a paragraph is drawn with the style
+        // of its first character: a break without one would turn a centred heading into body
+        // text. It takes the heading's paragraph style and face, and stays a break.
+        AttributedString mark = taggedFormFeed();
+        const TextAttributes heading = text.attributes(location);
+        mark.modifyAttributes({0, 1}, [&](TextAttributes& a) {
+            a.paragraphStyle = heading.paragraphStyle;
+            a.font = heading.font;
+        });
+        text.insert(location, mark);
     }
 }
 

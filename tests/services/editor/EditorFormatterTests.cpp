@@ -148,6 +148,23 @@ TEST(PageBreakFormatter, InsertAndRemoveEditsAndChapterBreaks)
     EXPECT_EQ(book.string(), once);
     EXPECT_EQ(ChapterBreakFormatter::headingGroups(book).size(), 2u);
 
+    // A break before a centred heading keeps the heading centred: it opens the heading's
+    // paragraph with the heading's own style.
+    AttributedString centred(QStringLiteral("Opening.\nChapter Two\nMore.\n"));
+    centred.modifyAttributes({9, 11}, [](TextAttributes& a) {
+        ParagraphStyle style;
+        style.alignment = TextAlignment::center;
+        a.paragraphStyle = style;
+        a.font = TextFont{QStringLiteral("Liberation Serif"), 12, true, false};
+    });
+    PageBreakFormatter::applyDetectedChapterBreaks(centred);
+    ASSERT_EQ(centred.string(), QStringLiteral("Opening.\n\fChapter Two\nMore.\n"));
+    const TextAttributes mark = centred.attributes(9);
+    EXPECT_EQ(mark.value(PageBreakFormatter::markerAttributeKey), PageBreakFormatter::markerAttributeValue);
+    ASSERT_TRUE(mark.paragraphStyle);
+    EXPECT_EQ(mark.paragraphStyle->alignment, TextAlignment::center);
+    EXPECT_EQ(mark.font, centred.attributes(10).font);
+
     // Any white space after the word, a no-break space too, opens a heading.
     AttributedString spaced(QStringLiteral("Opening.\nChapter\u00A0Two\nMore.\n"));
     PageBreakFormatter::applyDetectedChapterBreaks(spaced);
