@@ -80,6 +80,12 @@ public:
                 return static_cast<T>(stored.toLongLong());
             case QMetaType::Double:
                 return static_cast<T>(stored.toDouble());
+            case QMetaType::Bool:
+                // A flag is a number too: read as a float it is 1 or 0, as any stored number
+                // gives its value.
+                if constexpr (std::is_floating_point_v<T>)
+                    return stored.toBool() ? T(1) : T(0);
+                return defaultValue;
             default:
                 return defaultValue;
             }

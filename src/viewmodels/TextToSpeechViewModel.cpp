@@ -104,7 +104,10 @@ void TextToSpeechViewModel::refreshVoices()
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(options.begin(), options.end(),
                      [&collator](const VoiceOption& a, const VoiceOption& b) { return collator.compare(a.name, b.name) < 0; });
-    m_availableVoices = options;
+    if (options != m_availableVoices) {
+        m_availableVoices = options;
+        emit availableVoicesChanged();
+    }
     if (m_availableVoices.isEmpty()) {
         setSelectedVoiceIdentifier(std::nullopt);
         return;
@@ -175,11 +178,14 @@ void TextToSpeechViewModel::setSelectedLanguageCode(const QString& code)
 
 void TextToSpeechViewModel::setSelectedVoiceIdentifier(const std::optional<QString>& identifier)
 {
+    const bool changed = identifier != m_selectedVoiceIdentifier;
     m_selectedVoiceIdentifier = identifier;
     if (identifier)
         RP::voiceIdentifier.setValue(*m_defaults, *identifier);
     else
         RP::voiceIdentifier.remove(*m_defaults);
+    if (changed)
+        emit selectedVoiceIdentifierChanged();
 }
 
 namespace {
@@ -203,12 +209,14 @@ void TextToSpeechViewModel::setSpeechRate(float rate)
 
 void TextToSpeechViewModel::setPitchMultiplier(float pitch)
 {
-    assignClamped(m_pitchMultiplier, pitch, 0.5f, 2.0f, m_defaults, RP::pitchMultiplier);
+    if (assignClamped(m_pitchMultiplier, pitch, 0.5f, 2.0f, m_defaults, RP::pitchMultiplier))
+        emit pitchMultiplierChanged();
 }
 
 void TextToSpeechViewModel::setVolume(float volume)
 {
-    assignClamped(m_volume, volume, 0.0f, 1.0f, m_defaults, RP::volume);
+    if (assignClamped(m_volume, volume, 0.0f, 1.0f, m_defaults, RP::volume))
+        emit volumeChanged();
 }
 
 } // namespace mirefell

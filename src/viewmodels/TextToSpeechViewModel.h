@@ -71,8 +71,12 @@ signals:
     void progressChanged();
     void spokenCharacterCountChanged();
     void currentWordRangeChanged();
+    void availableVoicesChanged();
     void selectedLanguageCodeChanged();
+    void selectedVoiceIdentifierChanged();
     void speechRateChanged();
+    void pitchMultiplierChanged();
+    void volumeChanged();
     // The engine could not be heard (no sound device): the message for the author.
     void errorOccurred(const QString& message);
 

@@ -111,3 +111,51 @@ TEST(TextToSpeechViewModel, MirrorsTheEngineOnTheNextTurnOfTheEventLoop)
     settle();
     EXPECT_EQ(model.playbackState(), PlaybackState::idle);
 }
+
+// Each preference and the voice list tell their observers of a change, and only of a change; the
+// key is written on every assignment all the same.
+TEST(TextToSpeechViewModel, EveryPreferenceNotifiesWhenItChanges)
+{
+    Fixture f;
+    TextToSpeechViewModel model(&f.service, f.settings.get());
+    QSignalSpy voice(&model, &TextToSpeechViewModel::selectedVoiceIdentifierChanged);
+    QSignalSpy pitch(&model, &TextToSpeechViewModel::pitchMultiplierChanged);
+    QSignalSpy volume(&model, &TextToSpeechViewModel::volumeChanged);
+    QSignalSpy voices(&model, &TextToSpeechViewModel::availableVoicesChanged);
+
+    model.setPitchMultiplier(1.0f); // equal: stored, not announced
+    model.setVolume(1.0f);
+    model.setSelectedVoiceIdentifier(model.selectedVoiceIdentifier());
+    model.refreshVoices(); // the same list again
+    EXPECT_EQ(pitch.count() + volume.count() + voice.count() + voices.count(), 0);
+    EXPECT_TRUE(f.settings->contains(ReadAloudPreferences::pitchMultiplier.key()));
+
+    model.setPitchMultiplier(3.0f); // clamped: observers end with 2.0, told once
+    model.setVolume(0.25f);
+    model.setSelectedVoiceIdentifier(QStringLiteral("gmw/en-US-nyc"));
+    EXPECT_EQ(pitch.count(), 1);
+    EXPECT_EQ(model.pitchMultiplier(), 2.0f);
+    EXPECT_EQ(volume.count(), 1);
+    EXPECT_EQ(voice.count(), 1);
+
+    model.setSelectedLanguageCode(QStringLiteral("xx-XX")); // no voices: the list and the voice go
+    EXPECT_EQ(voices.count(), 1);
+    EXPECT_EQ(voice.count(), 2);
+    EXPECT_FALSE(model.selectedVoiceIdentifier());
+}
+
+// A float preference stored as a flag (a number on the platform's store) reads as 1 or 0.
+TEST(TextToSpeechViewModel, AStoredFlagReadsAsItsNumber)
+{
+    Fixture f;
+    f.settings->setValue(ReadAloudPreferences::volume.key(), false);
+    f.settings->setValue(ReadAloudPreferences::pitchMultiplier.key(), true);
+    f.settings->setValue(ReadAloudPreferences::speechRate.key(), QStringLiteral("fast"));
+    TextToSpeechViewModel model(&f.service, f.settings.get());
+    EXPECT_EQ(model.volume(), 0.0f);
+    EXPECT_EQ(model.pitchMultiplier(), 1.0f);
+    EXPECT_EQ(model.speechRate(), SpeechRate::defaultRate); // text is no number: the fallback
+    f.settings->setValue(ReadAloudPreferences::pitchMultiplier.key(), false);
+    model.refreshPreferencesFromDefaults(); // 0.0, clamped on assignment
+    EXPECT_EQ(model.pitchMultiplier(), 0.5f);
+}

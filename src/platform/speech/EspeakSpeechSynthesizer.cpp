@@ -14,7 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <memory>
 
 namespace mirefell {
 
@@ -250,7 +250,8 @@ struct EspeakSpeechSynthesizer::Private {
     bool pauseRequested = false;
     bool quitting = false;
     std::atomic_bool stopCurrent{false};
-    std::thread synthesis;
+    // Takes the speak requests one at a time, in order, and renders them for the audio thread.
+    std::unique_ptr<QThread> synthesis;
     QThread audioThread;
     SpeechPlayer* player = nullptr;
 };
@@ -294,7 +295,7 @@ EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(QObject* parent) : SpeechSynthe
             p->active = false;
     }, Qt::DirectConnection);
 
-    d->synthesis = std::thread([this, p = d.get()] {
+    d->synthesis.reset(QThread::create([this, p = d.get()] {
         for (;;) {
             quint64 id = 0;
             SpeechUtterance utterance;
@@ -333,7 +334,9 @@ EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(QObject* parent) : SpeechSynthe
             }
             QMetaObject::invokeMethod(p->player, [player = p->player] { player->wake(); }, Qt::QueuedConnection);
         }
-    });
+    }));
+    d->synthesis->setObjectName(QStringLiteral("Lorvane.TextToSpeechService.synthesizer"));
+    d->synthesis->start();
 }
 
 EspeakSpeechSynthesizer::~EspeakSpeechSynthesizer()
@@ -344,7 +347,7 @@ EspeakSpeechSynthesizer::~EspeakSpeechSynthesizer()
         d->stopCurrent = true;
     }
     d->wake.notify_all();
-    d->synthesis.join();
+    d->synthesis->wait();
     d->audioThread.quit();
     d->audioThread.wait();
 }

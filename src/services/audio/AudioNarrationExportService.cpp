@@ -17,10 +17,12 @@
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QUuid>
+#include <QtEndian>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -41,9 +43,6 @@ QString AudioExportError::description() const
         return QCoreApplication::translate("AudioNarrationExportService", "Failed to encode audio narration as an M4A file.");
     case Kind::cancelled:
         return QCoreApplication::translate("AudioNarrationExportService", "The export was cancelled.");
-    case Kind::exportInProgress:
-        return QCoreApplication::translate("AudioNarrationExportService",
-                                           "An audio export is already running. Wait for it to finish or cancel it first.");
     case Kind::other:
         return message;
     }
@@ -198,9 +197,12 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
     using Kind = AudioExportError::Kind;
 
     // The author's words, spoken: readable by the author alone until installed.
+    errno = 0;
     const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_AudioExport_"));
     if (folder.isEmpty()) {
-        outcome.result = Unexpected(otherFailure(QCoreApplication::translate(
+        // The file system's own words where it gave any.
+        const int cause = errno;
+        outcome.result = Unexpected(otherFailure(cause != 0 ? qt_error_string(cause) : QCoreApplication::translate(
             "AudioNarrationExportService", "The temporary folder for the audio export could not be created.")));
         return outcome;
     }
@@ -241,16 +243,8 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
     std::vector<AudiobookChapterMarker> markers;
     for (size_t s = 0; s < sections.size(); ++s) {
         const double startTime = sampleRate > 0 ? double(samples) / sampleRate : 0.0;
-        if (const auto& chapter = sections[s].chapter) {
+        if (const auto& chapter = sections[s].chapter)
             markers.push_back({chapter->title, chapter->textRange, startTime});
-        } else if (format == AudioNarrationFileFormat::audiobook && sections.size() > 1) {
-            // The text before the first heading opens the book. Players start a chapter list at
-            // its first entry, so it gets an entry of its own, named after the book.
-            QString title = options ? options->title.trimmed() : QString();
-            if (title.isEmpty())
-                title = QCoreApplication::translate("AudioNarrationExportService", "Opening");
-            markers.push_back({title, {0, int(sections[s].text.size())}, startTime});
-        }
         for (const auto& chunk : chunksBySection[s]) {
             if (cancel.load())
                 return fail(failure(Kind::cancelled));
@@ -313,18 +307,20 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
         auto removeCopy = qScopeGuard([&] { QFile::remove(chapterCopy); });
         const auto written = AudioNarrationExportService::writeAudiobookChapterTrack(output, chapterCopy, markers,
                                                                                      options, &cancel);
-        if (!written && written.error().isCancellation())
+        if (!written)
             return fail(written.error());
-        if (written && QFileInfo::exists(chapterCopy)) {
-            if (!QFile::remove(output) || !QFile::rename(chapterCopy, output))
-                return fail(otherFailure(QCoreApplication::translate("AudioNarrationExportService",
-                                                                     "The audiobook file could not be replaced.")));
+        if (QFileInfo::exists(chapterCopy)) {
+            QFile previous(output);
+            if (!previous.remove())
+                return fail(otherFailure(previous.errorString()));
+            QFile copy(chapterCopy);
+            if (!copy.rename(output))
+                return fail(otherFailure(copy.errorString()));
         } else {
-            // The audiobook is kept without its chapter list rather than lost.
+            // No marker gave a chapter entry, so there is no copy: the audiobook is kept as it
+            // is, without a chapter list.
             done.warning = QCoreApplication::translate(
                 "AudioNarrationExportService", "The chapter list could not be added, so the audiobook was exported without chapters.");
-            if (!written)
-                qCWarning(lcAudioNarration).noquote() << "chapter track failed:" << written.error().description();
         }
         outcome.timings.chapters = timer.nsecsElapsed() / 1e9;
     }
@@ -336,6 +332,60 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
     outcome.timings.total = total.nsecsElapsed() / 1e9;
     outcome.result = done;
     return outcome;
+}
+
+// Gives the chapter text track of the file at `path` the sample description players expect
+// (the muxer writes one of its own). The movie box normally follows the audio, so only it is
+// read and written back; otherwise the whole file is.
+bool patchChapterTrackDescription(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    qint64 at = 0;
+    qint64 moovAt = -1;
+    qint64 moovSize = 0;
+    bool mediaBefore = false;
+    bool moovLast = false;
+    const qint64 fileSize = file.size();
+    while (at + 8 <= fileSize) {
+        file.seek(at);
+        const QByteArray head = file.read(16);
+        if (head.size() < 8)
+            return false;
+        qint64 size = qFromBigEndian<quint32>(head.constData());
+        if (size == 1 && head.size() == 16)
+            size = qint64(qFromBigEndian<quint64>(head.constData() + 8));
+        else if (size == 0)
+            size = fileSize - at;
+        if (size < 8 || at + size > fileSize)
+            return false;
+        const QByteArray type = head.mid(4, 4);
+        if (type == "mdat" && moovAt < 0)
+            mediaBefore = true;
+        if (type == "moov") {
+            moovAt = at;
+            moovSize = size;
+        }
+        at += size;
+        moovLast = moovAt >= 0 && at == fileSize && moovAt + moovSize == fileSize;
+    }
+    if (moovAt < 0)
+        return false;
+    if (mediaBefore && moovLast) {
+        file.seek(moovAt);
+        QByteArray moov = file.read(moovSize);
+        if (!AudiobookChapterTrack::patchTextSampleDescriptions(moov))
+            return false;
+        file.seek(moovAt);
+        return file.write(moov) == moov.size() && file.resize(moovAt + moov.size()) && file.flush();
+    }
+    file.seek(0);
+    QByteArray whole = file.readAll();
+    if (!AudiobookChapterTrack::patchTextSampleDescriptions(whole))
+        return false;
+    file.seek(0);
+    return file.write(whole) == whole.size() && file.resize(whole.size()) && file.flush();
 }
 
 } // namespace
@@ -418,11 +468,11 @@ QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::ex
 
     if (content.string().trimmed().isEmpty())
         co_return Unexpected(AudioExportError::of(AudioExportError::Kind::noContent));
-    if (m_job)
-        co_return Unexpected(AudioExportError::of(AudioExportError::Kind::exportInProgress));
 
+    // A second export is not refused: both run, sharing the published state; the first to end
+    // resets it.
     auto job = std::make_shared<Job>();
-    m_job = job;
+    m_jobs.push_back(job);
     setExporting(true);
     setProgress(0);
     m_lastMarkers.clear();
@@ -431,7 +481,7 @@ QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::ex
     QPointer<AudioNarrationExportService> self(this);
     auto progress = [self, job](double value) {
         QMetaObject::invokeMethod(qApp, [self, job, value] {
-            if (self && self->m_job == job && !job->cancel.load())
+            if (self && !job->cancel.load())
                 self->setProgress(value);
         }, Qt::QueuedConnection);
     };
@@ -443,8 +493,7 @@ QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::ex
     if (self) {
         m_lastMarkers = outcome.markers;
         m_lastTimings = outcome.timings;
-        if (m_job == job)
-            m_job.reset();
+        std::erase(m_jobs, job);
         setExporting(false);
         setProgress(1.0);
     }
@@ -453,8 +502,8 @@ QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::ex
 
 void AudioNarrationExportService::cancelExport()
 {
-    if (m_job)
-        m_job->cancel = true;
+    for (const auto& job : m_jobs)
+        job->cancel = true;
 }
 
 Expected<void, AudioExportError> AudioNarrationExportService::writeAudiobookChapterTrack(
@@ -491,6 +540,10 @@ Expected<void, AudioExportError> AudioNarrationExportService::writeAudiobookChap
     if (cancelled()) {
         QFile::remove(destination);
         return Unexpected(AudioExportError::of(Kind::cancelled));
+    }
+    if (!patchChapterTrackDescription(destination)) {
+        QFile::remove(destination);
+        return Unexpected(AudioExportError::of(Kind::failedToEncodeOutput));
     }
     return {};
 }

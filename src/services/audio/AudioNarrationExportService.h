@@ -11,8 +11,9 @@
 // failed or cancelled export leaves nothing behind, a successful one leaves the folder holding
 // the output file alone, which the caller moves to the author's destination.
 //
-// One export runs at a time; a second one is refused while the first runs. The service's state
-// lives on the main thread; nothing there waits on the speech engine or the encoder.
+// A second export started while one runs is not refused: the two share the published state, the
+// first to end resets it, and cancelling stops every running export. The service's state lives
+// on the main thread; nothing there waits on the speech engine or the encoder.
 
 #include "platform/Expected.h"
 #include "services/audio/AudiobookChapters.h"
@@ -37,7 +38,6 @@ struct AudioExportError {
         failedToCreateOutput, // "Failed to generate audio narration file."
         failedToEncodeOutput, // "Failed to encode audio narration as an M4A file."
         cancelled,            // a silent stop
-        exportInProgress,     // another export is running
         other,                // a file-system or media error, with its own message
     };
     Kind kind = Kind::other;
@@ -51,7 +51,7 @@ struct AudioExportError {
 
 struct AudioExportResult {
     QString filePath;
-    // Set when the audiobook was kept without its chapter list (its chapter step failed).
+    // Set when the audiobook was kept without its chapter list (no marker gave a chapter entry).
     QString warning;
 };
 
@@ -83,7 +83,7 @@ public:
                                       const TextToSpeechService::Configuration& configuration,
                                       AudioNarrationFileFormat format,
                                       const std::optional<AudiobookExportOptions>& options);
-    // Stops the running export; it ends with the cancellation error and removes its files.
+    // Stops the running exports; each ends with the cancellation error and removes its files.
     void cancelExport();
 
     bool isExporting() const { return m_isExporting; }
@@ -116,7 +116,7 @@ private:
     double m_exportProgress = 0;
     std::vector<AudiobookChapterMarker> m_lastMarkers;
     AudioNarrationTimings m_lastTimings;
-    std::shared_ptr<Job> m_job;
+    std::vector<std::shared_ptr<Job>> m_jobs; // the exports running, newest last
 };
 
 } // namespace mirefell

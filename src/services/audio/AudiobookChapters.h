@@ -52,9 +52,8 @@ struct AudiobookTimelineEntry {
 namespace AudiobookChapterTrack {
 
 // The sections a narration speaks. A narration, or an audiobook without headings, is one
-// section of the whole text; an audiobook with chapters speaks one section per chapter, with the
-// text before the first heading (title page, epigraph, untitled prologue) as a leading untitled
-// section when it holds anything to say.
+// section of the whole text; an audiobook with chapters speaks one section per chapter, and the
+// text before the first heading is not spoken.
 std::vector<AudiobookSynthesisSection> sections(const AttributedString& content, AudioNarrationFileFormat format);
 
 // The title bytes of a chapter sample: trimmed, UTF-8, at most 65,535 bytes cut on a whole
@@ -73,6 +72,35 @@ std::vector<AudiobookTimelineEntry> timeline(const std::vector<AudiobookChapterM
 // scale, at least 600. Empty when the duration is not positive or no marker yields an entry.
 std::vector<Mp4Chapter> trackChapters(const std::vector<AudiobookChapterMarker>& markers, MediaTime duration,
                                       int* timeScale);
+
+// One timed title of the chapter timeline as timed metadata: the trimmed title (UTF-8 text,
+// language "en-US", locale "en_US") over [start, end) in units of `timeScale` (always 600).
+struct AudiobookChapterMetadataGroup {
+    QString title;
+    QString dataType = QStringLiteral("com.apple.metadata.datatype.UTF-8");
+    QString extendedLanguageTag = QStringLiteral("en-US");
+    QString locale = QStringLiteral("en_US");
+    qint64 start = 0;
+    qint64 end = 0;
+    int timeScale = 600;
+    bool operator==(const AudiobookChapterMetadataGroup&) const = default;
+};
+
+// The chapter timeline over audio of `duration` as timed metadata groups, one per entry, timed
+// at scale 600 whatever the duration's scale. None when the duration is not positive.
+std::vector<AudiobookChapterMetadataGroup> audiobookChapterMetadataGroups(const std::vector<AudiobookChapterMarker>& markers,
+                                                                          MediaTime duration);
+
+// The text track's sample description as the chapter list wants it, in the QuickTime text
+// layout after the 16-byte sample entry header: display flags 1, justification 1, background
+// colour, text box, style and foreground colour 0, an empty font name.
+QByteArray textSampleDescriptionFields();
+
+// Rewrites the sample description of every text track of the MPEG-4 file `mp4` with
+// textSampleDescriptionFields(), fixing the sizes of the boxes around it and, when the movie
+// box stands before the media data, every chunk offset. False (the bytes untouched) when the
+// file holds no text track or its boxes cannot be followed.
+bool patchTextSampleDescriptions(QByteArray& mp4);
 
 } // namespace AudiobookChapterTrack
 

@@ -19,21 +19,11 @@ void appendTrimmed(std::vector<SpeechChunk>& out, QStringView piece, int start)
         out.push_back({piece.mid(head, tail - head).toString(), start + head});
 }
 
-// The furthest cut in (from, limit] that does not fall inside a word; failing that, between two
-// characters (grapheme clusters); failing that, anywhere but inside a surrogate pair.
-int cutPosition(const QString& s, int from, int limit)
+// Pieces are cut every `limit` code units whatever the words there; only a cut that would split a
+// surrogate pair moves back one unit, since a lone half is no character at all.
+int cutPosition(const QString& s, int limit)
 {
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, s);
-    words.setPosition(limit);
-    int b = words.isAtBoundary() ? limit : int(words.toPreviousBoundary());
-    if (b > from)
-        return b;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
-    graphemes.setPosition(limit);
-    b = graphemes.isAtBoundary() ? limit : int(graphemes.toPreviousBoundary());
-    if (b > from)
-        return b;
-    if (limit < s.size() && s[limit].isLowSurrogate() && limit - 1 > from)
+    if (limit > 0 && limit < s.size() && s[limit].isLowSurrogate() && s[limit - 1].isHighSurrogate())
         return limit - 1;
     return limit;
 }
@@ -51,7 +41,9 @@ std::vector<SpeechChunk> SpeechChunker::splitLongSegment(const QString& segment,
     const int n = int(segment.size());
     int position = 0;
     while (position < n) {
-        const int end = n - position <= maxLength ? n : cutPosition(segment, position, position + maxLength);
+        int end = n - position <= maxLength ? n : cutPosition(segment, position + maxLength);
+        if (end <= position) // a limit of one unit cannot hold a pair: take it whole
+            end = position + 2;
         appendTrimmed(out, QStringView(segment).mid(position, end - position), segmentStart + position);
         position = end;
     }

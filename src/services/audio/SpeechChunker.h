@@ -1,8 +1,8 @@
 #pragma once
 // Cuts text into utterances for the speech engine: sentences packed into chunks of at most
 // `maxLength` UTF-16 code units, each chunk trimmed of surrounding white space and knowing where
-// in the text it starts. A sentence longer than the limit is cut at word boundaries (at worst
-// between two characters), never inside a surrogate pair or a word that fits in a chunk.
+// in the text it starts. A sentence longer than the limit is cut into pieces of exactly the limit,
+// whatever the words there; a cut never falls inside a surrogate pair (it moves back one unit).
 
 #include <QString>
 

@@ -21,6 +21,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -115,29 +117,27 @@ TEST(AudioNarrationExport, AudiobookHasChapterTrackTagsAndCover)
     const QDir folder = QFileInfo(result->filePath).dir();
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{QStringLiteral("Book.m4b")}); // no "-chapters-" copy left
 
-    // The markers: the opening line before the first heading is spoken first, under the book's
-    // title, so chapter 1 starts after it.
+    // The markers: the dedication before the first heading is not narrated and has none, so
+    // chapter 1 starts the audio.
     const auto& markers = service.lastAudiobookChapterMarkers();
-    ASSERT_EQ(markers.size(), 3u);
-    EXPECT_EQ(markers[0].title, QStringLiteral("The Marsh"));
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].title, QStringLiteral("Chapter 1"));
     EXPECT_EQ(markers[0].startTime, 0.0);
-    EXPECT_EQ(markers[1].title, QStringLiteral("Chapter 1"));
-    EXPECT_EQ(markers[2].title, QStringLiteral("Chapter 2: The Bells"));
-    EXPECT_GT(markers[1].startTime, 0.5);
-    EXPECT_GT(markers[2].startTime, markers[1].startTime + 1.0);
+    EXPECT_EQ(markers[1].title, QStringLiteral("Chapter 2: The Bells"));
+    EXPECT_GT(markers[1].startTime, 1.0);
 
     const QJsonObject probe = ffprobe(result->filePath);
     const QJsonObject tags = probe[QStringLiteral("format")][QStringLiteral("tags")].toObject();
     EXPECT_EQ(tags[QStringLiteral("title")].toString(), QStringLiteral("The Marsh"));
     EXPECT_EQ(tags[QStringLiteral("artist")].toString(), QStringLiteral("Ada Vell"));
     const QJsonArray chapters = probe[QStringLiteral("chapters")].toArray();
-    ASSERT_EQ(chapters.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(chapters.size(), 2);
+    for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(chapters[i][QStringLiteral("tags")][QStringLiteral("title")].toString(), markers[size_t(i)].title);
         EXPECT_NEAR(chapters[i][QStringLiteral("start_time")].toString().toDouble(), markers[size_t(i)].startTime, 0.01);
     }
     const double duration = probe[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
-    EXPECT_NEAR(chapters[2][QStringLiteral("end_time")].toString().toDouble(), duration, 0.05);
+    EXPECT_NEAR(chapters[1][QStringLiteral("end_time")].toString().toDouble(), duration, 0.05);
     bool hasAudio = false, hasCover = false;
     for (const auto& s : probe[QStringLiteral("streams")].toArray()) {
         hasAudio |= s[QStringLiteral("codec_name")].toString() == u"aac";
@@ -157,10 +157,16 @@ TEST(AudioNarrationExport, AudiobookHasChapterTrackTagsAndCover)
     ASSERT_NE(text, tracks.end());
     ASSERT_NE(audio, tracks.end());
     EXPECT_EQ(test::mp4ChapterReferences(bytes, *audio), std::vector<quint32>{text->trackId});
+    // The chapter track's sample description: display flags 1, justification 1, the rest 0.
+    const auto stsd = test::mp4Path(bytes, text->trak, {"mdia", "minf", "stbl", "stsd"});
+    ASSERT_TRUE(stsd);
+    EXPECT_EQ(bytes.mid(stsd->payloadOffset + 12, 4), QByteArray("text"));
+    EXPECT_EQ(bytes.mid(stsd->payloadOffset + 8 + 16, stsd->payloadSize - 8 - 16),
+              AudiobookChapterTrack::textSampleDescriptionFields());
     const auto samples = test::mp4SampleBytes(bytes, *text);
-    ASSERT_EQ(samples.size(), 3u);
-    EXPECT_EQ(samples[1], *AudiobookChapterTrack::textSample(QStringLiteral("Chapter 1")));
-    EXPECT_EQ(samples[2], QByteArray::fromHex("0014") + "Chapter 2: The Bells" + QByteArray::fromHex("0000000C656E636400000100"));
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0], *AudiobookChapterTrack::textSample(QStringLiteral("Chapter 1")));
+    EXPECT_EQ(samples[1], QByteArray::fromHex("0014") + "Chapter 2: The Bells" + QByteArray::fromHex("0000000C656E636400000100"));
     QDir(folder.absolutePath()).removeRecursively();
 }
 
@@ -259,7 +265,7 @@ TEST(AudioNarrationExport, CancellingAtAnyMomentLeavesNothingBehind)
     }
 }
 
-TEST(AudioNarrationExport, RefusesBlankContentAndASecondExport)
+TEST(AudioNarrationExport, RefusesBlankContentButNotASecondExport)
 {
     AudioNarrationExportService service;
     const QStringList before = exportFolders();
@@ -269,19 +275,39 @@ TEST(AudioNarrationExport, RefusesBlankContentAndASecondExport)
     EXPECT_EQ(blank.error().description(), QStringLiteral("No text available for audio export."));
     EXPECT_EQ(exportFolders(), before);
 
+    // A second export while one runs is not refused: both finish, each with its own file, and
+    // the state they share is reset when the first ends.
     auto first = service.exportContent(AttributedString(QStringLiteral("Words to say. ").repeated(50)), QStringLiteral("One"),
                                        TextToSpeechService::Configuration(), AudioNarrationFileFormat::narration, std::nullopt);
     EXPECT_TRUE(service.isExporting());
     const auto second = run(service, QStringLiteral("Another."), AudioNarrationFileFormat::narration);
-    ASSERT_FALSE(second);
-    EXPECT_EQ(second.error().kind, Kind::exportInProgress);
+    ASSERT_TRUE(second) << second.error().description().toStdString();
+    EXPECT_FALSE(service.isExporting());
     const auto firstResult = waitForResult(std::move(first));
-    ASSERT_TRUE(firstResult); // the refusal did not disturb the running export
+    ASSERT_TRUE(firstResult);
+    EXPECT_NE(QFileInfo(firstResult->filePath).path(), QFileInfo(second->filePath).path());
+    EXPECT_TRUE(QFileInfo(second->filePath).size() > 0);
     QDir(QFileInfo(firstResult->filePath).path()).removeRecursively();
+    QDir(QFileInfo(second->filePath).path()).removeRecursively();
 
     EXPECT_EQ(AudioExportError::of(Kind::failedToCreateOutput).description(), QStringLiteral("Failed to generate audio narration file."));
     EXPECT_EQ(AudioExportError::of(Kind::failedToEncodeOutput).description(),
               QStringLiteral("Failed to encode audio narration as an M4A file."));
+}
+
+// When the temporary folder cannot be made, the export ends with the file system's own words.
+TEST(AudioNarrationExport, AFolderThatCannotBeMadeGivesTheFileSystemsError)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(test::writeFile(QDir(tmp.path()).filePath(QFileInfo(privateTemporaryRootPath()).fileName()), "in the way"));
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    AudioNarrationExportService service;
+    const auto result = run(service, QStringLiteral("Words."), AudioNarrationFileFormat::narration);
+    qputenv("TMPDIR", saved);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().description(), qt_error_string(EEXIST));
+    EXPECT_FALSE(service.isExporting());
 }
 
 TEST(AudioNarrationExport, FileNamesAndStoredSettings)

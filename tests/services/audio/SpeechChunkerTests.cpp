@@ -38,33 +38,38 @@ TEST(SpeechChunker, PacksSentencesUpToTheLimit)
     EXPECT_TRUE(SpeechChunker::chunks(QString()).empty());
 }
 
-TEST(SpeechChunker, LongSentencesAreCutAtWordsAndNeverInsideASurrogatePair)
+TEST(SpeechChunker, LongSentencesAreCutEvery700UnitsWhateverTheWords)
 {
-    // One unbroken word of 701 letters: 700 + 1, as graphemes allow.
     EXPECT_EQ(lengths(SpeechChunker::chunks(QString(701, u'x'))), (std::vector<int>{700, 1}));
-    EXPECT_EQ(lengths(SpeechChunker::chunks(QString(1500, u'x'))), (std::vector<int>{700, 700, 100}));
 
-    // A sentence of words: no chunk ends inside a word, and the chunks cover every word.
-    QString words;
-    while (words.size() < 2000)
+    // A 1,500-unit sentence of words after a chunk under construction: that chunk is flushed, the
+    // sentence gives 700 / 700 / 100 cut through the words, and the next sentence starts afresh.
+    QString words = QStringLiteral("Lantern ");
+    while (words.size() < 1498)
         words += QStringLiteral("lantern ");
-    const auto chunks = SpeechChunker::chunks(words, 10);
-    ASSERT_GE(chunks.size(), 3u);
-    QStringList rebuilt;
-    for (const auto& c : chunks) {
-        EXPECT_LE(c.text.size(), 700);
-        EXPECT_TRUE(c.text.startsWith(QStringLiteral("lantern"))) << c.text.left(20).toStdString();
-        EXPECT_TRUE(c.text.endsWith(QStringLiteral("lantern")));
-        EXPECT_EQ(words.mid(c.startOffset - 10, c.text.size()), c.text); // offsets map back
-        rebuilt << c.text;
-    }
-    EXPECT_EQ(rebuilt.join(u' '), words.trimmed());
+    words.truncate(1498);
+    words += QStringLiteral(". ");
+    const QString text = sentence(100) + words + sentence(50, u'B');
+    const auto chunks = SpeechChunker::chunks(text, 10);
+    ASSERT_EQ(chunks.size(), 5u);
+    EXPECT_EQ(chunks[0].text.size(), 99);
+    EXPECT_EQ(chunks[1].startOffset, 10 + 100);
+    EXPECT_EQ(chunks[1].text, words.left(700).trimmed());
+    EXPECT_EQ(chunks[2].startOffset, 10 + 800);
+    EXPECT_EQ(chunks[2].text, words.mid(700, 700).trimmed()); // "tern lantern ...": mid-word
+    EXPECT_EQ(chunks[3].text, words.mid(1400).trimmed());
+    EXPECT_EQ(chunks[4].startOffset, 10 + 1600);
+    EXPECT_EQ(chunks[4].text, QString(48, u'B') + u'.');
 
-    // Emoji (surrogate pairs) with no word boundary: a cut never separates the two halves.
-    QString emoji;
+    // Emoji (surrogate pairs): a cut that would fall between the two halves moves back one unit,
+    // so no piece holds a lone half and the pieces still cover the text.
+    QString emoji = QStringLiteral("a");
     for (int i = 0; i < 400; ++i)
         emoji += QString::fromUtf8("😀");
-    for (const auto& c : SpeechChunker::chunks(emoji)) {
+    const auto pieces = SpeechChunker::splitLongSegment(emoji, 0);
+    EXPECT_EQ(lengths(pieces), (std::vector<int>{699, 102}));
+    EXPECT_EQ(pieces[1].startOffset, 699);
+    for (const auto& c : pieces) {
         EXPECT_FALSE(c.text.front().isLowSurrogate());
         EXPECT_FALSE(c.text.back().isHighSurrogate());
     }

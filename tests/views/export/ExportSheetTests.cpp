@@ -25,6 +25,9 @@
 #include "views/export/DocumentActionsHandler.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/DocumentNameSheet.h"
+
+#include <QAccessible>
+#include <QLabel>
 #include "views/export/ExportFolder.h"
 #include "theme/StyledButton.h"
 #include "views/export/QuickExportMenu.h"
@@ -429,6 +432,32 @@ TEST(DocumentNameSheetTest, ConfirmsOnceTrimmedAndFallsBackToTheDefault)
         EXPECT_FALSE(sheet.isVisible());
     }
     EXPECT_EQ(confirmed, (QStringList{QStringLiteral("New  Name"), QStringLiteral("Untitled")}));
+}
+
+// A screen reader meets the title as a heading and the field by its label once: the label over
+// the field is left out of the tree, the field carries its name.
+TEST(DocumentNameSheetTest, TheTitleIsAHeadingAndTheFieldLabelIsNotReadTwice)
+{
+    DocumentNameSheet sheet(DocumentNameSheet::Purpose::rename(), QStringLiteral("Old"), [](const QString&) {});
+    sheet.show();
+    const QLabel* heading = nullptr;
+    const QLabel* fieldLabel = nullptr;
+    for (auto* label : sheet.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Rename Document"))
+            heading = label;
+        else if (label->text() == QStringLiteral("Document name"))
+            fieldLabel = label;
+    }
+    ASSERT_TRUE(heading && fieldLabel);
+    auto* headingAccess = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(heading));
+    auto* labelAccess = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(fieldLabel));
+    auto* fieldAccess = QAccessible::queryAccessibleInterface(sheet.nameField());
+    ASSERT_TRUE(headingAccess && labelAccess && fieldAccess);
+    EXPECT_EQ(headingAccess->role(), QAccessible::Heading);
+    EXPECT_EQ(headingAccess->text(QAccessible::Name), QStringLiteral("Rename Document"));
+    EXPECT_FALSE(headingAccess->state().invisible);
+    EXPECT_TRUE(labelAccess->state().invisible);
+    EXPECT_EQ(fieldAccess->text(QAccessible::Name), QStringLiteral("Document name"));
 }
 
 class DocumentActionsTest : public test::LibraryFolderTest {};
