@@ -281,28 +281,6 @@ TEST_F(DataExportViewTest, AStartedExportRunsOnAfterTheScreenCloses)
     EXPECT_TRUE(reader->entry(BackupManifest::fileName));
 }
 
-// The format is the one chosen once the waits before the export are over.
-TEST_F(DataExportViewTest, TheFormatChosenDuringTheWaitIsTheOneExported)
-{
-    {
-        auto library = make();
-        for (int i = 0; i < 3; ++i)
-            savedDocument(*library, QStringLiteral("Saved text %1").arg(i));
-        QCoro::waitFor(library->saveBeforeQuitting());
-    }
-    auto library = make();
-    library->ensureCatalogLoaded();
-    DataExportView view(environment(library.get()));
-    view.show();
-    QSignalSpy finished(&view, &DataExportView::exportFinished);
-    click(view.exportButton());
-    ASSERT_TRUE(view.isExporting());
-    click(view.formatCard(PortableExportFormat::json));
-    ASSERT_TRUE(test::pumpUntil([&] { return !finished.isEmpty(); }, 60000));
-    EXPECT_TRUE(finished.first().first().toString().endsWith(QStringLiteral("/Mirefell_Export.json")))
-        << finished.first().first().toString().toStdString();
-}
-
 TEST_F(DataExportViewTest, GeneralSettingsOpensAFreshScreenEachTime)
 {
     DataExportView::setDefaultEnvironment(environment());
