@@ -147,7 +147,10 @@ int runApplication(QApplication& app)
     library.configure(&context);
     library.setAssetFileDeleter(
         [](const mirefell::WorkspaceAsset& asset) { mirefell::WorkspaceAssetStore::shared().deleteFiles(asset); });
-    mirefell::DataExportView::setDefaultEnvironment({&context, &library, {}, {}, &mirefell::WorkspaceAssetStore::shared()});
+    // The one exporter of the whole library, for every screen that exports it.
+    mirefell::DataPortabilityService portabilityService(mirefell::WorkspaceAssetStore::shared());
+    mirefell::DataExportView::setDefaultEnvironment(
+        {&context, &library, {}, {}, &mirefell::WorkspaceAssetStore::shared(), &portabilityService});
     // Writing history: the library's totals now, then one entry for every document written.
     auto& writingHistory = mirefell::WritingHistoryTrackingService::shared();
     writingHistory.configure(&context);

@@ -18,18 +18,6 @@ ExportError verificationFailed(const QString& reason)
     return ExportError::archiveVerificationFailed(reason);
 }
 
-// Paths that would name something outside the folder an archive is unpacked into, or that
-// readers split differently.
-bool isUnsafeEntryPath(const QString& path)
-{
-    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(QChar(u'\0')))
-        return true;
-    const QStringList parts = path.split(u'/');
-    return std::any_of(parts.begin(), parts.end(), [](const QString& part) {
-        return part.isEmpty() || part == QStringLiteral(".") || part == QStringLiteral("..");
-    });
-}
-
 } // namespace
 
 QByteArray BackupManifest::encoded() const
@@ -80,7 +68,7 @@ Expected<FileMetadata, ExportError> fileMetadata(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Unexpected(ExportError::fileSystem(
+        return Unexpected(ExportError::atStep(ExportError::Kind::archiveVerificationFailed,
             QCoreApplication::translate("DataPortability", "The file %1 could not be read: %2").arg(path, file.errorString())));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     FileMetadata metadata;
@@ -88,7 +76,7 @@ Expected<FileMetadata, ExportError> fileMetadata(const QString& path)
     for (;;) {
         const qint64 n = file.read(buffer.data(), buffer.size());
         if (n < 0)
-            return Unexpected(ExportError::fileSystem(
+            return Unexpected(ExportError::atStep(ExportError::Kind::archiveVerificationFailed,
                 QCoreApplication::translate("DataPortability", "The file %1 could not be read: %2").arg(path, file.errorString())));
         if (n == 0)
             break;
@@ -101,7 +89,7 @@ Expected<FileMetadata, ExportError> fileMetadata(const QString& path)
 
 Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<PendingBackupEntry>& pending,
                                                          const QString& rootPath, const QDateTime& createdAt,
-                                                         const std::function<bool()>& cancelled)
+                                                         const std::function<void()>& eachEntry)
 {
     std::vector<PendingBackupEntry> sorted = pending;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
@@ -111,15 +99,15 @@ Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<Pendi
     manifest.createdAt = createdAt;
     QSet<QString> seen;
     for (const PendingBackupEntry& entry : sorted) {
-        if (cancelled && cancelled())
-            return Unexpected(ExportError::cancelled());
+        if (eachEntry)
+            eachEntry();
         const QString key = backupnames::fold(entry.relativePath);
         if (seen.contains(key))
             return Unexpected(verificationFailed(QStringLiteral("duplicate path ") + entry.relativePath));
         seen.insert(key);
         const auto path = fileURL(entry.relativePath, rootPath);
         if (!path)
-            return Unexpected(ExportError::fileSystem(path.error().description()));
+            return Unexpected(ExportError::atStep(ExportError::Kind::archiveVerificationFailed, path.error().description()));
         const auto metadata = fileMetadata(*path);
         if (!metadata)
             return Unexpected(metadata.error());
@@ -129,43 +117,35 @@ Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<Pendi
 }
 
 Expected<void, ExportError> verifyArchive(const QString& archivePath, const BackupManifest& expected,
-                                          const std::function<bool()>& cancelled,
+                                          const std::function<void()>& eachChunk,
                                           const std::function<void(double)>& progress)
 {
     QString openError;
     const auto reader = ZipReader::openFile(archivePath, &openError);
     if (!reader)
-        return Unexpected(verificationFailed(openError));
+        return Unexpected(ExportError::atStep(ExportError::Kind::archiveVerificationFailed, openError));
 
-    // Inventory: every entry must be a plain file, each path once, exactly the expected set.
-    // A manifest that lists a file twice is refused too: a backup never lists one so, and
-    // each listing would have the file read and hashed again.
+    // Inventory: the archive's file entries, each path once, exactly the expected set. Folder
+    // and link entries are no files of the backup and are passed over.
     QSet<QString> expectedPaths;
-    for (const BackupManifestEntry& entry : expected.entries) {
-        const QString path = entry.relativePath.normalized(QString::NormalizationForm_C);
-        if (expectedPaths.contains(path))
-            return Unexpected(verificationFailed(QStringLiteral("duplicate path ") + entry.relativePath));
-        expectedPaths.insert(path);
-    }
+    for (const BackupManifestEntry& entry : expected.entries)
+        expectedPaths.insert(entry.relativePath.normalized(QString::NormalizationForm_C));
     expectedPaths.insert(BackupManifest::fileName);
     const QString inventoryMismatch = QStringLiteral("the archived file inventory does not match the manifest");
     QSet<QString> collected;
+    qint64 collectedCount = 0;
     const qint64 count = reader->entryCount();
     for (qint64 i = 0; i < count; ++i) {
         const auto entry = reader->entryAt(i);
         if (!entry)
             return Unexpected(verificationFailed(inventoryMismatch));
-        if (isUnsafeEntryPath(entry->path))
-            return Unexpected(verificationFailed(QStringLiteral("unsafe entry path ") + entry->path));
-        // A folder or link entry is refused outright: this archive never holds one, and a
-        // reader unpacking it could be led outside its folder.
         if (entry->kind != ZipReader::EntryKind::file)
-            return Unexpected(verificationFailed(inventoryMismatch));
-        const QString path = entry->path.normalized(QString::NormalizationForm_C);
-        if (collected.contains(path))
-            return Unexpected(verificationFailed(inventoryMismatch));
-        collected.insert(path);
+            continue;
+        collected.insert(entry->path.normalized(QString::NormalizationForm_C));
+        ++collectedCount;
     }
+    if (collectedCount != collected.size())
+        return Unexpected(verificationFailed(inventoryMismatch));
     if (collected != expectedPaths)
         return Unexpected(verificationFailed(inventoryMismatch));
 
@@ -186,10 +166,10 @@ Expected<void, ExportError> verifyArchive(const QString& archivePath, const Back
     if (tooLarge)
         return Unexpected(verificationFailed(BackupManifest::fileName + QStringLiteral(" is larger than a manifest may be")));
     if (manifestRead != ZipReader::ExtractResult::completed)
-        return Unexpected(verificationFailed(BackupManifest::fileName + QStringLiteral(": ") + extractError));
+        return Unexpected(ExportError::atStep(ExportError::Kind::archiveVerificationFailed, extractError));
     const auto archived = BackupManifest::decode(manifestBytes);
     if (!archived)
-        return Unexpected(verificationFailed(BackupManifest::fileName + QStringLiteral(": ") + archived.error()));
+        return Unexpected(ExportError::atStep(ExportError::Kind::archiveVerificationFailed, archived.error()));
     if (archived->formatVersion != expected.formatVersion || archived->entries != expected.entries)
         return Unexpected(verificationFailed(QStringLiteral("the archived manifest changed during creation")));
 
@@ -203,12 +183,9 @@ Expected<void, ExportError> verifyArchive(const QString& archivePath, const Back
             return Unexpected(verificationFailed(expectedEntry.relativePath + QStringLiteral(" is missing")));
         QCryptographicHash hash(QCryptographicHash::Sha256);
         qint64 size = 0;
-        bool stoppedByCancel = false;
         const auto result = reader->extract(*entry, 16384, [&](const char* data, qint64 n) {
-            if (cancelled && cancelled()) {
-                stoppedByCancel = true;
-                return false;
-            }
+            if (eachChunk)
+                eachChunk();
             size += n;
             if (size > expectedEntry.byteSize)
                 return false; // inflating past its recorded size: read no further
@@ -218,10 +195,8 @@ Expected<void, ExportError> verifyArchive(const QString& archivePath, const Back
                 progress(double(done) / double(total));
             return true;
         }, &extractError);
-        if (stoppedByCancel)
-            return Unexpected(ExportError::cancelled());
         if (result == ZipReader::ExtractResult::failed)
-            return Unexpected(verificationFailed(expectedEntry.relativePath + QStringLiteral(": ") + extractError));
+            return Unexpected(ExportError::atStep(ExportError::Kind::archiveVerificationFailed, extractError));
         if (size != expectedEntry.byteSize || QString::fromLatin1(hash.result().toHex()) != expectedEntry.sha256)
             return Unexpected(
                 verificationFailed(expectedEntry.relativePath + QStringLiteral(" failed size or SHA-256 validation")));

@@ -49,14 +49,15 @@ Expected<FileMetadata, ExportError> fileMetadata(const QString& path);
 // Sorted by path (NFC scalar order, stable); paths that fold to the same name are refused.
 Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<PendingBackupEntry>& pending,
                                                          const QString& rootPath, const QDateTime& createdAt,
-                                                         const std::function<bool()>& cancelled = {});
+                                                         const std::function<void()>& eachEntry = {});
 
-// Reads the archive back: exactly the manifest's files and the manifest, no folders or links
-// among them, no path twice in the archive nor in the manifest, the archived manifest equal to `expected`, and every file of its
-// recorded size and digest. Reading of an entry stops as soon as it passes its recorded size.
-// `cancelled` is asked between chunks.
+// Reads the archive back: its file entries (folders and links passed over) exactly the
+// manifest's files and the manifest, no path twice in the archive, the archived manifest equal
+// to `expected`, and every file of its recorded size and digest. The reader's own errors (open,
+// CRC, decoding) come back in its words. Reading of an entry stops as soon as it passes its recorded size.
+// `eachChunk` is called for every chunk read.
 Expected<void, ExportError> verifyArchive(const QString& archivePath, const BackupManifest& expected,
-                                          const std::function<bool()>& cancelled = {},
+                                          const std::function<void()>& eachChunk = {},
                                           const std::function<void(double)>& progress = {});
 
 } // namespace mirefell

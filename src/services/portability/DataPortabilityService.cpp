@@ -12,6 +12,7 @@
 #include "services/library/LibraryDocumentContent.h"
 #include "services/portability/BackupManifest.h"
 #include "services/portability/BackupNames.h"
+#include "services/portability/RichTextMarkdown.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,7 +153,7 @@ PortableSnapshot takeSnapshot(PortabilityInputs inputs, const PortabilityHooks& 
 
 QString documentToMarkdown(const WritingDocument& document, const DataExportOptions& options)
 {
-    return DocumentExportService::markdownText(document, options.includeFrontmatter, options.includeDocumentTitle);
+    return richTextDocumentToMarkdown(document, options);
 }
 
 QString defaultExportDirectory()
@@ -163,7 +164,12 @@ QString defaultExportDirectory()
 
 namespace {
 
-const QString stagingPrefix = QStringLiteral(".Mirefell_Staging_");
+// A backup stages its files in a Markdown export folder of its own, "Mirefell_Export_<id>",
+// and packs them into ".Mirefell_Backup_<id>.partial.zip" beside it. Such a folder is a
+// backup's debris only while its run lock "<folder>.lock" lies beside it: a finished Markdown
+// export of the same name never has one. Older versions staged in a hidden folder.
+const QString stagingPrefix = QStringLiteral("Mirefell_Export_");
+const QString legacyStagingPrefix = QStringLiteral(".Mirefell_Staging_");
 const QString partialPrefix = QStringLiteral(".Mirefell_Backup_");
 const QString partialSuffix = QStringLiteral(".partial.zip");
 const QString lockSuffix = QStringLiteral(".lock");
@@ -205,17 +211,20 @@ private:
     int m_fd = -1;
 };
 
-// The run id in a debris name, or empty for a name that is none of ours.
-QString backupRunId(const QString& name)
+// The run id in a debris name, or empty for a name that is none of ours; `isFolder` tells a
+// staging folder (debris only beside its lock) from the run's other files.
+QString backupRunId(const QString& name, bool* isFolder)
 {
+    *isFolder = false;
     auto between = [&name](const QString& prefix, const QString& suffix) {
         if (!name.startsWith(prefix) || !name.endsWith(suffix) || name.size() <= prefix.size() + suffix.size())
             return QString();
         return name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
     };
-    for (const QString& suffix : {lockInMakingSuffix, lockSuffix})
-        if (const QString id = between(stagingPrefix, suffix); !id.isEmpty())
-            return id;
+    for (const QString& prefix : {stagingPrefix, legacyStagingPrefix})
+        for (const QString& suffix : {lockInMakingSuffix, lockSuffix})
+            if (const QString id = between(prefix, suffix); !id.isEmpty())
+                return id;
     if (const QString id = between(partialPrefix, partialSuffix); !id.isEmpty())
         return id;
     // The archive writer builds the archive in "<partial>.XXXXXX" and renames it only when it
@@ -225,9 +234,14 @@ QString backupRunId(const QString& name)
         if (at > partialPrefix.size() && at + partialSuffix.size() + 1 < name.size())
             return name.mid(partialPrefix.size(), at - partialPrefix.size());
     }
-    return name.startsWith(stagingPrefix) && name.indexOf(QLatin1Char('.'), stagingPrefix.size()) < 0
-        ? name.mid(stagingPrefix.size())
-        : QString();
+    for (const QString& prefix : {stagingPrefix, legacyStagingPrefix}) {
+        if (name.startsWith(prefix) && name.indexOf(QLatin1Char('.'), prefix.size()) < 0 && name.size() > prefix.size()) {
+            // A hidden staging folder of an older version is always debris.
+            *isFolder = prefix == stagingPrefix;
+            return name.mid(prefix.size());
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -237,12 +251,28 @@ int removeStaleBackupStaging(const QString& exportDirectory)
     const QDir folder(exportDirectory);
     const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QHash<QString, QStringList> debris;
-    for (const QString& name : names)
-        if (const QString id = backupRunId(name); !id.isEmpty())
-            debris[id] << name;
+    QHash<QString, QString> stagingFolders; // id -> a folder that is debris only beside its lock
+    for (const QString& name : names) {
+        bool isFolder = false;
+        if (const QString id = backupRunId(name, &isFolder); !id.isEmpty()) {
+            if (isFolder)
+                stagingFolders.insert(id, name);
+            else
+                debris[id] << name;
+        }
+    }
+    for (auto it = debris.begin(); it != debris.end(); ++it) {
+        const bool locked = std::any_of(it.value().cbegin(), it.value().cend(), [](const QString& name) {
+            return name.startsWith(stagingPrefix) && (name.endsWith(lockSuffix) || name.endsWith(lockInMakingSuffix));
+        });
+        if (locked && stagingFolders.contains(it.key()))
+            it.value() << stagingFolders.value(it.key());
+    }
     int removed = 0;
     for (auto it = debris.cbegin(); it != debris.cend(); ++it) {
-        const QString root = folder.filePath(stagingPrefix + it.key());
+        const bool legacy = std::any_of(it.value().cbegin(), it.value().cend(),
+                                        [](const QString& name) { return name.startsWith(legacyStagingPrefix); });
+        const QString root = folder.filePath((legacy ? legacyStagingPrefix : stagingPrefix) + it.key());
         int fd = -1;
         for (const QString& lock : {root + lockSuffix, root + lockInMakingSuffix}) {
             if (fd >= 0 || !QFileInfo::exists(lock))
@@ -307,7 +337,7 @@ void moveWithoutReplacing(const QString& from, const QString& to)
         if (error == EEXIST)
             raise(ExportError::destinationAlreadyExists(QFileInfo(to).fileName()));
     }
-    raise(ExportError::fileSystem(portableFileError(QStringLiteral("Moving"), to, QString::fromLocal8Bit(std::strerror(error)))));
+    raise(ExportError::atStep(ExportError::Kind::failedToCreateArchive, portableFileError(QStringLiteral("Moving"), to, QString::fromLocal8Bit(std::strerror(error)))));
 }
 
 // The mode a new file of the author's gets (0666 less the process's umask), read without
@@ -346,12 +376,12 @@ void syncToDisk(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        raise(ExportError::fileSystem(portableFileError(QStringLiteral("Opening"), path, QString::fromLocal8Bit(std::strerror(errno)))));
+        raise(ExportError::atStep(ExportError::Kind::failedToCreateArchive, portableFileError(QStringLiteral("Opening"), path, QString::fromLocal8Bit(std::strerror(errno)))));
     const bool synced = ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!synced)
-        raise(ExportError::fileSystem(portableFileError(QStringLiteral("Saving"), path, QString::fromLocal8Bit(std::strerror(error)))));
+        raise(ExportError::atStep(ExportError::Kind::failedToCreateArchive, portableFileError(QStringLiteral("Saving"), path, QString::fromLocal8Bit(std::strerror(error)))));
 }
 
 class ExportRun {
@@ -363,6 +393,7 @@ public:
     }
 
     QString json();
+    QString temporaryJSON(const QByteArray& bytes);
     QString markdown();
     QString backup();
 
@@ -374,52 +405,50 @@ private:
         BackupBuildContext context;
     };
 
-    void checkCancel() const
-    {
-        if (m_control.isCancelled())
-            raise(ExportError::cancelled());
-    }
+    // The hook's refusal stops the step with its own message, under the step's case.
     void consult(const BackupOperation& operation) const
     {
-        checkCancel();
-        if (m_hooks.failureInjector)
-            if (const auto message = m_hooks.failureInjector(operation))
-                raise(ExportError::hook(*message));
-        checkCancel();
+        if (!m_hooks.failureInjector)
+            return;
+        const auto message = m_hooks.failureInjector(operation);
+        if (!message)
+            return;
+        switch (operation.kind) {
+        case BackupOperation::Kind::writeFile:
+        case BackupOperation::Kind::copyAsset:
+            raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, *message));
+        case BackupOperation::Kind::finalizeArchive:
+        case BackupOperation::Kind::moveArchive:
+            raise(ExportError::atStep(ExportError::Kind::failedToCreateArchive, *message));
+        case BackupOperation::Kind::verifyArchive:
+            raise(ExportError::atStep(ExportError::Kind::archiveVerificationFailed, *message));
+        }
+        raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, *message));
     }
     void report(double value) const { m_control.report(value); }
     // A staging folder holds a copy of every book: only the author may enter it.
     void ensurePrivateDirectory(const QString& path) const
     {
         if (!createPrivateFolder(path))
-            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
+            raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, portableFileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
     }
     void ensureDirectory(const QString& path) const
     {
         if (!QDir().mkpath(path))
-            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
+            raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, portableFileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
     }
     QString pathUnder(const QString& root, const QString& relative) const
     {
         const auto path = fileURL(relative, root);
         if (!path)
-            raise(ExportError::fileSystem(path.error().description()));
+            raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, path.error().description()));
         return *path;
-    }
-    // A file of a staging folder: the folder is new and is removed whole if the run fails, so a
-    // plain write (no rename, no flush to disk per file) is enough; thousands of per-file
-    // flushes would make up most of an export's time.
-    void writeNew(const QString& path, const QByteArray& bytes) const
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
-            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Writing"), path, file.errorString())));
     }
     void writeAtomically(const QString& path, const QByteArray& bytes) const
     {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Writing"), path, file.errorString())));
+            raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, portableFileError(QStringLiteral("Writing"), path, file.errorString())));
     }
     // Hook, path, folder, atomic write, registration: the steps of every staged file.
     void writeStaged(Stage& stage, const QString& relative, const QByteArray& bytes, const QString& sourceID,
@@ -428,7 +457,7 @@ private:
         consult(BackupOperation::writeFile(relative));
         const QString path = pathUnder(stage.root, relative);
         ensureDirectory(QFileInfo(path).absolutePath());
-        writeNew(path, bytes);
+        writeAtomically(path, bytes);
         if (const auto registered = stage.context.registerEntry(sourceID, objectType, relative); !registered)
             raise(registered.error());
     }
@@ -462,7 +491,6 @@ QByteArray ExportRun::jsonBytes(double from, double to)
     portable::ExportableProject project = s.project;
     const std::size_t count = s.documents.size();
     for (std::size_t i = 0; i < count; ++i) {
-        checkCancel();
         const WritingDocument& document = s.documents[i];
         portable::ExportableDocument d;
         d.id = Uuid::canonical(document.id);
@@ -475,19 +503,21 @@ QByteArray ExportRun::jsonBytes(double from, double to)
         project.documents.push_back(std::move(d));
         report(from + (to - from) * double(i + 1) / double(count));
     }
-    checkCancel();
     return portable::writeJson(portable::toJson(project));
 }
 
 QString ExportRun::json()
 {
-    const QByteArray bytes = jsonBytes(0.0, 0.9);
+    return temporaryJSON(jsonBytes(0.0, 0.9));
+}
+
+QString ExportRun::temporaryJSON(const QByteArray& bytes)
+{
     ensureDirectory(m_directory);
     const QString folder = QDir(m_directory).filePath(QStringLiteral("Mirefell_JSONExport_") + Uuid::make());
     const QString file = QDir(folder).filePath(QStringLiteral("Mirefell_Export.json"));
     try {
         ensureDirectory(folder);
-        consult(BackupOperation::writeFile(QStringLiteral("Mirefell_Export.json")));
         writeAtomically(file, bytes);
     } catch (const ExportFailure&) {
         QDir(folder).removeRecursively();
@@ -559,7 +589,6 @@ void ExportRun::exportAssets(Stage& stage)
                                    "These workspace asset files are included in this export so you can move or "
                                    "restore them manually.\n\n");
     for (const auto& asset : s.assets) {
-        checkCancel();
         if (!QFileInfo(asset.sourcePath).isFile())
             raise(ExportError::missingAsset(asset.title));
         const QString folder = QStringLiteral("Workspace_Assets/") + asset.scopeFolder;
@@ -576,7 +605,7 @@ void ExportRun::exportAssets(Stage& stage)
         const QString destination = pathUnder(stage.root, relative);
         QFile source(asset.sourcePath);
         if (!source.copy(destination))
-            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Copying"), asset.sourcePath, source.errorString())));
+            raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, portableFileError(QStringLiteral("Copying"), asset.sourcePath, source.errorString())));
         if (const auto registered = stage.context.registerEntry(asset.id, QStringLiteral("workspace-asset"), relative);
             !registered)
             raise(registered.error());
@@ -714,12 +743,12 @@ QString ExportRun::backup()
     const QString runId = Uuid::make();
     Stage stage;
     stage.root = QDir(m_directory).filePath(stagingPrefix + runId);
-    // The unfinished archive (and the archive writer's own temporary file beside it) lies in the
-    // private staging folder too, so no one else can read the library while it is packed.
-    const QString partial = QDir(stage.root).filePath(partialPrefix + runId + partialSuffix);
+    // The unfinished archive (and the archive writer's own temporary file) lies beside it.
+    const QString partial = QDir(m_directory).filePath(partialPrefix + runId + partialSuffix);
     const BackupRunLock runLock(stage.root);
     if (!runLock.held())
-        raise(ExportError::fileSystem(QStringLiteral("The backup could not start in %1.").arg(m_directory)));
+        raise(ExportError::atStep(ExportError::Kind::failedToCreateArchive,
+                                  QStringLiteral("The backup could not start in %1.").arg(m_directory)));
     bool partialIsOurs = false;
     try {
         ensurePrivateDirectory(stage.root);
@@ -743,15 +772,14 @@ QString ExportRun::backup()
                     QStringLiteral("backup:readme"), QStringLiteral("readme"));
         report(0.5);
 
-        const auto manifest = makeBackupManifest(stage.context.entries(), stage.root, s.now,
-                                                 [&] { return m_control.isCancelled(); });
+        const auto manifest = makeBackupManifest(stage.context.entries(), stage.root, s.now);
         if (!manifest)
             raise(manifest.error());
         consult(BackupOperation::writeFile(BackupManifest::fileName));
-        writeNew(QDir(stage.root).filePath(BackupManifest::fileName), manifest->encoded());
+        writeAtomically(QDir(stage.root).filePath(BackupManifest::fileName), manifest->encoded());
         if (m_hooks.sourceMutator)
             if (const auto message = m_hooks.sourceMutator(stage.root))
-                raise(ExportError::hook(*message));
+                raise(ExportError::atStep(ExportError::Kind::failedToWriteFile, *message));
 
         std::vector<ZipWriter::FileSource> sources;
         for (const BackupManifestEntry& entry : manifest->entries)
@@ -762,7 +790,6 @@ QString ExportRun::backup()
         });
         if (QFileInfo::exists(partial))
             raise(ExportError::destinationAlreadyExists(QFileInfo(partial).fileName()));
-        checkCancel();
         partialIsOurs = true;
         QString zipError;
         // The finalize hook runs once every entry is in, as the archive is about to be closed.
@@ -781,12 +808,11 @@ QString ExportRun::backup()
                     }
                 }
             },
-            [&] { return m_control.isCancelled() || finalizeFailure.has_value(); }, &zipError);
+            [&] { return finalizeFailure.has_value(); }, &zipError);
         if (finalizeFailure)
             throw *finalizeFailure;
         if (!written) {
-            checkCancel();
-            raise(ExportError::fileSystem(zipError));
+            raise(ExportError::atStep(ExportError::Kind::failedToCreateArchive, zipError));
         }
         if (!finalizeConsulted)
             consult(BackupOperation::finalizeArchive());
@@ -794,7 +820,7 @@ QString ExportRun::backup()
                                            | QFileDevice::WriteUser);
 
         consult(BackupOperation::verifyArchive());
-        const auto verified = verifyArchive(partial, *manifest, [&] { return m_control.isCancelled(); },
+        const auto verified = verifyArchive(partial, *manifest, {},
                                             [&](double fraction) { report(0.8 + 0.19 * fraction); });
         if (!verified)
             raise(verified.error());
@@ -817,18 +843,16 @@ QString ExportRun::backup()
 
 } // namespace
 
-Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot, const ExportControl& control)
+Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot)
 {
     for (std::size_t i = 0; i < snapshot.savedFiles.size() && i < snapshot.documents.size(); ++i) {
-        if (control.isCancelled())
-            return Unexpected(ExportError::cancelled());
         auto& saved = snapshot.savedFiles[i];
         if (!saved)
             continue;
         WritingDocument& document = snapshot.documents[i];
         auto content = decodeDocumentBytes(document.title, saved->bytes, saved->format);
         if (!content)
-            return Unexpected(ExportError::fileSystem(
+            return Unexpected(ExportError::atStep(ExportError::Kind::modelContextUnavailable,
                 QCoreApplication::translate("DataPortability", "The document \"%1\" could not be read: %2")
                     .arg(document.title, content.error().description())));
         document.content = std::move(*content);
@@ -847,6 +871,39 @@ Expected<QByteArray, ExportError> exportToJSON(const PortableSnapshot& snapshot,
     } catch (const ExportFailure& failure) {
         return Unexpected(failure.error);
     }
+}
+
+namespace {
+
+template <class Fn>
+Expected<QString, ExportError> runGuarded(Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const ExportFailure& failure) {
+        return Unexpected(failure.error);
+    }
+}
+
+} // namespace
+
+Expected<QString, ExportError> createTemporaryJSONExport(const QByteArray& data, const QString& exportDirectory)
+{
+    const PortableSnapshot none;
+    const PortabilityHooks hooks;
+    return runGuarded([&] { return ExportRun(none, exportDirectory, hooks, {}).temporaryJSON(data); });
+}
+
+Expected<QString, ExportError> exportToMarkdownFolder(const PortableSnapshot& snapshot, const QString& exportDirectory,
+                                                      const PortabilityHooks& hooks, const ExportControl& control)
+{
+    return runGuarded([&] { return ExportRun(snapshot, exportDirectory, hooks, control).markdown(); });
+}
+
+Expected<QString, ExportError> createFullBackup(const PortableSnapshot& snapshot, const QString& exportDirectory,
+                                                const PortabilityHooks& hooks, const ExportControl& control)
+{
+    return runGuarded([&] { return ExportRun(snapshot, exportDirectory, hooks, control).backup(); });
 }
 
 Expected<QString, ExportError> runExport(const PortableSnapshot& snapshot, PortableExportFormat format,
@@ -878,86 +935,66 @@ DataPortabilityService::DataPortabilityService(const WorkspaceAssetStore& assets
         m_hooks.assetPath = [&assets](const WorkspaceAsset& asset) { return assets.fileURL(asset); };
 }
 
-DataPortabilityService::~DataPortabilityService()
+DataPortabilityService::~DataPortabilityService() = default;
+
+struct DataPortabilityService::Run {
+    PortableExportFormat format = PortableExportFormat::fullBackup;
+    std::unique_ptr<PortableSnapshotBuilder> builder;
+    Completion done;
+};
+
+void DataPortabilityService::start(PortableExportFormat format, PortabilityInputs inputs, Completion done)
 {
-    if (m_cancelled)
-        m_cancelled->store(true);
+    auto run = std::make_shared<Run>();
+    run->format = format;
+    run->builder = std::make_unique<PortableSnapshotBuilder>(std::move(inputs), m_hooks);
+    run->done = std::move(done);
+    QTimer::singleShot(0, this, [this, run] { runSlice(run); });
 }
 
-void DataPortabilityService::start(PortableExportFormat format, PortabilityInputs inputs)
+void DataPortabilityService::runSlice(const std::shared_ptr<Run>& run)
 {
-    if (m_running)
-        return;
-    m_running = true;
-    m_format = format;
-    m_cancelled = std::make_shared<std::atomic_bool>(false);
-    ++m_generation;
-    m_builder = std::make_unique<PortableSnapshotBuilder>(std::move(inputs), m_hooks);
-    QTimer::singleShot(0, this, [this, generation = m_generation] {
-        if (generation == m_generation)
-            runSlice();
-    });
-}
-
-void DataPortabilityService::cancel()
-{
-    if (!m_running)
-        return;
-    m_cancelled->store(true);
-    if (m_builder) {
-        // Still on the GUI thread: nothing is written yet.
-        m_builder.reset();
-        ++m_generation;
-        end();
-        emit failed(ExportError::cancelled());
-    }
-}
-
-void DataPortabilityService::runSlice()
-{
-    const bool done = m_builder->step(std::chrono::milliseconds(8));
-    if (!done) {
-        QTimer::singleShot(0, this, [this, generation = m_generation] {
-            if (generation == m_generation && m_builder)
-                runSlice();
-        });
+    if (!run->builder->step(std::chrono::milliseconds(8))) {
+        QTimer::singleShot(0, this, [this, run] { runSlice(run); });
         return;
     }
-    startWorker();
+    startWorker(run);
 }
 
-void DataPortabilityService::startWorker()
+void DataPortabilityService::startWorker(const std::shared_ptr<Run>& run)
 {
-    auto snapshot = std::make_shared<PortableSnapshot>(m_builder->take());
-    m_builder.reset();
+    auto snapshot = std::make_shared<PortableSnapshot>(run->builder->take());
+    run->builder.reset();
     QPointer<DataPortabilityService> self(this);
-    const quint64 generation = m_generation;
-    ExportControl control;
-    control.cancelled = m_cancelled;
-    const PortableExportFormat format = m_format;
+    const PortableExportFormat format = run->format;
     const QString directory = m_exportDirectory;
     const PortabilityHooks hooks = m_hooks;
-    QThreadPool::globalInstance()->start([snapshot, format, directory, hooks, control, self, generation] {
+    // Once started, a run goes on to its end and writes its files whoever still waits for it.
+    QThreadPool::globalInstance()->start([snapshot, format, directory, hooks, self, run] {
         Expected<QString, ExportError> result = QString();
-        if (const auto loaded = portability::loadSavedDocuments(*snapshot, control); !loaded)
+        if (const auto loaded = portability::loadSavedDocuments(*snapshot); !loaded) {
             result = Unexpected(loaded.error());
-        else
-            result = portability::runExport(*snapshot, format, directory, hooks, control);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, result = std::move(result)] {
-            if (!self || self->m_generation != generation)
-                return;
-            self->end();
-            if (result)
-                emit self->finished(*result);
-            else
-                emit self->failed(result.error());
+        } else {
+            switch (format) {
+            case PortableExportFormat::json:
+                if (const auto bytes = portability::exportToJSON(*snapshot); !bytes)
+                    result = Unexpected(bytes.error());
+                else
+                    result = portability::createTemporaryJSONExport(*bytes, directory);
+                break;
+            case PortableExportFormat::markdown:
+                result = portability::exportToMarkdownFolder(*snapshot, directory, hooks);
+                break;
+            case PortableExportFormat::fullBackup:
+                result = portability::createFullBackup(*snapshot, directory, hooks);
+                break;
+            }
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, run, result = std::move(result)] {
+            if (self && run->done)
+                run->done(result);
         }, Qt::QueuedConnection);
     });
-}
-
-void DataPortabilityService::end()
-{
-    m_running = false;
 }
 
 } // namespace mirefell

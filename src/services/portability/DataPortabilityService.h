@@ -6,8 +6,8 @@
 // records, page texts, asset file paths) are taken on the GUI thread in short slices
 // (PortableSnapshotBuilder). Everything after that (document pages and RTF copies, JSON, the
 // archive, its manifest and its verification) runs on a worker over those plain values
-// (portability::runExport), stopping on Cancel. A run that fails or is
-// cancelled leaves no staging folder, partial archive or half-written export behind.
+// (the operations below). A run, once started, goes on to its end; one that fails leaves no
+// staging folder, partial archive or half-written export behind.
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
@@ -130,13 +130,21 @@ QString documentToMarkdown(const WritingDocument& document, const DataExportOpti
 
 // Decodes the saved files of the snapshot's documents into their text (worker). A file that
 // cannot be read fails the export, naming the document.
-Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot, const ExportControl& control = {});
+Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot);
 
 // The portable JSON bytes of the snapshot (worker).
 Expected<QByteArray, ExportError> exportToJSON(const PortableSnapshot& snapshot, const ExportControl& control = {});
+// Writes `data` as "Mirefell_JSONExport_<UUID>/Mirefell_Export.json" in `exportDirectory`.
+Expected<QString, ExportError> createTemporaryJSONExport(const QByteArray& data, const QString& exportDirectory);
+// The Markdown folder "Mirefell_Export_<UUID>" in `exportDirectory`.
+Expected<QString, ExportError> exportToMarkdownFolder(const PortableSnapshot& snapshot, const QString& exportDirectory,
+                                                      const PortabilityHooks& hooks = {}, const ExportControl& control = {});
+// The verified backup archive "Mirefell_Backup_<time stamp>.zip" in `exportDirectory`.
+Expected<QString, ExportError> createFullBackup(const PortableSnapshot& snapshot, const QString& exportDirectory,
+                                                const PortabilityHooks& hooks = {}, const ExportControl& control = {});
 
 // Runs the chosen export to its end on the calling thread and returns the written file or
-// folder. Nothing is left behind on failure or Cancel.
+// folder. Nothing is left behind on failure.
 Expected<QString, ExportError> runExport(const PortableSnapshot& snapshot, PortableExportFormat format,
                                          const QString& exportDirectory, const PortabilityHooks& hooks = {},
                                          const ExportControl& control = {});
@@ -151,11 +159,18 @@ int removeStaleBackupStaging(const QString& exportDirectory);
 
 } // namespace portability
 
-// The exporter the export screen drives: takes the snapshot in slices on the GUI thread, then
-// runs the export on a worker. One export at a time.
+// The program's one exporter, built at start-up and handed to the screens that export: takes
+// the snapshot in slices on the GUI thread, then runs the export on a worker. Runs are
+// independent of each other and of whoever started them: each goes on to its end and reports
+// to its completion. The published state is the service's own and no run changes it: a screen
+// keeps its own export state.
 class DataPortabilityService : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isExporting READ isExporting CONSTANT)
+    Q_PROPERTY(double exportProgress READ exportProgress CONSTANT)
 public:
+    using Completion = std::function<void(const Expected<QString, ExportError>&)>;
+
     // `assets` gives each asset's stored file unless the hooks do.
     explicit DataPortabilityService(const WorkspaceAssetStore& assets,
                                     QString exportDirectory = portability::defaultExportDirectory(),
@@ -163,28 +178,23 @@ public:
     ~DataPortabilityService() override;
 
     const QString& exportDirectory() const { return m_exportDirectory; }
-    bool isRunning() const { return m_running; }
+    bool isExporting() const { return m_isExporting; }
+    double exportProgress() const { return m_exportProgress; }
+    const std::optional<ExportError>& exportError() const { return m_exportError; }
 
-    void start(PortableExportFormat format, PortabilityInputs inputs);
-    // Stops the running export; it then ends with `failed` carrying the cancelled error.
-    void cancel();
-
-signals:
-    void finished(const QString& path);
-    void failed(const mirefell::ExportError& error);
+    // Starts one export; `done` is called on the GUI thread with the written file or folder.
+    void start(PortableExportFormat format, PortabilityInputs inputs, Completion done);
 
 private:
-    void runSlice();
-    void startWorker();
-    void end();
+    struct Run;
+    void runSlice(const std::shared_ptr<Run>& run);
+    void startWorker(const std::shared_ptr<Run>& run);
 
     QString m_exportDirectory;
     PortabilityHooks m_hooks;
-    bool m_running = false;
-    PortableExportFormat m_format = PortableExportFormat::fullBackup;
-    std::unique_ptr<PortableSnapshotBuilder> m_builder;
-    std::shared_ptr<std::atomic_bool> m_cancelled;
-    quint64 m_generation = 0;
+    const bool m_isExporting = false;
+    const double m_exportProgress = 0.0;
+    const std::optional<ExportError> m_exportError;
 };
 
 } // namespace mirefell

@@ -72,6 +72,8 @@ qint64 WorldbuildingPortabilityData::totalCount() const
 QString ExportError::description() const
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("DataPortability", text); };
+    if (ownMessage)
+        return text;
     switch (kind) {
     case Kind::missingAsset:
         return tr("The backup could not find the local asset \"%1\".").arg(text);
@@ -89,11 +91,6 @@ QString ExportError::description() const
         return tr("Failed to write export file");
     case Kind::modelContextUnavailable:
         return tr("Database unavailable");
-    case Kind::fileSystem:
-    case Kind::hook:
-        return text;
-    case Kind::cancelled:
-        return tr("The export was cancelled.");
     }
     return {};
 }

@@ -89,8 +89,9 @@ struct BackupOperation {
     bool operator==(const BackupOperation&) const = default;
 };
 
-// Every failure of an export. The service's own cases carry the texts the author reads; the
-// file system's, the archive's and the hooks' failures carry their own message.
+// Every failure of an export, as one of the service's eight cases. A failure of the file
+// system, of the archive reader or writer, or of a hook is filed under the case of the step it
+// stopped, and the author reads its own message unchanged.
 struct ExportError {
     enum class Kind {
         missingAsset,
@@ -101,14 +102,12 @@ struct ExportError {
         failedToCreateArchive,
         failedToWriteFile,
         modelContextUnavailable,
-        fileSystem, // a file could not be created, written, read, copied or moved
-        hook,       // a failure hook or the source-mutation hook refused the step
-        cancelled,  // the author pressed Cancel
     };
-    Kind kind = Kind::fileSystem;
+    Kind kind = Kind::failedToWriteFile;
     QString text;       // the asset title, file name, reason, or the message of the failure
     QString objectType; // duplicateSourceObject
     QString sourceID;   // duplicateSourceObject
+    bool ownMessage = false; // `text` is the failing step's own message, shown as it stands
 
     static ExportError missingAsset(const QString& title) { return {Kind::missingAsset, title, {}, {}}; }
     static ExportError duplicateSourceObject(const QString& objectType, const QString& sourceID)
@@ -120,9 +119,8 @@ struct ExportError {
     {
         return {Kind::archiveVerificationFailed, reason, {}, {}};
     }
-    static ExportError fileSystem(const QString& message) { return {Kind::fileSystem, message, {}, {}}; }
-    static ExportError hook(const QString& message) { return {Kind::hook, message, {}, {}}; }
-    static ExportError cancelled() { return {Kind::cancelled, {}, {}, {}}; }
+    // A step stopped by the file system, the archive reader or writer, or a hook.
+    static ExportError atStep(Kind kind, const QString& message) { return {kind, message, {}, {}, true}; }
 
     QString description() const;
     bool operator==(const ExportError&) const = default;

@@ -319,6 +319,41 @@ portable::ExportableAsset exportableAsset(const WorkspaceAsset& asset)
     return a;
 }
 
+namespace {
+
+// A list as "[\"a\", \"b\"]": each item between double quotation marks with its quotation
+// marks, apostrophes and backslashes escaped and its control characters spelled out.
+QString bracketedLiterals(const QStringList& items)
+{
+    QStringList quoted;
+    for (const QString& item : items) {
+        QString out = QStringLiteral("\"");
+        for (const char32_t c : item.toUcs4()) {
+            switch (c) {
+            case U'"': out += QStringLiteral("\\\""); break;
+            case U'\'': out += QStringLiteral("\\'"); break;
+            case U'\\': out += QStringLiteral("\\\\"); break;
+            case U'\n': out += QStringLiteral("\\n"); break;
+            case U'\r': out += QStringLiteral("\\r"); break;
+            case U'\t': out += QStringLiteral("\\t"); break;
+            case U'\0': out += QStringLiteral("\\0"); break;
+            default: {
+                const auto category = QChar::category(c);
+                if (category == QChar::Other_Control || category == QChar::Separator_Line
+                    || category == QChar::Separator_Paragraph)
+                    out += QStringLiteral("\\u{%1}").arg(uint(c), 0, 16);
+                else
+                    out += QString::fromUcs4(&c, 1);
+            }
+            }
+        }
+        quoted.push_back(out + u'"');
+    }
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
+} // namespace
+
 QString yamlQuoted(const QString& text)
 {
     QString out = QStringLiteral("\"");
@@ -395,7 +430,7 @@ QString profileToMarkdown(const EntityProfile& profile, const DataExportOptions&
             line("Hair", physical->hairColor);
             line("Eyes", physical->eyeColor);
             if (physical->distinguishingFeatures)
-                line("Distinguishing Features", physical->distinguishingFeatures->join(QStringLiteral(", ")));
+                line("Distinguishing Features", bracketedLiterals(*physical->distinguishingFeatures));
             md += u'\n';
         }
     }

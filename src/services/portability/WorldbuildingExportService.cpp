@@ -131,6 +131,8 @@ QString WorldbuildingExportService::description(ExportError error)
 }
 
 namespace {
+// The platform's named dark gray: white at one third.
+const QColor bibleDarkGray = QColor::fromRgbF(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0);
 
 const QString kSep = QStringLiteral(", ");
 
@@ -765,7 +767,7 @@ void fillStyledText(QTextDocument& document, const QString& markdown)
     QTextCursor cursor(&document);
     const auto heading = [](int pixels) { return bibleFormat(bibleFont(pixels, true), Qt::black); };
     const QTextCharFormat plain = bibleFormat(bibleFont(11), Qt::black);
-    const QTextCharFormat bullet = bibleFormat(bibleFont(11), Qt::darkGray);
+    const QTextCharFormat bullet = bibleFormat(bibleFont(11), bibleDarkGray);
     for (const QString& line : markdown.split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("# ")))
             cursor.insertText(line.mid(2) + QStringLiteral("\n\n"), heading(24));
@@ -804,7 +806,6 @@ WorldbuildingExportService::Result<QByteArray> WorldbuildingExportService::markd
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Mirefell"));
         if (!writer.setPageLayout(QPageLayout(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point),
                                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point)))
             return Unexpected(ExportError::failedToGeneratePDF);
@@ -840,7 +841,7 @@ WorldbuildingExportService::Result<QByteArray> WorldbuildingExportService::markd
             painter.restore();
 
             painter.setFont(labelFont);
-            painter.setPen(Qt::darkGray);
+            painter.setPen(bibleDarkGray);
             const QString label = QStringLiteral("%1 of %2").arg(page + 1).arg(pages);
             const double width = QFontMetricsF(labelFont, &writer).horizontalAdvance(label);
             painter.drawText(QPointF((kPageWidth - width) / 2, kLabelTop + QFontMetricsF(labelFont, &writer).ascent()),

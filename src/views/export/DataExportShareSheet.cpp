@@ -75,11 +75,9 @@ DataExportShareSheet::DataExportShareSheet(const QVariantList& items, QWidget* p
         row->setSpacing(16);
         row->addStretch(1);
         auto* reveal = new StyledButton(tr("Show in File Manager"), PrimaryButtonStyle{}, this);
-        reveal->setSymbol(QStringLiteral("folder"));
         m_reveal = reveal;
         m_reveal->setDefault(true);
         auto* copy = new StyledButton(tr("Copy Path"), SecondaryButtonStyle{}, this);
-        copy->setSymbol(QStringLiteral("doc.on.doc"));
         m_copy = copy;
         row->addWidget(m_reveal);
         row->addWidget(m_copy);

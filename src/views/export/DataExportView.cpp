@@ -28,6 +28,7 @@
 #include "views/components/SelectableCardButton.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -128,9 +129,12 @@ DataExportView::DataExportView(QWidget* parent) : DataExportView(sharedEnvironme
 DataExportView::DataExportView(Environment environment, QWidget* parent) : QDialog(parent), m_env(std::move(environment))
 {
     Q_ASSERT(m_env.assetStore);
-    m_service = std::make_unique<DataPortabilityService>(
-        *m_env.assetStore, m_env.exportDirectory.isEmpty() ? portability::defaultExportDirectory() : m_env.exportDirectory,
-        m_env.hooks);
+    m_service = m_env.service;
+    if (!m_service)
+        m_service = new DataPortabilityService(
+            *m_env.assetStore,
+            m_env.exportDirectory.isEmpty() ? portability::defaultExportDirectory() : m_env.exportDirectory, m_env.hooks,
+            QCoreApplication::instance());
     setWindowTitle(tr("Export Data"));
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("DataExportView"));
@@ -140,23 +144,6 @@ DataExportView::DataExportView(Environment environment, QWidget* parent) : QDial
     refreshCounts();
     refreshExporting();
 
-    connect(m_service.get(), &DataPortabilityService::finished, this, [this](const QString& path) {
-        m_exportedPath = path;
-        m_exporting = false;
-        refreshExporting();
-        m_shareSheet = new DataExportShareSheet({path}, this);
-        m_shareSheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_shareSheet, &QObject::destroyed, this, [this] { m_shareSheet = nullptr; });
-        m_shareSheet->open();
-        emit exportFinished(path);
-    });
-    connect(m_service.get(), &DataPortabilityService::failed, this, [this](const ExportError& error) {
-        m_exporting = false;
-        refreshExporting();
-        if (error.kind == ExportError::Kind::cancelled)
-            return; // the author's own choice: nothing to report
-        showError(error.description());
-    });
     if (m_env.context)
         connect(m_env.context, &store::ModelContext::didSave, this, [this] { refreshCounts(); });
     if (m_env.library) {
@@ -165,11 +152,35 @@ DataExportView::DataExportView(Environment environment, QWidget* parent) : QDial
     }
 }
 
-DataExportView::~DataExportView()
+// Closing the screen stops nothing: a started export goes on and writes its files.
+DataExportView::~DataExportView() = default;
+
+void DataExportView::exportEnded(quint64 generation, const Expected<QString, ExportError>& result)
 {
-    if (m_preparing)
-        m_preparing->store(true);
-    m_service->cancel();
+    if (generation != m_generation)
+        return;
+    m_exporting = false;
+    refreshExporting();
+    if (!result) {
+        showError(result.error().description());
+        return;
+    }
+    const QString path = *result;
+    m_exportedPath = path;
+    m_shareSheet = new DataExportShareSheet({path}, this);
+    m_shareSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_shareSheet, &QObject::destroyed, this, [this] { m_shareSheet = nullptr; });
+    m_shareSheet->open();
+    emit exportFinished(path);
+}
+
+void DataExportView::failBeforeStart(quint64 generation, const QString& message)
+{
+    if (generation != m_generation)
+        return;
+    m_exporting = false;
+    refreshExporting();
+    showError(message);
 }
 
 void DataExportView::build()
@@ -316,12 +327,20 @@ void DataExportView::build()
     m_exportButton->setFont(AppTheme::Typography::headline());
     m_exportButton->setMinimumHeight(36);
     connect(m_exportButton, &QPushButton::clicked, this, &DataExportView::performExport);
+    // While exporting: the spinner, 8 points, then "Exporting...", centred together.
     auto* buttonRow = new QHBoxLayout(m_exportButton);
     buttonRow->setContentsMargins(12, 0, 12, 0);
+    buttonRow->setSpacing(0);
     m_spinner = new ActivitySpinner(ControlSize::small, m_exportButton);
     m_spinner->setInk(m_exportButton->textColor());
     m_spinner->setObjectName(QStringLiteral("exportSpinner"));
-    buttonRow->addWidget(m_spinner);
+    m_exportingLabel = new ThemeLabel(tr("Exporting..."), m_exportButton->textColor(), m_exportButton->font(), m_exportButton);
+    m_exportingLabel->setObjectName(QStringLiteral("exportingLabel"));
+    m_exportingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    buttonRow->addSpacing(8);
+    buttonRow->addWidget(m_exportingLabel, 0, Qt::AlignVCenter);
     buttonRow->addStretch(1);
     page->addWidget(m_exportButton);
 
@@ -347,6 +366,8 @@ void DataExportView::build()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     aboutRows->addWidget(line);
+    auto* aboutPoints = new QVBoxLayout;
+    aboutPoints->setSpacing(8);
     for (const QString& text : {tr("Markdown files work with Obsidian, Notion, Bear, and any text editor"),
                                 tr("JSON exports can be processed by any programming language"),
                                 tr("RTF files preserve your formatting in Word, Pages, and more")}) {
@@ -355,8 +376,9 @@ void DataExportView::build()
         mark->setPixmap(SymbolIcon::icon(u"checkmark.circle.fill", AppTheme::Colors::textSecondary).pixmap(14, 14));
         row->addWidget(mark);
         row->addWidget(exportCaption(text, about), 1);
-        aboutRows->addLayout(row);
+        aboutPoints->addLayout(row);
     }
+    aboutRows->addLayout(aboutPoints);
     page->addWidget(about);
     page->addStretch(1);
 }
@@ -421,8 +443,12 @@ void DataExportView::refreshExporting()
 {
     m_exportButton->setEnabled(!m_exporting);
     m_exportButton->setSymbol(m_exporting ? QString() : QStringLiteral("square.and.arrow.up"));
-    m_exportButton->setText(m_exporting ? tr("Exporting...") : tr("Export ") + exportFormatName(m_format));
+    // The button draws its own text only when idle; while exporting the row of spinner and
+    // label stands in for it.
+    m_exportButton->setText(m_exporting ? QString() : tr("Export ") + exportFormatName(m_format));
+    m_exportButton->setAccessibleName(m_exporting ? tr("Exporting...") : QString());
     m_spinner->setVisible(m_exporting);
+    m_exportingLabel->setVisible(m_exporting);
 }
 
 void DataExportView::showError(const QString& message)
@@ -469,40 +495,50 @@ void DataExportView::performExport()
     options.useObsidianLinks = m_obsidian->isChecked();
     options.includeFrontmatter = m_frontmatter->isChecked();
     m_exporting = true;
-    m_preparing = std::make_shared<std::atomic_bool>(false);
     refreshExporting();
     runExport(m_format, options);
 }
 
-PortabilityInputs DataExportView::gather(const DataExportOptions& options) const
+namespace {
+
+// The records as the store holds them now.
+PortabilityInputs gatherForExport(store::ModelContext* context, const DataExportOptions& options)
 {
     PortabilityInputs inputs;
     inputs.options = options;
     if (options.includeProfiles)
-        inputs.profiles = fetchByNameForExport<EntityProfile>(m_env.context);
+        inputs.profiles = fetchByNameForExport<EntityProfile>(context);
     if (options.includeTimeline)
-        inputs.events = fetchForExport<TimelineEvent>(m_env.context, {store::sortBy(&TimelineEvent::timelinePosition)});
+        inputs.events = fetchForExport<TimelineEvent>(context, {store::sortBy(&TimelineEvent::timelinePosition)});
     if (options.includeAssets)
-        inputs.assets = fetchForExport<WorkspaceAsset>(m_env.context,
-                                                 {store::sortBy(&WorkspaceAsset::updatedAt, store::SortOrder::Reverse)});
+        inputs.assets = fetchForExport<WorkspaceAsset>(context,
+                                                       {store::sortBy(&WorkspaceAsset::updatedAt, store::SortOrder::Reverse)});
     if (options.includeWorldbuilding)
-        inputs.worldbuilding = worldbuildingForExport(m_env.context);
+        inputs.worldbuilding = worldbuildingForExport(context);
     return inputs;
 }
 
+} // namespace
+
 QCoro::Task<void> DataExportView::runExport(PortableExportFormat format, DataExportOptions options)
 {
+    // The screen may close during the waits below; the export goes on all the same, and only
+    // what it reports back needs the screen.
     QPointer<DataExportView> self(this);
     const quint64 generation = ++m_generation;
-    const auto cancelled = m_preparing;
-    const auto stillWanted = [&] { return self && self->m_generation == generation && !cancelled->load(); };
+    const Environment env = m_env;
+    QPointer<DataPortabilityService> service(m_service);
+    const auto fail = [&](const QString& message) {
+        if (self)
+            self->failBeforeStart(generation, message);
+    };
 
     // Every document of the catalog, as last saved; files are read off the GUI thread and
     // decoded by the export's worker.
     std::vector<WritingDocument> documents;
     std::vector<std::optional<SavedDocumentFile>> savedFiles;
-    if (options.includeDocuments && m_env.library) {
-        DocumentManager* library = m_env.library;
+    if (options.includeDocuments && env.library) {
+        QPointer<DocumentManager> library(env.library);
         const std::vector<WritingDocument> catalog = library->documentCatalog();
         for (const WritingDocument& entry : catalog) {
             if (entry.isContentLoaded()) {
@@ -511,13 +547,11 @@ QCoro::Task<void> DataExportView::runExport(PortableExportFormat format, DataExp
                 continue;
             }
             const auto bytes = co_await library->savedManuscripts().savedManuscriptBytes(entry);
-            if (!stillWanted())
+            if (!library || !service)
                 co_return;
             if (!bytes || !*bytes) {
-                m_exporting = false;
-                refreshExporting();
-                showError(tr("The document \"%1\" could not be read: %2")
-                              .arg(entry.title, bytes ? tr("its file is missing.") : bytes.error().description()));
+                fail(tr("The document \"%1\" could not be read: %2")
+                         .arg(entry.title, bytes ? tr("its file is missing.") : bytes.error().description()));
                 co_return;
             }
             documents.push_back(entry);
@@ -526,26 +560,30 @@ QCoro::Task<void> DataExportView::runExport(PortableExportFormat format, DataExp
     }
     // Files still arriving from the cloud folder are waited for before they are copied.
     if (options.includeAssets && format != PortableExportFormat::json) {
-        const PortabilityInputs probe = gather(options);
+        const PortabilityInputs probe = gatherForExport(env.context, options);
         if (!probe.assets.empty()) {
-            WorkspaceAssetStore& assetStore = *m_env.assetStore;
+            WorkspaceAssetStore& assetStore = *env.assetStore;
             auto token = std::make_shared<CancelFlag>();
             const auto prepared = co_await assetStore.prepareAssetsForBackup(probe.assets, token);
-            if (!stillWanted())
+            if (!service)
                 co_return;
             if (!prepared) {
-                m_exporting = false;
-                refreshExporting();
-                showError(prepared.error().description());
+                fail(prepared.error().description());
                 co_return;
             }
         }
     }
-    // The records as the store holds them now, after every wait.
-    PortabilityInputs inputs = gather(options);
+    // The format as chosen now, after every wait (while the screen is still open), and the
+    // records as the store holds them now.
+    if (self)
+        format = self->m_format;
+    PortabilityInputs inputs = gatherForExport(env.context, options);
     inputs.documents = std::move(documents);
     inputs.savedFiles = std::move(savedFiles);
-    m_service->start(format, std::move(inputs));
+    service->start(format, std::move(inputs), [self, generation](const Expected<QString, ExportError>& result) {
+        if (self)
+            self->exportEnded(generation, result);
+    });
 }
 
 } // namespace mirefell

@@ -41,6 +41,9 @@ public:
         QString exportDirectory;       // empty: <Documents>/Mirefell Exports
         PortabilityHooks hooks;
         WorkspaceAssetStore* assetStore = nullptr; // required: the screen is built with one
+        // The program's exporter. Without one the screen makes its own, which lives on with the
+        // application so that an export started here still ends after the screen closes.
+        DataPortabilityService* service = nullptr;
     };
     // The application's environment, set once at start-up.
     static void setDefaultEnvironment(Environment environment);
@@ -66,6 +69,7 @@ public:
     QLabel* formatFooter() const { return m_formatFooter; }
     QPushButton* exportButton() const { return m_exportButton; }
     ActivitySpinner* exportSpinner() const { return m_spinner; }
+    QLabel* exportingLabel() const { return m_exportingLabel; }
     QPushButton* doneButton() const { return m_done; }
     QMessageBox* errorAlert() const { return m_errorAlert; }
     DataExportShareSheet* shareSheet() const { return m_shareSheet; }
@@ -94,15 +98,15 @@ private:
     void refreshExporting();
     void showError(const QString& message);
     QCoro::Task<void> runExport(PortableExportFormat format, DataExportOptions options);
-    PortabilityInputs gather(const DataExportOptions& options) const;
+    void exportEnded(quint64 generation, const Expected<QString, ExportError>& result);
+    void failBeforeStart(quint64 generation, const QString& message);
 
     Environment m_env;
-    std::unique_ptr<DataPortabilityService> m_service;
+    DataPortabilityService* m_service = nullptr;
     PortableExportFormat m_format = PortableExportFormat::fullBackup;
     bool m_exporting = false;
     std::optional<QString> m_exportedPath;
     QString m_errorMessage;
-    std::shared_ptr<std::atomic_bool> m_preparing; // cancel flag of the gathering step
     quint64 m_generation = 0;
 
     std::map<PortableExportFormat, SelectableCardButton*> m_cards;
@@ -122,6 +126,7 @@ private:
     std::array<QLabel*, 5> m_summaryLabels{};
     StyledButton* m_exportButton = nullptr;
     ActivitySpinner* m_spinner = nullptr;
+    QLabel* m_exportingLabel = nullptr;
     QPushButton* m_done = nullptr;
     QMessageBox* m_errorAlert = nullptr;
     DataExportShareSheet* m_shareSheet = nullptr;

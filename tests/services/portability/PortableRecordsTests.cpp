@@ -203,10 +203,11 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
     AttributedString content;
     content.append(marked(QStringLiteral("Acknowledgments\n"), attributeKeys::frontBackMatterHeading));
     content.append(marked(QStringLiteral("Said the *raven*\n"), attributeKeys::blockQuoteParagraph));
+    content.append(marked(QStringLiteral("\n"), QString()));
     content.append(marked(QStringLiteral("Roses are red\n"), attributeKeys::poetryParagraph));
     content.append(marked(QStringLiteral("violets blue\n"), attributeKeys::poetryParagraph));
     content.append(marked(QStringLiteral(" * * * \n"), attributeKeys::sceneBreak));
-    content.append(marked(QStringLiteral("***\n"), QString())); // typed, not a break
+    content.append(marked(QStringLiteral("***\n"), QString())); // typed, a break all the same
     content.append(marked(QStringLiteral("1. Not a list\n"), QString()));
     TextAttributes none;
     none.underlineStyle = 0;
@@ -221,14 +222,13 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
 
     DataExportOptions options;
     const QString md = portability::documentToMarkdown(document, options);
-    EXPECT_TRUE(md.startsWith(QStringLiteral("---\ntitle: \"Title \\\"Q\\\" #1\"\ncreated: 2024-05-01T10:15:00Z\nid: ")
-                              + Uuid::canonical(document.id) + QStringLiteral("\ntype: document\n---\n\n# Title \"Q\" \\#1\n\n")))
-        << md.toStdString();
-    EXPECT_TRUE(md.contains(QStringLiteral("## Acknowledgments\n\n> Said the \\*raven\\*\n\nRoses are red  \nviolets blue\n\n***\n\n\\*\\*\\*\n\n")))
-        << md.toStdString();
-    EXPECT_TRUE(md.endsWith(QStringLiteral("plain ~~<u>marked</u>~~"))) << md.toStdString();
+    EXPECT_EQ(md, QStringLiteral("---\ntitle: \"Title \\\"Q\\\" #1\"\ncreated: 2024-05-01T10:15:00Z\nid: ")
+                      + Uuid::canonical(document.id)
+                      + QStringLiteral("\ntype: document\n---\n\n# Title \"Q\" \\#1\n\n"
+                                       "## Acknowledgments\n> Said the \\*raven\\*\n\nRoses are red  \nviolets blue  \n"
+                                       "***\n***\n1. Not a list\n~~<u>plain</u>~~~~<u> marked</u>~~"));
     options.includeFrontmatter = options.includeDocumentTitle = false;
-    EXPECT_TRUE(portability::documentToMarkdown(document, options).startsWith(QStringLiteral("## Acknowledgments")));
+    EXPECT_TRUE(portability::documentToMarkdown(document, options).startsWith(QStringLiteral("## Acknowledgments\n")));
     EXPECT_EQ(portability::documentToMarkdown(WritingDocument(AttributedString(), QStringLiteral("x")), options), QString());
 
     // What a CommonMark reader makes of it.
@@ -246,7 +246,69 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
     EXPECT_TRUE(html.contains(QStringLiteral("<blockquote>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("Roses are red<br />"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<hr />"))) << html.toStdString();
-    EXPECT_FALSE(html.contains(QStringLiteral("<ol"))) << html.toStdString();
+}
+
+// Paragraph by paragraph, each keeping its own ending; runs wrapped one by one.
+TEST(DocumentPages, ParagraphsKeepTheirEndingsAndRunsAreWrappedAlone)
+{
+    const auto run = [](const QString& text, const std::function<void(TextAttributes&)>& set = {}) {
+        TextAttributes attributes;
+        if (set)
+            set(attributes);
+        return AttributedString(text, attributes);
+    };
+    const auto bold = [](TextAttributes& a) { a.font = TextFont{}; a.font->bold = true; };
+    const auto poem = [](TextAttributes& a) { a.custom.insert(attributeKeys::poetryParagraph, true); };
+    struct Case {
+        const char* name;
+        std::vector<AttributedString> runs;
+        QString markdown;
+    };
+    const QString sep(QChar(0x2029));
+    const std::vector<Case> cases = {
+        {"single line feeds stay single", {run(QStringLiteral("One\nTwo\n\nThree\n"))},
+         QStringLiteral("One\nTwo\n\nThree\n")},
+        {"blank-only paragraph is its line feed", {run(QStringLiteral("a\n \t \nb"))}, QStringLiteral("a\n\nb")},
+        {"CRLF kept", {run(QStringLiteral("a\r\nb"))}, QStringLiteral("a\r\nb")},
+        {"paragraph separator stays in the body", {run(QStringLiteral("a") + sep + QStringLiteral("b"))},
+         QStringLiteral("a") + sep + QStringLiteral("b")},
+        {"only the eight are escaped", {run(QStringLiteral("1. x <b> ~t~ &amp; - y + | \\`*_[]#!"))},
+         QStringLiteral("1. x <b> ~t~ &amp; - y + | \\\\\\`\\*\\_\\[\\]\\#\\!")},
+        {"leading blanks pass", {run(QStringLiteral("  indented"))}, QStringLiteral("  indented")},
+        {"a mark with a combining accent is one character",
+         {run(QStringLiteral("#") + QChar(0x0301) + QStringLiteral("!"))},
+         QStringLiteral("#") + QChar(0x0301) + QStringLiteral("\\!")},
+        {"blanks inside markers", {run(QStringLiteral("a")), run(QStringLiteral(" bold "), bold)},
+         QStringLiteral("a** bold **")},
+        {"two bold runs meet",
+         {run(QStringLiteral("a"), bold),
+          run(QStringLiteral("b"), [&](TextAttributes& a) { bold(a); a.foregroundColor = QColor(Qt::red); })},
+         QStringLiteral("**a****b**")},
+        {"link target as it stands",
+         {run(QStringLiteral("see"), [](TextAttributes& a) { a.link = QStringLiteral("https://x.org/a b(c)"); })},
+         QStringLiteral("[see](https://x.org/a b(c))")},
+        {"a script link is text", {run(QStringLiteral("x"), [](TextAttributes& a) { a.link = QStringLiteral("javascript:alert(1)"); })},
+         QStringLiteral("x")},
+        {"poem ends in a hard break, last one without", {run(QStringLiteral("A\n"), poem), run(QStringLiteral("prose\n")), run(QStringLiteral("B"), poem)},
+         QStringLiteral("A  \nprose\nB")},
+        {"a form feed is text", {run(QStringLiteral("a\fb"))}, QStringLiteral("a\fb")},
+        {"no heading is inferred",
+         {run(QStringLiteral("Chapter One\n"), [](TextAttributes& a) { a.custom.insert(attributeKeys::chapterHeadingParagraph, true); })},
+         QStringLiteral("Chapter One\n")},
+    };
+    DataExportOptions options;
+    options.includeFrontmatter = options.includeDocumentTitle = false;
+    for (const Case& c : cases) {
+        AttributedString content;
+        for (const AttributedString& piece : c.runs)
+            content.append(piece);
+        EXPECT_EQ(portability::documentToMarkdown(WritingDocument(content, QStringLiteral("t")), options), c.markdown)
+            << c.name;
+    }
+    options.includeDocumentTitle = true;
+    EXPECT_EQ(portability::documentToMarkdown(
+                  WritingDocument(AttributedString(), QStringLiteral("#") + QChar(0x0301) + QStringLiteral(" *x*")), options),
+              QStringLiteral("# #") + QChar(0x0301) + QStringLiteral(" \\*x\\*\n\n"));
 }
 
 TEST(ProfileAndEventPages, FollowTheKindOfRecordAndTheOptions)
@@ -288,7 +350,13 @@ TEST(ProfileAndEventPages, FollowTheKindOfRecordAndTheOptions)
     ghost->setPhysical(none);
     ctx.create<EntityRelationship>(ghost, nullptr, RelationshipType::knows);
     const QString character = portability::profileToMarkdown(*ghost, {});
-    EXPECT_TRUE(character.contains(QStringLiteral("- **Distinguishing Features:** \n")));
+    EXPECT_TRUE(character.contains(QStringLiteral("- **Distinguishing Features:** []\n")));
+    // Each feature a quoted literal with its escapes.
+    CharacterPhysical marks;
+    marks.distinguishingFeatures = QStringList{QStringLiteral("a \"b\" it's \\"), QStringLiteral("x\ny\tz") + QChar(0x7F)};
+    ghost->setPhysical(marks);
+    EXPECT_TRUE(portability::profileToMarkdown(*ghost, {})
+                    .contains(QStringLiteral("- **Distinguishing Features:** [\"a \\\"b\\\" it\\'s \\\\\", \"x\\ny\\tz\\u{7f}\"]\n")));
     EXPECT_TRUE(character.contains(QStringLiteral(":** [[Unknown]]\n")));
     // In the JSON, a gone target reads "Unknown"; a gone source leaves the target's own id.
     auto* heir = ctx.create<EntityProfile>(EntityType::character, QStringLiteral("Heir"));

@@ -17,9 +17,11 @@
 #include "views/components/ActivitySpinner.h"
 #include "views/components/SelectableCardButton.h"
 #include "views/settings/GeneralSettingsView.h"
+#include "theme/StyledButton.h"
 #include "platform/Settings.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QImage>
@@ -202,9 +204,17 @@ TEST_F(DataExportViewTest, ExportsEveryCatalogDocumentFromItsSavedFile)
     click(view.exportButton());
     // While it runs the button spins and says so, takes no second press, and shows no fraction
     // of the work nor a way to stop it; the cards and Done stay usable.
-    EXPECT_EQ(view.exportButton()->text(), QStringLiteral("Exporting..."));
+    EXPECT_EQ(view.exportingLabel()->text(), QStringLiteral("Exporting..."));
+    EXPECT_TRUE(view.exportingLabel()->isVisible());
     EXPECT_FALSE(view.exportButton()->isEnabled());
     EXPECT_TRUE(view.exportSpinner()->isVisible());
+    {
+        // Spinner, 8 points, text: the pair centred in the button.
+        const QRect spinner = view.exportSpinner()->geometry();
+        const QRect label = view.exportingLabel()->geometry();
+        EXPECT_EQ(label.left() - (spinner.right() + 1), 8);
+        EXPECT_NEAR((spinner.left() + label.right() + 1) / 2.0, view.exportButton()->width() / 2.0, 1.5);
+    }
     EXPECT_TRUE(view.findChildren<QProgressBar*>().isEmpty());
     for (const QPushButton* button : view.findChildren<QPushButton*>())
         EXPECT_NE(button->text(), QStringLiteral("Cancel"));
@@ -244,6 +254,31 @@ TEST_F(DataExportViewTest, ExportsEveryCatalogDocumentFromItsSavedFile)
     click(sheet->copyPathButton());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
     EXPECT_TRUE(test::pumpUntil([&] { return view.shareSheet() == nullptr; }));
+}
+
+// Closing the screen while an export runs stops nothing: the export writes its archive.
+TEST_F(DataExportViewTest, AStartedExportRunsOnAfterTheScreenCloses)
+{
+    {
+        auto library = make();
+        for (int i = 0; i < 3; ++i)
+            savedDocument(*library, QStringLiteral("Saved text %1").arg(i));
+        QCoro::waitFor(library->saveBeforeQuitting());
+    }
+    auto library = make();
+    library->ensureCatalogLoaded();
+    auto* view = new DataExportView(environment(library.get()));
+    view->show();
+    click(view->exportButton());
+    ASSERT_TRUE(view->isExporting());
+    delete view;
+    const auto backups = [&] {
+        return QDir(exports).entryList({QStringLiteral("Mirefell_Backup_*.zip")}, QDir::Files);
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return !backups().isEmpty(); }, 60000));
+    const auto reader = ZipReader::openFile(QDir(exports).filePath(backups().first()));
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->entry(BackupManifest::fileName));
 }
 
 TEST_F(DataExportViewTest, GeneralSettingsOpensAFreshScreenEachTime)
@@ -302,6 +337,14 @@ TEST(DataExportShareSheet, EveryButtonClosesTheSheet)
     DataExportShareSheet::setRevealerForTesting([&](const QString& path) { revealed = path; });
     DataExportShareSheet sheet({QStringLiteral("/tmp/Mirefell_Export_X")});
     sheet.show();
+    // Text only, no pictographs.
+    for (QPushButton* button : {sheet.revealButton(), sheet.copyPathButton()}) {
+        auto* styled = qobject_cast<StyledButton*>(button);
+        ASSERT_TRUE(styled);
+        EXPECT_TRUE(styled->symbol().isEmpty()) << styled->text().toStdString();
+    }
+    EXPECT_EQ(sheet.revealButton()->text(), QStringLiteral("Show in File Manager"));
+    EXPECT_EQ(sheet.copyPathButton()->text(), QStringLiteral("Copy Path"));
     QTest::mouseClick(sheet.revealButton(), Qt::LeftButton);
     EXPECT_EQ(revealed, QStringLiteral("/tmp/Mirefell_Export_X"));
     EXPECT_FALSE(sheet.isVisible());
