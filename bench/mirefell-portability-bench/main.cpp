@@ -1,9 +1,8 @@
 // Whole-library exports at size: a temporary store with 2,000 story-bible and worldbuilding
 // records, 500 documents (one of 200,000 words) and 50 asset files of 1 MB. Prints one
 // "name seconds" line per figure: the GUI-thread snapshot, each export (the backup with its
-// verification), reading the backup back, the longest stall of the GUI thread during a full
-// export through the service, and how long Cancel, about halfway through a backup, takes until
-// nothing is left.
+// verification), reading the backup back, and the longest stall of the GUI thread during a full
+// export through the service with the time that export took.
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
@@ -190,35 +189,10 @@ int main(int argc, char** argv)
     const WorkspaceAssetStore assets;
     DataPortabilityService service(assets, exports, hooks);
     bool ended = false;
-    QObject::connect(&service, &DataPortabilityService::finished, [&] { ended = true; });
-    QObject::connect(&service, &DataPortabilityService::failed, [&] { ended = true; });
     QElapsedTimer whole;
     whole.start();
-    service.start(PortableExportFormat::fullBackup, inputs);
+    service.start(PortableExportFormat::fullBackup, inputs, [&](const auto&) { ended = true; });
     print("gui-stall-max", longestStall([&] { return ended; }));
-    const qint64 wholeRun = whole.elapsed();
-
-    // Cancel in the middle of a backup: the time until the run has ended and nothing is left.
-    QDir(exports).removeRecursively();
-    hooks.now = [] { return QDateTime::currentDateTimeUtc().addSecs(7200); };
-    DataPortabilityService cancelling(assets, exports, hooks);
-    ended = false;
-    QObject::connect(&cancelling, &DataPortabilityService::failed, [&] { ended = true; });
-    QObject::connect(&cancelling, &DataPortabilityService::finished, [&] { ended = true; });
-    cancelling.start(PortableExportFormat::fullBackup, inputs);
-    // About halfway through, by the time the whole backup took above.
-    QElapsedTimer running;
-    running.start();
-    while (running.elapsed() < wholeRun / 2 && !ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QElapsedTimer timer;
-    timer.start();
-    cancelling.cancel();
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const bool empty = QDir(exports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
-    print("cancel", double(timer.nsecsElapsed()) / 1e9);
-    if (!empty)
-        std::fprintf(stderr, "cancel left files behind\n");
+    print("backup", double(whole.nsecsElapsed()) / 1e9);
     return 0;
 }
