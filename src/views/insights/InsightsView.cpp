@@ -902,6 +902,7 @@ QWidget* InsightsView::buildDraftHealthSection()
             scores.push_back(double(point.score));
         }
         auto* chart = new DateSeriesChart(DateSeriesChart::Style::linePoints);
+        chart->setObjectName(QStringLiteral("editorScorePlot"));
         chart->setYDomain(std::pair<double, double>{0, 100});
         chart->setData(dates, {{tr("Score"), blue, scores}});
         chart->setSelectedDate(m_data.selectedDraftHealthDate);

@@ -355,3 +355,27 @@ TEST(InsightsView, ChipColumnsAdaptAndStoryHealthFitsItsWidth)
         EXPECT_EQ(int(columns.size()), std::min(fitting, 6)) << width << " grid " << grid->width();
     }
 }
+
+// The score chart's x axis carries readable dates on the plot, also when the analyses were
+// made in the morning of each day (the day's start lies left of the first point).
+TEST(InsightsView, ScoreAxisDatesStandOnThePlot)
+{
+    Screen s;
+    const QDate first = QDate::currentDate().addDays(-5);
+    for (int i = 0; i < 6; ++i)
+        s.context.insert(std::make_unique<EditorScoreHistory>(QStringLiteral("S%1").arg(i), documentID, QStringLiteral("Kept"),
+                                                              QDateTime(first.addDays(i), QTime(8, 0)), 70 + i));
+    ASSERT_TRUE(s.context.save());
+    s.open();
+    s.view->setSelectedSection(InsightsSection::draftHealth);
+    QCoreApplication::processEvents();
+    auto* chart = s.view->findChild<DateSeriesChart*>("editorScorePlot");
+    ASSERT_TRUE(chart);
+    const auto labels = chart->xLabels();
+    ASSERT_FALSE(labels.empty());
+    for (const auto& [x, text] : labels) {
+        EXPECT_GE(x, chart->plotRect().left()) << text.toStdString();
+        EXPECT_LE(x, chart->plotRect().right()) << text.toStdString();
+        EXPECT_EQ(text, QLocale().toString(first.addDays(1), QStringLiteral("MMM d")));
+    }
+}
