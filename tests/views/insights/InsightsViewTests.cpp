@@ -4,6 +4,10 @@
 #include "models/editor/DailyWritingHistory.h"
 #include "models/editor/EditorScoreHistory.h"
 #include "models/writing/Manuscript.h"
+#include "services/insights/WritingHistoryLibraryObserver.h"
+#include "services/library/LibraryCatalogStore.h"
+#include "services/insights/WritingHistoryTrackingService.h"
+#include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 #include "theme/AppTheme.h"
@@ -20,6 +24,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <QThread>
 #include <QTimeZone>
 
 #include <cmath>
@@ -378,4 +383,48 @@ TEST(InsightsView, ScoreAxisDatesStandOnThePlot)
         EXPECT_LE(x, chart->plotRect().right()) << text.toStdString();
         EXPECT_EQ(text, QLocale().toString(first.addDays(1), QStringLiteral("MMM d")));
     }
+}
+
+namespace insights_view_library_tests {
+class InsightsOverALibrary : public test::LibraryTest {};
+} // namespace insights_view_library_tests
+using insights_view_library_tests::InsightsOverALibrary;
+
+// Without recorded history the Tracked Words card counts the words of every document's text,
+// also of documents the library lists before reading them.
+TEST_F(InsightsOverALibrary, TrackedWordsWithoutHistoryCountEveryText)
+{
+    {
+        auto saving = make();
+        savedDocument(*saving, QStringLiteral("One two three four five six."));
+        savedDocument(*saving, QStringLiteral("Seven eight nine."));
+        saving->catalogStore().flushPendingStores();
+        QThread::msleep(120); // files changed within the clock's last tick are read again
+    }
+    { // a start that reads the files remembers them: the next one lists them unread
+        auto remembering = make();
+        remembering->catalogStore().flushPendingStores();
+    }
+    auto library = make();
+    ASSERT_TRUE(test::pumpUntil([&] { return library->isCatalogLoaded(); }));
+    bool anyUnread = false;
+    for (const WritingDocument& d : library->documentCatalog())
+        anyUnread = anyUnread || !d.isContentLoaded();
+    EXPECT_TRUE(anyUnread) << "the case needs a document listed before it is read";
+    test::TemporaryDataFolder folder;
+    auto store = test::openModelStore(folder.filePath("insights.store"));
+    // The observer tells the tracker where unread texts are; no store is given to the tracker,
+    // so no day is recorded.
+    WritingHistoryLibraryObserver observer(*library, WritingHistoryTrackingService::shared());
+    InsightsView view(library.get(), &store->mainContext(), {});
+    view.resize(1100, 900);
+    view.show();
+    QString shown;
+    EXPECT_TRUE(test::pumpUntil([&] {
+        for (QWidget* card : view.findChildren<QWidget*>(QStringLiteral("summaryCard")))
+            if (card->accessibleName() == QStringLiteral("Tracked Words"))
+                shown = card->findChild<QLabel*>(QStringLiteral("summaryValue"))->text();
+        return shown == QStringLiteral("9");
+    }, 5000)) << shown.toStdString();
+    WritingHistoryTrackingService::shared().setStoredTextProvider({});
 }
