@@ -19,12 +19,14 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/insights/InsightsView.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -140,4 +142,38 @@ TEST_F(LibraryWordTotals, HomeAndInsightsShowTheWholeLibrarysWords)
                 insights = card->findChild<QLabel*>(QStringLiteral("summaryValue"))->text();
         return insights == QStringLiteral("7");
     }, 5000)) << "insights: " << insights.toStdString();
+}
+
+// Leaving Insights discards its choices: coming back shows Momentum, with no day picked.
+TEST_F(LibraryWordTotals, InsightsStartsAfreshWhenTheAuthorComesBack)
+{
+    writeDraft(QStringLiteral("Salt Road"), QStringLiteral("one two three"));
+    app->window().appState()->handleNavigation(NavigationDestination::of(Kind::insights));
+    InsightsView* insights = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        insights = app->window().findChild<InsightsView*>();
+        return insights && insights->isVisible();
+    }));
+    auto* picker = insights->findChild<QTabBar*>(QStringLiteral("insightsSectionPicker"));
+    ASSERT_TRUE(picker);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Right);
+    QTest::keyClick(picker, Qt::Key_Right);
+    ASSERT_TRUE(pumpUntil([&] { return insights->findChild<QWidget*>(QStringLiteral("editorScoreTrendChart")) != nullptr; }));
+    insights->data().selectedMomentumDate = QDateTime::currentDateTime();
+    insights->data().selectedDraftHealthDate = QDateTime::currentDateTime();
+
+    app->window().appState()->handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_TRUE(pumpUntil([&] { return !insights->isVisible(); }));
+    app->window().appState()->handleNavigation(NavigationDestination::of(Kind::insights));
+    ASSERT_TRUE(pumpUntil([&] { return insights->isVisible(); }));
+    EXPECT_EQ(insights->data().selectedSection, InsightsSection::momentum);
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_FALSE(insights->data().selectedMomentumDate);
+    EXPECT_FALSE(insights->data().selectedDraftHealthDate);
+    EXPECT_FALSE(insights->data().selectedContinuityFilter);
+    EXPECT_TRUE(pumpUntil([&] {
+        auto* trend = insights->findChild<QWidget*>(QStringLiteral("momentumTrendChart"));
+        return trend && trend->isVisible();
+    }));
 }

@@ -1,16 +1,19 @@
 #pragma once
 // Connects the document library to the writing-history tracker: the library's catalog as it
 // stands when observation starts is recorded as a catalog snapshot, and every successful write
-// of a document's text afterwards (DocumentManager::documentWritten: a save, a restore, an
-// imported document stored) is recorded as one save of that document, with the catalog as the
-// write left it.
+// of a document's text (DocumentManager::documentWritten: a save, a restore, an imported
+// document stored) is recorded as one save of that document, with the catalog as the write
+// left it; a write made while the catalog is still loading is recorded once it is in.
+
+#include "models/writing/WritingDocument.h"
 
 #include <QObject>
+
+#include <vector>
 
 namespace mirefell {
 
 class DocumentManager;
-class WritingDocument;
 class WritingHistoryTrackingService;
 
 class WritingHistoryLibraryObserver : public QObject {
@@ -29,6 +32,8 @@ private:
     DocumentManager& m_library;
     WritingHistoryTrackingService& m_tracker;
     bool m_started = false;
+    bool m_waitingForCatalog = false; // started, the catalog still loading
+    std::vector<WritingDocument> m_earlyWrites; // written before the catalog was in
 };
 
 } // namespace mirefell

@@ -7,6 +7,8 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/WordCount.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QSet>
 #include <QTimeZone>
@@ -35,6 +37,60 @@ std::optional<WritingHistoryTrackingService::DocumentCount> decodeCount(const QV
     if (!wordsOk || !charactersOk || count.key.isEmpty() || count.words < 0 || count.characters < 0)
         return std::nullopt;
     return count;
+}
+
+QString digest(QByteArrayView bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A loaded text's key: a digest of its code units.
+QString textKey(const QString& text)
+{
+    return QStringLiteral("t:") + digest(QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+}
+
+// Reads and counts one document off the GUI thread. A file whose bytes are those last counted
+// keeps its counts; a file that cannot be read or decoded keeps the counts last kept for it.
+void runCountJob(WritingHistoryTrackingService::CountJob& job)
+{
+    if (!job.stored) {
+        const QString key = textKey(job.text);
+        if (job.kept && job.kept->key == key) {
+            job.result = *job.kept;
+            job.text.clear();
+            return;
+        }
+        auto counted = WritingHistoryTrackingService::countText(job.text);
+        counted.key = key;
+        job.result = counted;
+        job.analysed = true;
+        job.text.clear();
+        return;
+    }
+    const auto fallBack = [&job] {
+        job.result = job.kept.value_or(WritingHistoryTrackingService::DocumentCount{});
+    };
+    QFile file(job.stored->path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fallBack();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const QString key = QStringLiteral("f:") + job.stored->format + u':' + digest(bytes);
+    if (job.kept && job.kept->key == key) {
+        job.result = *job.kept;
+        return;
+    }
+    const std::optional<QString> text = bytes.isEmpty() ? std::optional<QString>(QString()) : job.stored->decode(bytes);
+    if (!text) {
+        fallBack();
+        return;
+    }
+    auto counted = WritingHistoryTrackingService::countText(*text);
+    counted.key = key;
+    job.result = counted;
+    job.analysed = true;
 }
 
 QDateTime startOfDay(const QDateTime& instant)
@@ -82,9 +138,10 @@ void WritingHistoryTrackingService::configure(store::ModelContext* context)
     m_context = context;
 }
 
-void WritingHistoryTrackingService::setContentHashProvider(std::function<std::optional<QString>(const QUuid&)> provider)
+void WritingHistoryTrackingService::setStoredTextProvider(
+    std::function<std::optional<StoredText>(const WritingDocument&)> provider)
 {
-    m_options.contentHash = std::move(provider);
+    m_options.storedText = std::move(provider);
 }
 
 std::optional<WritingHistoryTrackingService::DocumentCount> WritingHistoryTrackingService::cachedCount(const QUuid& id) const
@@ -110,18 +167,38 @@ void WritingHistoryTrackingService::recordSave(const WritingDocument& saved, con
     enqueue(documents, Uuid::canonical(saved.id), true);
 }
 
-// The key a document's counts are kept under: the library's hash of its saved bytes, or else
-// a fingerprint of the text (length and hash), which costs one pass but no Unicode analysis.
-QString WritingHistoryTrackingService::keyFor(const WritingDocument& document) const
+WritingHistoryTrackingService::DocumentCount WritingHistoryTrackingService::countText(const QString& text)
 {
-    if (m_options.contentHash) {
-        if (auto hash = m_options.contentHash(document.id); hash && !hash->isEmpty())
-            return QStringLiteral("h:") + *hash;
+    return {QString(), wordcount::scalarWords(text), wordcount::textStats(text).characterCount};
+}
+
+void WritingHistoryTrackingService::plan(const std::vector<WritingDocument>& documents,
+                                         std::vector<std::pair<QUuid, DocumentCount>>& counts,
+                                         std::vector<CountJob>& jobs) const
+{
+    counts.reserve(documents.size());
+    for (const WritingDocument& document : documents) {
+        const std::size_t index = counts.size();
+        counts.emplace_back(document.id, DocumentCount{});
+        const auto kept = m_counts.constFind(document.id);
+        std::optional<DocumentCount> known;
+        if (kept != m_counts.constEnd())
+            known = *kept;
+        if (document.isContentLoaded()) {
+            // Its text is compared with the one last counted on the pool too (the copy is shared).
+            jobs.push_back({index, document.id, document.content.string(), std::nullopt, known, {}, false});
+            continue;
+        }
+        // Not loaded: its file is read on the pool (the counts kept for it stand only for the
+        // same bytes).
+        std::optional<StoredText> stored = m_options.storedText ? m_options.storedText(document) : std::nullopt;
+        if (!stored) {
+            if (known)
+                counts.back().second = *known;
+            continue;
+        }
+        jobs.push_back({index, document.id, QString(), std::move(stored), known, {}, false});
     }
-    if (!document.isContentLoaded())
-        return {};
-    const QString& text = document.content.string();
-    return QStringLiteral("t:%1:%2").arg(text.size()).arg(qHash(text, 0x5eed), 0, 16);
 }
 
 void WritingHistoryTrackingService::enqueue(const std::vector<WritingDocument>& documents,
@@ -132,29 +209,7 @@ void WritingHistoryTrackingService::enqueue(const std::vector<WritingDocument>& 
     Recording recording;
     recording.editedDocumentID = std::move(editedID);
     recording.countSaveEvent = countSave;
-    recording.documents.reserve(documents.size());
-    QSet<QUuid> queued;
-    for (const WritingDocument& document : documents) {
-        const QString key = keyFor(document);
-        if (key.isEmpty()) {
-            // Listed but not read yet and with no known hash: the counts kept for it stand.
-            recording.documents.emplace_back(document.id, std::nullopt);
-            continue;
-        }
-        recording.documents.emplace_back(document.id, key);
-        const auto cached = m_counts.constFind(document.id);
-        if (cached != m_counts.constEnd() && cached->key == key)
-            continue;
-        if (!document.isContentLoaded()) {
-            // A new hash for text not read yet: the old counts stand until it is read.
-            recording.documents.back().second.reset();
-            continue;
-        }
-        if (queued.contains(document.id))
-            continue;
-        queued.insert(document.id);
-        recording.jobs.push_back({document.id, key, document.content.string(), {}});
-    }
+    plan(documents, recording.documents, recording.jobs);
     m_queue.push_back(std::move(recording));
     if (m_queue.size() == 1)
         processQueue();
@@ -170,11 +225,7 @@ void WritingHistoryTrackingService::processQueue()
                 m_watcher = new QFutureWatcher<void>(this);
                 connect(m_watcher, &QFutureWatcher<void>::finished, this, &WritingHistoryTrackingService::finishCounting);
             }
-            m_watcher->setFuture(QtConcurrent::map(head.jobs, [](CountJob& job) {
-                const auto stats = wordcount::textStats(job.text);
-                job.result = {job.key, stats.wordCount, stats.characterCount};
-                job.text.clear();
-            }));
+            m_watcher->setFuture(QtConcurrent::map(head.jobs, [](CountJob& job) { runCountJob(job); }));
             return;
         }
         apply(head);
@@ -190,21 +241,44 @@ void WritingHistoryTrackingService::finishCounting()
     if (m_queue.empty())
         return;
     Recording& head = m_queue.front();
-    for (const CountJob& job : head.jobs)
-        remember(job.id, job.result);
-    m_countedDocuments += qint64(head.jobs.size());
+    for (const CountJob& job : head.jobs) {
+        head.documents[job.index].second = job.result;
+        if (job.analysed) {
+            remember(job.id, job.result);
+            ++m_countedDocuments;
+        }
+    }
     head.jobs.clear();
     processQueue();
+}
+
+QFuture<qint64> WritingHistoryTrackingService::countWords(const std::vector<WritingDocument>& documents) const
+{
+    std::vector<std::pair<QUuid, DocumentCount>> counts;
+    std::vector<CountJob> jobs;
+    plan(documents, counts, jobs);
+    return QtConcurrent::run([counts = std::move(counts), jobs = std::move(jobs)]() mutable {
+        qint64 words = 0;
+        for (const auto& entry : counts)
+            words += entry.second.words;
+        for (CountJob& job : jobs) {
+            runCountJob(job);
+            words += job.result.words;
+        }
+        return words;
+    });
 }
 
 void WritingHistoryTrackingService::remember(const QUuid& id, const DocumentCount& count)
 {
     m_counts.insert(id, count);
-    if (m_options.countStore && count.key.startsWith(QLatin1String("h:")))
+    // Only counts of a file's bytes are of use to a later run (its documents are listed before
+    // their text is loaded).
+    if (m_options.countStore && count.key.startsWith(QLatin1String("f:")))
         m_options.countStore->setValue(Uuid::canonical(id), QVariantList{count.key, count.words, count.characters});
 }
 
-void WritingHistoryTrackingService::forgetMissing(const std::vector<std::pair<QUuid, std::optional<QString>>>& documents)
+void WritingHistoryTrackingService::forgetMissing(const std::vector<std::pair<QUuid, DocumentCount>>& documents)
 {
     if (qsizetype(documents.size()) >= m_counts.size())
         return; // nothing can be missing
@@ -231,12 +305,9 @@ void WritingHistoryTrackingService::apply(Recording& recording)
     }
     qint64 words = 0;
     qint64 characters = 0;
-    for (const auto& [id, key] : recording.documents) {
-        const auto cached = m_counts.constFind(id);
-        if (cached == m_counts.constEnd())
-            continue; // never read: counts nothing until it is
-        words += cached->words;
-        characters += cached->characters;
+    for (const auto& entry : recording.documents) {
+        words += entry.second.words;
+        characters += entry.second.characters;
     }
     forgetMissing(recording.documents);
     const bool wrote = upsertHistoryEntry(words, characters, qint64(recording.documents.size()),

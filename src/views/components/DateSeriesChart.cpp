@@ -194,9 +194,34 @@ std::optional<QDateTime> DateSeriesChart::dateAt(double x) const
     }
     const auto [lo, hi] = xDomain();
     const double ms = lo + (std::clamp(x, plot.left(), plot.right()) - plot.left()) / plot.width() * (hi - lo);
-    // The day under the pointer, binned by calendar day.
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms + (m_style == Style::groupedBars ? 0 : dayMs / 2)));
+    // The day under the pointer, binned by calendar day: each day's point (or group of bars)
+    // stands at its start, so the nearest day start is the day.
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms + dayMs / 2));
     return at.toLocalTime().date().startOfDay();
+}
+
+std::vector<std::pair<double, QString>> DateSeriesChart::xLabels() const
+{
+    std::vector<std::pair<double, QString>> labels;
+    if (m_dates.empty())
+        return labels;
+    const QRectF plot = plotRect();
+    QDate first = m_dates.front().toLocalTime().date();
+    const QDate last = m_dates.back().toLocalTime().date();
+    // A line of moments starts at its first moment: its first label is the first day that
+    // starts on the plot.
+    if (m_style == Style::linePoints && m_dates.size() > 1 && xFor(first.startOfDay()) < plot.left() - 0.5)
+        first = first.addDays(1);
+    for (QDate d = first; d <= last; d = d.addDays(m_xLabel ? 1 : 7)) {
+        const double x = xFor(d.startOfDay());
+        if (x < plot.left() - 0.5 || x > plot.right() + 0.5)
+            continue;
+        labels.emplace_back(x, m_xLabel ? m_xLabel(d) : QLocale().toString(d, QStringLiteral("MMM d")));
+    }
+    // Moments within one day: that day, at the start of the line.
+    if (labels.empty() && !m_xLabel)
+        labels.emplace_back(plot.left(), QLocale().toString(m_dates.front().toLocalTime().date(), QStringLiteral("MMM d")));
+    return labels;
 }
 
 void DateSeriesChart::select(std::optional<QDateTime> date)
@@ -261,16 +286,12 @@ void DateSeriesChart::paintEvent(QPaintEvent*)
         p.setPen(text);
         p.drawText(QRectF(0, y - 8, leftAxis - 6, 16), Qt::AlignRight | Qt::AlignVCenter, m_yLabel(tick));
     }
-    // x labels: one every seven days from the first day, abbreviated month and day
-    if (!m_dates.empty()) {
-        const QDate first = m_dates.front().toLocalTime().date();
-        const QDate last = m_dates.back().toLocalTime().date();
-        p.setPen(text);
-        for (QDate d = first; d <= last; d = d.addDays(m_xLabel ? 1 : 7)) {
-            const double x = xFor(d.startOfDay());
-            const QString label = m_xLabel ? m_xLabel(d) : QLocale().toString(d, QStringLiteral("MMM d"));
-            p.drawText(QRectF(x - 40, plot.bottom() + 4, 80, bottomAxis - 4), Qt::AlignHCenter | Qt::AlignTop, label);
-        }
+    // x labels: one every seven days, abbreviated month and day
+    p.setPen(text);
+    for (const auto& [x, label] : xLabels()) {
+        const double w = p.fontMetrics().horizontalAdvance(label) + 4;
+        const double left = std::clamp(x - w / 2, 0.0, std::max(0.0, double(width()) - w));
+        p.drawText(QRectF(left, plot.bottom() + 4, w, bottomAxis - 4), Qt::AlignHCenter | Qt::AlignTop, label);
     }
 
     const std::size_t n = m_dates.size();
@@ -297,8 +318,10 @@ void DateSeriesChart::paintEvent(QPaintEvent*)
         stroke.setColorAt(0, m_gradientStart);
         stroke.setColorAt(1, m_gradientEnd);
         p.setPen(QPen(QBrush(stroke), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (n == 1)
-            p.drawPoint(line.pointAtPercent(0));
+        if (n == 1) {
+            if (m_drawsMarkers)
+                p.drawPoint(line.pointAtPercent(0));
+        }
         else
             p.drawPath(line);
         if (m_pointMarks) {
@@ -339,7 +362,7 @@ void DateSeriesChart::paintEvent(QPaintEvent*)
     }
 
     // The selected day, as a thin rule, so the author sees what the cards below follow.
-    if (m_selected && m_style != Style::linePoints) {
+    if (m_selected && m_style != Style::linePoints && m_drawsMarkers) {
         QColor rule = text;
         rule.setAlphaF(0.5);
         p.setPen(QPen(rule, 1, Qt::DashLine));

@@ -58,6 +58,15 @@ public:
     void setPointMarks(std::optional<PointMarks> marks);
     // The diameter of the point mark drawn on `date` (0 without point marks), for tests.
     double pointMarkDiameter(const QDateTime& date) const;
+    // Whether the chart marks what it does not plot: a rule at the selected day and a dot for
+    // a line of one point (on unless set).
+    void setDrawsMarkers(bool draws)
+    {
+        m_drawsMarkers = draws;
+        update();
+    }
+    // The x positions and texts of the date labels (for tests).
+    std::vector<std::pair<double, QString>> xLabels() const;
     // Whether the series names are shown below the plot.
     void setShowsLegend(bool shows);
 
@@ -100,6 +109,7 @@ private:
     double m_areaBottomOpacity = 0.08;
     std::optional<PointMarks> m_pointMarks;
     bool m_showsLegend = false;
+    bool m_drawsMarkers = true;
     std::optional<QDateTime> m_selected;
     bool m_pressedOnSelection = false;
 };

@@ -21,7 +21,8 @@ double InsightBarRow::fillFraction() const
 {
     if (m_maxValue == 0)
         return 0;
-    return std::clamp(double(m_value) / double(m_maxValue), 0.0, 1.0);
+    // Not clamped: the callers keep the value between 0 and the maximum.
+    return double(m_value) / double(m_maxValue);
 }
 
 QSize InsightBarRow::sizeHint() const

@@ -6,7 +6,6 @@
 #include "platform/ColorNames.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
-#include "platform/text/WordCount.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
@@ -18,7 +17,9 @@
 #include "views/insights/InsightBarRow.h"
 #include "views/insights/InsightListRow.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
+#include <QFutureWatcher>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLocale>
@@ -31,6 +32,12 @@
 #include <QTimer>
 
 #include <cmath>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
 
 namespace mirefell {
 
@@ -66,8 +73,13 @@ protected:
 private:
     void updateDirection(int available)
     {
+        // Side by side only when every child gets at least its own minimum width too.
         const int count = m_layout->count();
-        const int needed = count * m_minimumChildWidth + std::max(0, count - 1) * m_layout->spacing();
+        int widest = m_minimumChildWidth;
+        for (int i = 0; i < count; ++i)
+            if (QWidget* child = m_layout->itemAt(i)->widget())
+                widest = std::max(widest, child->minimumSizeHint().width());
+        const int needed = count * widest + std::max(0, count - 1) * m_layout->spacing();
         const auto direction = available >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
         if (m_layout->direction() != direction)
             m_layout->setDirection(direction);
@@ -169,7 +181,21 @@ private:
     QColor m_color;
 };
 
-// A bar per category with its count above it.
+// Axis values of a count scale: round steps (1, 2, 5 x 10^n) giving about four intervals.
+double countStep(double maximum)
+{
+    if (maximum <= 4)
+        return 1;
+    const double raw = maximum / 4;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : {1.0, 2.0, 5.0, 10.0})
+        if (raw <= factor * magnitude)
+            return factor * magnitude;
+    return 10 * magnitude;
+}
+
+// A bar per category with its count above it, over the axes a chart draws by default: the
+// categories under the plot, and a count scale on the trailing side with a grid line per value.
 class CategoryBarChart : public QWidget {
 public:
     explicit CategoryBarChart(std::vector<std::pair<InsightsCategoryPoint, QColor>> points) : m_points(std::move(points))
@@ -177,21 +203,52 @@ public:
         setFixedHeight(220);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+    // The count scale's values, from 0 up to a round value at or above the largest count.
+    std::vector<qint64> axisValues() const
+    {
+        qint64 maximum = 1;
+        for (const auto& entry : m_points)
+            maximum = std::max(maximum, entry.first.value);
+        const auto step = qint64(countStep(double(maximum)));
+        const qint64 top = (maximum + step - 1) / step * step;
+        std::vector<qint64> values;
+        for (qint64 v = 0; v <= top; v += step)
+            values.push_back(v);
+        return values;
+    }
+    QRectF plotRect() const
+    {
+        const QFontMetrics metrics(T::caption());
+        const auto values = axisValues();
+        const int labelWidth = QFontMetrics(T::captionSmall()).horizontalAdvance(QString::number(values.back()));
+        return QRectF(0, 20, std::max(1, width() - labelWidth - 8), height() - 24 - metrics.height());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF plot(8, 20, width() - 16, height() - 44);
-        qint64 maximum = 1;
-        for (const auto& [point, color] : m_points)
-            maximum = std::max(maximum, point.value);
+        const QRectF plot = plotRect();
+        const auto values = axisValues();
+        const double top = double(values.back());
+        const auto yFor = [&](double v) { return plot.bottom() - plot.height() * v / std::max(1.0, top); };
+        QColor grid = C::divider.resolve(this);
+        const QColor axisText = C::textSecondary.resolve(this);
+        p.setFont(T::captionSmall());
+        for (qint64 v : values) {
+            const double y = yFor(double(v));
+            p.setPen(QPen(grid, 0.5));
+            p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+            p.setPen(axisText);
+            p.drawText(QRectF(plot.right() + 4, y - 8, width() - plot.right() - 4, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::number(v));
+        }
         const double band = plot.width() / double(std::max<std::size_t>(1, m_points.size()));
         const QColor caption = C::textTertiary.resolve(this);
         for (std::size_t i = 0; i < m_points.size(); ++i) {
             const auto& [point, color] = m_points[i];
-            const double h = plot.height() * double(point.value) / double(maximum);
+            const double h = plot.bottom() - yFor(double(point.value));
             const QRectF bar(plot.left() + band * double(i) + band * 0.2, plot.bottom() - h, band * 0.6, h);
             p.fillRect(bar, color);
             p.setFont(T::captionSmall());
@@ -199,9 +256,9 @@ protected:
             p.drawText(QRectF(bar.left() - 20, bar.top() - 18, bar.width() + 40, 16), Qt::AlignCenter,
                        QString::number(point.value));
             p.setFont(T::caption());
-            p.setPen(C::textSecondary.resolve(this));
-            p.drawText(QRectF(plot.left() + band * double(i), plot.bottom() + 4, band, 20), Qt::AlignHCenter | Qt::AlignTop,
-                       point.label);
+            p.setPen(axisText);
+            p.drawText(QRectF(plot.left() + band * double(i), plot.bottom() + 4, band, height() - plot.bottom() - 4),
+                       Qt::AlignHCenter | Qt::AlignTop, point.label);
         }
     }
 
@@ -214,10 +271,150 @@ QString plainInteger(qint64 value)
     return QString::number(value);
 }
 
+// Dates and times as the platform writes them in the author's locale: the medium
+// ("abbreviated") date style, with the short time style when the time is shown too.
+QString formattedMoment(const QDateTime& moment, bool withTime)
+{
+    const QLocale locale;
+    const QByteArray name = locale.language() == QLocale::C ? QByteArrayLiteral("en_US_POSIX") : locale.name().toLatin1();
+    const icu::Locale icuLocale(name.constData());
+    std::unique_ptr<icu::DateFormat> format(
+        withTime ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale)
+                 : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale));
+    if (!format)
+        return locale.toString(moment.toLocalTime(), QLocale::ShortFormat);
+    icu::UnicodeString text;
+    format->format(UDate(double(moment.toMSecsSinceEpoch())), text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
 QString abbreviatedDate(const QDateTime& date)
 {
-    return QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
+    return formattedMoment(date, false);
 }
+
+// One filter chip: a dot of the filter's colour and its label on one line (cut with an
+// ellipsis when the column is narrower), inset 8 left and right and 6 top and bottom, on a
+// capsule that fills its column.
+class FilterChip : public QAbstractButton {
+public:
+    FilterChip(const QString& text, QColor dot, QColor background, QColor foreground, QColor focus)
+        : m_dot(std::move(dot)), m_background(std::move(background)), m_foreground(std::move(foreground)),
+          m_focus(std::move(focus))
+    {
+        setText(text);
+        setAccessibleName(text);
+        setFont(T::captionSemibold());
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    static constexpr int horizontalInset = 8;
+    static constexpr int verticalInset = 6;
+    static constexpr int dotSize = 8;
+    static constexpr int spacing = 6;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {horizontalInset * 2 + dotSize + spacing + metrics.horizontalAdvance(text()),
+                std::max(dotSize, metrics.height()) + verticalInset * 2};
+    }
+    QSize minimumSizeHint() const override { return {horizontalInset * 2 + dotSize, sizeHint().height()}; }
+    // Where the label is drawn and the text it shows (elided to the chip's width).
+    QRect labelRect() const
+    {
+        const int left = horizontalInset + dotSize + spacing;
+        return QRect(left, verticalInset, std::max(0, width() - left - horizontalInset), height() - 2 * verticalInset);
+    }
+    QString shownText() const
+    {
+        return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, labelRect().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect());
+        const double radius = bounds.height() / 2;
+        QPainterPath capsule;
+        capsule.addRoundedRect(bounds, radius, radius);
+        p.fillPath(capsule, m_background);
+        if (hasFocus()) {
+            p.setPen(QPen(m_focus, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_dot);
+        p.drawEllipse(QRectF(horizontalInset, (bounds.height() - dotSize) / 2, dotSize, dotSize));
+        p.setPen(m_foreground);
+        p.setFont(font());
+        p.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    }
+
+private:
+    QColor m_dot;
+    QColor m_background;
+    QColor m_foreground;
+    QColor m_focus;
+};
+
+// Chips in as many columns as fit (each at least 140 wide, sharing the width), 8 apart.
+class ChipGrid : public QWidget {
+public:
+    static constexpr int minimumColumnWidth = 140;
+    static constexpr int gap = 8;
+
+    ChipGrid()
+    {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(FilterChip* chip)
+    {
+        chip->setParent(this);
+        m_chips.push_back(chip);
+        updateGeometry();
+    }
+    // As many columns as fit; with fewer chips the cells after the last one stay empty.
+    int columnCount() const { return std::max(1, (width() + gap) / (minimumColumnWidth + gap)); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (m_chips.empty())
+            return 0;
+        const int columns = std::max(1, (width + gap) / (minimumColumnWidth + gap));
+        const int rows = (int(m_chips.size()) + columns - 1) / columns;
+        return rows * chipHeight() + (rows - 1) * gap;
+    }
+    QSize sizeHint() const override { return {minimumColumnWidth * 3 + gap * 2, heightForWidth(minimumColumnWidth * 3 + gap * 2)}; }
+    QSize minimumSizeHint() const override { return {minimumColumnWidth, chipHeight()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int columns = columnCount();
+        const double cell = (width() - (columns - 1) * gap) / double(columns);
+        for (std::size_t i = 0; i < m_chips.size(); ++i) {
+            const int row = int(i) / columns;
+            const int col = int(i) % columns;
+            const int x = int(std::lround(col * (cell + gap)));
+            const int right = int(std::lround(col * (cell + gap) + cell));
+            m_chips[i]->setGeometry(x, row * (chipHeight() + gap), right - x, chipHeight());
+        }
+    }
+
+private:
+    int chipHeight() const { return m_chips.empty() ? 0 : m_chips.front()->sizeHint().height(); }
+    std::vector<FilterChip*> m_chips;
+};
+
 
 } // namespace
 
@@ -242,20 +439,9 @@ InsightsView::InsightsView(DocumentManager* documentManager, store::ModelContext
         }
         return std::nullopt;
     };
-    m_data.libraryWordCount = [this]() -> qint64 {
-        if (!m_library)
-            return 0;
-        // Counts kept by the writing-history tracker stand in for documents it has counted.
-        const auto& tracker = WritingHistoryTrackingService::shared();
-        qint64 words = 0;
-        for (const WritingDocument& document : m_library->documentCatalog()) {
-            if (auto kept = tracker.cachedCount(document.id))
-                words += kept->words;
-            else
-                words += wordcount::textStats(document.content.string()).wordCount;
-        }
-        return words;
-    };
+    // Without recorded history the card shows the words of every document's text, counted as
+    // the history counts them.
+    m_data.libraryWordCount = [this]() -> qint64 { return m_libraryWords.value_or(0); };
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
@@ -310,7 +496,40 @@ void InsightsView::refresh()
 {
     if (m_context)
         m_data.fetch(*m_context);
+    if (m_data.momentumPoints().empty())
+        countLibraryWords();
     rebuild();
+}
+
+void InsightsView::countLibraryWords()
+{
+    if (!m_library)
+        return;
+    const quint64 generation = ++m_libraryWordsGeneration;
+    auto* watcher = new QFutureWatcher<qint64>(this);
+    connect(watcher, &QFutureWatcher<qint64>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_libraryWordsGeneration)
+            return; // a newer count is under way
+        const qint64 words = watcher->result();
+        if (m_libraryWords == words)
+            return;
+        m_libraryWords = words;
+        rebuild();
+    });
+    watcher->setFuture(WritingHistoryTrackingService::shared().countWords(m_library->documentCatalog()));
+}
+
+void InsightsView::resetViewState()
+{
+    m_data.selectedSection = InsightsSection::momentum;
+    m_data.selectedMomentumDate.reset();
+    m_data.selectedDraftHealthDate.reset();
+    m_data.selectedContinuityFilter.reset();
+    const QSignalBlocker blocker(m_picker);
+    m_picker->setCurrentIndex(0);
+    rebuild();
+    QTimer::singleShot(0, this, [this] { m_scroll->verticalScrollBar()->setValue(0); });
 }
 
 void InsightsView::setSelectedSection(InsightsSection section)
@@ -434,13 +653,18 @@ QWidget* InsightsView::buildMomentumSection()
             tr("Once daily history accumulates, this chart will show how often you touched drafts and saved changes.")));
     } else {
         auto* area = new DateSeriesChart(DateSeriesChart::Style::areaLine);
+        area->setObjectName(QStringLiteral("momentumTrendPlot"));
         area->setLineGradient(C::aiGradientStart.resolve(this), C::aiGradientEnd.resolve(this));
         area->setYLabelFormatter([](double v) { return InsightsData::compactCount(qint64(std::llround(v))); });
+        area->setGridOpacity(0.35);
+        area->setDrawsMarkers(false);
         area->setData(dates, {{tr("Words"), C::accent.resolve(this), words}});
         bindSelection(area);
         trend->contentLayout()->addWidget(area);
         auto* bars = new DateSeriesChart(DateSeriesChart::Style::groupedBars);
+        bars->setObjectName(QStringLiteral("momentumActivityPlot"));
         bars->setShowsLegend(true);
+        bars->setDrawsMarkers(false);
         bars->setData(dates, {{tr("Edited drafts"), C::accent.resolve(this), edited},
                               {tr("Saves"), ColorNames::resolve(u"green", dark), saves}});
         bindSelection(bars);
@@ -454,7 +678,9 @@ QWidget* InsightsView::buildMomentumSection()
     NativeSurface* day = card();
     day->setObjectName(QStringLiteral("selectedMomentumDayCard"));
     if (const DailyWritingHistory* record = m_data.selectedMomentumHistory()) {
-        day->contentLayout()->addWidget(chartHeader(tr("Selected Day"), abbreviatedDate(record->dayStart())));
+        QWidget* header = chartHeader(tr("Selected Day"), abbreviatedDate(record->dayStart()));
+        header->setObjectName(QStringLiteral("selectedDayHeader"));
+        day->contentLayout()->addWidget(header);
         day->contentLayout()->addWidget(new InsightListRow(tr("Save events"), plainInteger(record->saveEventCount()),
                                                            tr("Recorded saves during this day")));
         day->contentLayout()->addWidget(new InsightListRow(tr("Edited drafts"), plainInteger(record->editedDocumentCount()),
@@ -503,56 +729,30 @@ QWidget* InsightsView::buildMomentumSection()
 
 QWidget* InsightsView::filterChipGrid(const std::vector<InsightsContinuityFilter>& items)
 {
-    auto* grid = new QWidget;
+    auto* grid = new ChipGrid;
     grid->setObjectName(QStringLiteral("insightFilterChipGrid"));
     if (items.empty()) {
         grid->hide();
         return grid;
     }
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(8);
-    layout->setVerticalSpacing(8);
-    const int columns = 3;
     const bool dark = isDarkPalette(palette());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const InsightsContinuityFilter& filter = items[i];
+    for (const InsightsContinuityFilter& filter : items) {
         const bool selected = m_data.selectedContinuityFilter && *m_data.selectedContinuityFilter == filter;
         const QColor color = filter.color == QLatin1String("accent") ? C::accent.resolve(this)
                                                                      : ColorNames::resolve(filter.color, dark);
-        auto* chip = new QPushButton(filter.label);
-        chip->setObjectName(QStringLiteral("chip-") + filter.id());
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setFlat(true);
-        chip->setFont(T::captionSemibold());
-        chip->setMinimumWidth(140);
-        chip->setCursor(Qt::PointingHandCursor);
         const QColor background = selected ? color : C::backgroundSecondary.resolve(this);
         const QColor foreground = selected ? C::backgroundPrimary.resolve(this) : C::textPrimary.resolve(this);
-        const QColor hex(color);
-        chip->setIcon([&hex] {
-            QPixmap dot(16, 16);
-            dot.fill(Qt::transparent);
-            QPainter p(&dot);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(hex);
-            p.drawEllipse(QRectF(4, 4, 8, 8));
-            return QIcon(dot);
-        }());
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 11px;"
-                                           " padding: 6px 8px; text-align: left; }"
-                                           "QPushButton:focus { border: 1px solid %3; }")
-                                .arg(background.name(QColor::HexArgb), foreground.name(), C::accent.resolve(this).name()));
-        connect(chip, &QPushButton::clicked, this, [this, filter] {
+        auto* chip = new FilterChip(filter.label, color, background, foreground, C::accent.resolve(this));
+        chip->setObjectName(QStringLiteral("chip-") + filter.id());
+        chip->setChecked(selected);
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] {
             if (m_data.selectedContinuityFilter && *m_data.selectedContinuityFilter == filter)
                 m_data.selectedContinuityFilter.reset();
             else
                 m_data.selectedContinuityFilter = filter;
             QTimer::singleShot(0, this, &InsightsView::rebuild);
         });
-        layout->addWidget(chip, int(i) / columns, int(i) % columns);
+        grid->add(chip);
     }
     return grid;
 }
@@ -583,7 +783,9 @@ QWidget* InsightsView::buildStoryHealthSection()
                     severity = s;
             chips.push_back(InsightsContinuityFilter::bySeverity(point.label, severity, point.color));
         }
-        severityCard->contentLayout()->addWidget(new CategoryBarChart(std::move(bars)));
+        auto* chart = new CategoryBarChart(std::move(bars));
+        chart->setObjectName(QStringLiteral("severityBarChart"));
+        severityCard->contentLayout()->addWidget(chart);
         severityCard->contentLayout()->addWidget(filterChipGrid(chips));
     }
 
@@ -700,6 +902,7 @@ QWidget* InsightsView::buildDraftHealthSection()
             scores.push_back(double(point.score));
         }
         auto* chart = new DateSeriesChart(DateSeriesChart::Style::linePoints);
+        chart->setObjectName(QStringLiteral("editorScorePlot"));
         chart->setYDomain(std::pair<double, double>{0, 100});
         chart->setData(dates, {{tr("Score"), blue, scores}});
         chart->setSelectedDate(m_data.selectedDraftHealthDate);
@@ -757,8 +960,9 @@ QWidget* InsightsView::buildDraftHealthSection()
         headLayout->addStretch(1);
         headLayout->addWidget(label(tr("Score %1").arg(entry->editorScore()), C::textSecondary, T::captionSemibold(), false));
         columnLayout(row)->addWidget(head);
-        columnLayout(row)->addWidget(label(QLocale().toString(entry->timestamp().toLocalTime(), QLocale::ShortFormat),
-                                           C::textTertiary, T::caption(), false));
+        auto* when = label(formattedMoment(entry->timestamp(), true), C::textTertiary, T::caption(), false);
+        when->setObjectName(QStringLiteral("analysisTimestamp"));
+        columnLayout(row)->addWidget(when);
         if (const auto id = m_data.linkedDocumentId(*entry)) {
             const QString title = entry->documentTitle();
             auto* buttons = new QWidget;

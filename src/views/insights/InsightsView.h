@@ -41,6 +41,9 @@ public:
     // Redraws from the lists as they are (after a change of view state).
     void rebuild();
     void setSelectedSection(InsightsSection section);
+    // Back to the screen's first state (Momentum, no chosen day, no filter, nothing selected on
+    // a chart), as the screen is each time the author comes back to Insights.
+    void resetViewState();
 
     // In light surroundings a fixed light grey; in dark ones the theme's secondary background.
     QColor backgroundColor() const;
@@ -58,6 +61,9 @@ private:
     void openDocument(const QString& id, const std::optional<QString>& title,
                       const std::optional<InsightsDraftFocusAction>& focus);
     void scheduleRefresh();
+    // Counts the library's words off the GUI thread when no day has been recorded (the
+    // Tracked Words card shows the count once it is in).
+    void countLibraryWords();
 
     QPointer<DocumentManager> m_library;
     QPointer<store::ModelContext> m_context;
@@ -69,6 +75,8 @@ private:
     QTabBar* m_picker = nullptr;
     QWidget* m_section = nullptr;
     DeferredCall m_refresh{this, [this] { refresh(); }};
+    std::optional<qint64> m_libraryWords;
+    quint64 m_libraryWordsGeneration = 0;
 };
 
 } // namespace mirefell

@@ -400,6 +400,10 @@ void MainContentView::refresh()
                                               state->passages().openDocumentFromInsights(id, title, focus);
                                           });
             addWidget(m_insights);
+        } else if (currentWidget() != m_insights) {
+            // What the author chose on the screen lasts while it is shown: coming back starts
+            // it afresh.
+            static_cast<InsightsView*>(m_insights)->resetViewState();
         }
         setCurrentWidget(m_insights);
         return;

@@ -6,6 +6,8 @@
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 
+#include <QThread>
+
 using namespace mirefell;
 
 namespace writing_history_library_observer_tests {
@@ -107,6 +109,9 @@ TEST_F(HistoryObserver, StartingBeforeTheCatalogIsInRecordsTheLoadedLibrary)
     WritingHistoryLibraryObserver observer(library, tracker);
 
     observer.start();
+    // A write while the catalog is still loading is kept for the history.
+    WritingDocument early(AttributedString(QStringLiteral("Early")), QStringLiteral("Early"));
+    emit library.documentWritten(early);
     // What the observer hands over is queued in the tracker at once (or by work it posted), and
     // the tracker is idle again only once it is written.
     test::runQueuedWork();
@@ -119,6 +124,43 @@ TEST_F(HistoryObserver, StartingBeforeTheCatalogIsInRecordsTheLoadedLibrary)
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days.front()->totalDocuments(), 1);
     EXPECT_EQ(days.front()->totalTrackedWords(), 4);
+    EXPECT_EQ(days.front()->saveEventCount(), 1) << "the write made before the catalog was in";
+    EXPECT_EQ(days.front()->editedDocumentIDs(), QStringList{Uuid::canonical(early.id)});
+}
+
+// After a restart the library lists its documents before their text is read; the day's
+// record still holds the words of every document, counted from their files, also when no
+// counts were kept from an earlier run.
+TEST_F(HistoryObserver, ARestartWithoutKeptCountsRecordsTheWordsOfDocumentsNotYetRead)
+{
+    for (int run = 0; run < 2; ++run) {
+        auto saving = make();
+        if (run == 0) {
+            savedDocument(*saving, QStringLiteral("One two three four five six."));
+            savedDocument(*saving, QStringLiteral("Seven eight nine."));
+            // A file changed within the clock's last tick is read again; let the saves age.
+            QThread::msleep(120);
+        }
+        saving->catalogStore().flushPendingStores();
+    }
+    auto library = make();
+    ASSERT_TRUE(test::pumpUntil([&] { return library->isCatalogLoaded(); }));
+    ASSERT_EQ(library->documentCatalog().size(), 2u);
+    bool anyUnread = false;
+    for (const WritingDocument& d : library->documentCatalog())
+        anyUnread = anyUnread || !d.isContentLoaded();
+    EXPECT_TRUE(anyUnread) << "the case needs a document listed before it is read";
+    library->configure(&context);
+    WritingHistoryTrackingService tracker; // no counts kept from before
+    tracker.configure(&context);
+    WritingHistoryLibraryObserver observer(*library, tracker);
+    observer.start();
+    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle() && !records().empty(); }));
+    const auto days = records();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days.front()->totalDocuments(), 2);
+    EXPECT_EQ(days.front()->totalTrackedWords(), 9);
+    EXPECT_EQ(days.front()->totalTrackedCharacters(), 28 + 17);
 }
 
 // Handing the library another store hands it to the writing history too, which records the

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,8 @@ TEST(WritingHistoryTracking, CountsWordsAndCharactersOfTheLibrary)
         {{QStringLiteral("a  b\n\nc")}, 3, 7, 1},
         {{QString(), QStringLiteral("\t\u00a0\u2029")}, 0, 3, 2},
         {{QStringLiteral("e\u0301t\u00e9 \U0001F469\u200D\U0001F467 x")}, 3, 7, 1},
+        // A space splits words even where a combining mark after it joins it into one character.
+        {{QStringLiteral("a \u0301b")}, 2, 3, 1},
         {{}, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -176,57 +179,77 @@ TEST(WritingHistoryTracking, UnconfiguredTrackerKeepsNoHistory)
     EXPECT_TRUE(test::fetchAll<DailyWritingHistory>(store->mainContext()).empty());
 }
 
-// A save counts only the document whose saved bytes changed; the others keep their counts,
-// also across runs and for documents whose text has not been read yet.
-TEST(WritingHistoryTracking, CountsOnlyWhatChanged)
+// A recording counts only the texts that changed since they were last counted; a document
+// whose text is not loaded is read from its file (never counted as empty), and the counts kept
+// for it stand only while its file holds the same bytes, also in a later run.
+TEST(WritingHistoryTracking, CountsEveryTextAndReusesOnlyCountsOfTheSameText)
 {
     auto counts = Settings::inMemory();
-    QHash<QUuid, QString> hashes;
-    const auto hashOf = [&hashes](const QUuid& id) -> std::optional<QString> {
-        const auto it = hashes.constFind(id);
-        return it == hashes.constEnd() ? std::nullopt : std::optional<QString>(*it);
-    };
+    test::TemporaryDataFolder files;
     std::vector<WritingDocument> library;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
         library.push_back(document(QStringLiteral("word ").repeated(i + 1)));
-        hashes.insert(library.back().id, QStringLiteral("h%1").arg(i));
-    }
+    const auto fileOf = [&files](const WritingDocument& d) { return files.filePath(Uuid::canonical(d.id) + ".txt"); };
+    const auto write = [](const QString& path, const QString& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    };
+    WritingHistoryTrackingService::Options options{counts.get(), {}, [&fileOf](const WritingDocument& d) {
+        return std::optional<WritingHistoryTrackingService::StoredText>(
+            {fileOf(d), QStringLiteral("txt"), [](const QByteArray& bytes) { return std::optional<QString>(QString::fromUtf8(bytes)); }});
+    }};
+    const auto totals = [](store::ModelContext& context) {
+        auto records = test::fetchAll<DailyWritingHistory>(context);
+        EXPECT_EQ(records.size(), 1u);
+        return records.empty() ? std::pair<qint64, qint64>{-1, -1}
+                               : std::pair<qint64, qint64>{records[0]->totalTrackedWords(), records[0]->totalTrackedCharacters()};
+    };
 
     test::TemporaryDataFolder folder;
     auto store = test::openModelStore(folder.filePath("history.store"));
     auto& context = store->mainContext();
     {
-        WritingHistoryTrackingService tracker({counts.get(), {}, hashOf});
+        WritingHistoryTrackingService tracker(options);
         tracker.configure(&context);
         tracker.recordCatalogSnapshot(library);
         settle(tracker);
         EXPECT_EQ(tracker.countedDocuments(), 20);
+        EXPECT_EQ(totals(context).first, 210);
 
         library[3].content = AttributedString(QStringLiteral("a whole new text"));
-        hashes[library[3].id] = QStringLiteral("changed");
         tracker.recordSave(library[3], library);
         settle(tracker);
-        EXPECT_EQ(tracker.countedDocuments(), 21) << "only the saved document is counted again";
-        auto records = test::fetchAll<DailyWritingHistory>(context);
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0]->totalTrackedWords(), 210 - 4 + 4);
+        EXPECT_EQ(tracker.countedDocuments(), 21) << "only the changed text is counted again";
+        EXPECT_EQ(totals(context).first, 210 - 4 + 4);
+        library[3].content = AttributedString(QStringLiteral("a text of five words"));
+        tracker.recordSave(library[3], library);
+        settle(tracker);
+        EXPECT_EQ(totals(context).first, 210 - 4 + 5);
     }
-    // The next run lists documents before reading them: the kept counts stand in.
+    // The next run lists documents before reading them: their files are read and counted, the
+    // first time in full, later only where the bytes changed.
     for (auto& d : library) {
+        write(fileOf(d), d.content.string());
         d.content = AttributedString();
         d.pendingContentPreview = QStringLiteral("preview");
     }
     const QUuid removed = library.back().id;
     library.pop_back(); // one document left the library
-    WritingHistoryTrackingService tracker({counts.get(), {}, hashOf});
+    {
+        WritingHistoryTrackingService tracker(options);
+        tracker.configure(&context);
+        tracker.recordCatalogSnapshot(library);
+        settle(tracker);
+        EXPECT_EQ(tracker.countedDocuments(), 19);
+        EXPECT_EQ(totals(context).first, 211 - 20) << "a listed document not loaded still counts its words";
+    }
+    EXPECT_FALSE(counts->contains(Uuid::canonical(removed))) << "counts of a document that left are dropped";
+    write(fileOf(library[0]), QStringLiteral("now three words"));
+    WritingHistoryTrackingService tracker(options);
     tracker.configure(&context);
     tracker.recordCatalogSnapshot(library);
     settle(tracker);
-    EXPECT_EQ(tracker.countedDocuments(), 0);
-    auto records = test::fetchAll<DailyWritingHistory>(context);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0]->totalTrackedWords(), 210 - 20);
-    EXPECT_EQ(records[0]->totalDocuments(), 19);
-    EXPECT_FALSE(counts->contains(Uuid::canonical(removed))) << "counts of a document that left are dropped";
-    EXPECT_TRUE(counts->contains(Uuid::canonical(library[0].id)));
+    EXPECT_EQ(tracker.countedDocuments(), 1) << "only the file whose bytes changed is read as text";
+    EXPECT_EQ(totals(context).first, 211 - 20 - 1 + 3);
 }
