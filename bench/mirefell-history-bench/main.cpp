@@ -119,13 +119,10 @@ Run run(const QString& folder, int documents)
     auto& context = (*container)->mainContext();
     context.setAutosaveInterval(0);
     std::vector<WritingDocument> library;
-    QHash<QUuid, QString> hashes;
-    for (int i = 0; i < documents; ++i) {
+    for (int i = 0; i < documents; ++i)
         library.emplace_back(AttributedString(text(400, i)), QStringLiteral("Chapter %1").arg(i + 1));
-        hashes.insert(library.back().id, QStringLiteral("hash-%1").arg(i));
-    }
-    WritingHistoryTrackingService tracker(
-        {nullptr, {}, [&hashes](const QUuid& id) -> std::optional<QString> { return hashes.value(id); }});
+    // Every document is loaded: its text is counted, and a count is kept for the same text.
+    WritingHistoryTrackingService tracker;
     tracker.configure(&context);
     Run result;
     result.first = timed(tracker, [&] { tracker.recordCatalogSnapshot(library); });
@@ -133,7 +130,6 @@ Run run(const QString& folder, int documents)
     for (int i = 0; i < 25; ++i) {
         WritingDocument& saved = library[std::size_t(i * 17) % library.size()];
         saved.content = AttributedString(text(400 + i, i));
-        hashes[saved.id] = QStringLiteral("saved-%1").arg(i);
         samples.push_back(timed(tracker, [&] { tracker.recordSave(saved, library); }));
     }
     std::sort(samples.begin(), samples.end());
