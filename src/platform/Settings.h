@@ -61,8 +61,10 @@ public:
         if (!stored.isValid())
             return defaultValue;
         if constexpr (std::is_same_v<T, bool>) {
-            // A number reads as a flag, as the platform's store reads it (a hand-edited 1 is
-            // true, 0 false); text and other types give the default.
+            // Numbers and text read as a flag, as the platform's store reads them: a number is
+            // true unless it is 0; the texts "YES", "true" and "NO", "false" (in any letter case,
+            // around white space) and a whole number ("1", "0", "-2") read as they say. Any other
+            // text, and other types, give the default.
             switch (stored.typeId()) {
             case QMetaType::Bool:
                 return stored.toBool();
@@ -70,6 +72,18 @@ public:
                 return stored.toLongLong() != 0;
             case QMetaType::Double:
                 return stored.toDouble() != 0.0;
+            case QMetaType::QString: {
+                const QString text = stored.toString().trimmed();
+                if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
+                    || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                    return true;
+                if (text.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0
+                    || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                    return false;
+                bool whole = false;
+                const qlonglong number = text.toLongLong(&whole);
+                return whole ? number != 0 : defaultValue;
+            }
             default:
                 return defaultValue;
             }

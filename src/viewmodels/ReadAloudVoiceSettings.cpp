@@ -209,7 +209,6 @@ SpeechUtterance ReadAloudVoiceSettings::previewUtterance() const
 void ReadAloudVoiceSettings::previewCurrentVoice()
 {
     if (m_isPreviewing) {
-        m_previewSample = 0;
         if (m_synthesizer)
             m_synthesizer->stopSpeaking();
         setPreviewing(false);
@@ -221,27 +220,23 @@ void ReadAloudVoiceSettings::previewCurrentVoice()
     const SpeechUtterance utterance = previewUtterance();
     setPreviewing(true);
     emit announcement(tr("Voice preview playing."));
-    if (m_synthesizer) {
-        m_synthesizer->stopSpeaking(); // a longer earlier sample gives way to this one
+    // Handed over as it is: the synthesizer queues it behind a longer earlier sample still
+    // being spoken.
+    if (m_synthesizer)
         m_synthesizer->speak(m_nextUtterance++, utterance);
-    }
-    // Each sample ends on its own time; an older sample's end leaves a newer one playing.
-    m_previewSample = ++m_samplesStarted;
-    endPreviewLater(m_previewSample);
+    endPreviewLater();
 }
 
-QCoro::Task<void> ReadAloudVoiceSettings::endPreviewLater(quint64 sample)
+// Every sample clears the flag 4 s after its own start; neither a stop nor a later sample
+// cancels this, so an earlier sample's reset also ends the flag of a later one.
+QCoro::Task<void> ReadAloudVoiceSettings::endPreviewLater()
 {
     co_await m_scope(m_clock.sleep(std::chrono::milliseconds(previewMilliseconds)));
-    if (sample != m_previewSample)
-        co_return;
-    m_previewSample = 0;
     setPreviewing(false);
 }
 
 void ReadAloudVoiceSettings::stopPreviewSilently()
 {
-    m_previewSample = 0;
     if (m_synthesizer)
         m_synthesizer->stopSpeaking();
     setPreviewing(false);

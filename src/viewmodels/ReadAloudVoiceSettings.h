@@ -3,9 +3,10 @@
 // the speaking speed on a scale of eleven named steps, and a short sample of the chosen voice.
 // The three settings keys are read live and written only when the author changes a control.
 //
-// The sample plays on a synthesizer of its own; the preview counts as playing for 4 seconds
-// after it starts. Starting a new sample or stopping cancels the previous sample's 4-second
-// reset, so an old sample never clears the flag of a newer one.
+// The sample plays on a synthesizer of its own; the preview counts as playing until 4 seconds
+// after a sample starts. Each sample's 4-second reset runs to its end whatever follows: a stop
+// or a newer sample does not cancel it, so the flag clears 4 seconds after the earliest sample
+// still counting, while the synthesizer speaks the queued samples in order.
 
 #include "platform/Clock.h"
 #include "platform/TaskScope.h"
@@ -87,7 +88,7 @@ signals:
 private:
     void setPreviewing(bool previewing);
     // Ends the sample `sample` when its time is up, unless a newer one started or it was stopped.
-    QCoro::Task<void> endPreviewLater(quint64 sample);
+    QCoro::Task<void> endPreviewLater();
 
     Settings& m_settings;
     std::function<QList<SpeechVoice>()> m_voices;
@@ -95,8 +96,6 @@ private:
     std::unique_ptr<SpeechSynthesizer> m_synthesizer;
     Clock& m_clock;
     quint64 m_nextUtterance = 1;
-    quint64 m_samplesStarted = 0;
-    quint64 m_previewSample = 0; // the sample now counted as playing; 0: none
     TaskScope m_scope;
     bool m_isPreviewing = false;
 };

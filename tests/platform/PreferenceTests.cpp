@@ -29,13 +29,16 @@ TEST(Preference, ReadsWritesAndRecognisesItsKey)
     EXPECT_EQ(text.value(*settings), QStringLiteral("fallback"));
     EXPECT_FALSE(flag.isStored(*settings));
 
-    // Values of another type count as absent: a text "false" is not a false flag.
-    settings->setValue(QStringLiteral("flagKey"), QStringLiteral("false"));
+    // Values of another type count as absent: a text that says no flag is not one (a text
+    // "false" reads as the platform's store reads it, a false flag).
+    settings->setValue(QStringLiteral("flagKey"), QStringLiteral("maybe"));
     settings->setValue(QStringLiteral("textKey"), 7);
     EXPECT_TRUE(flag.value(*settings));
     EXPECT_EQ(text.value(*settings), QStringLiteral("fallback"));
     EXPECT_TRUE(flag.isStored(*settings));
     EXPECT_EQ(flag.stored(*settings).typeId(), QMetaType::QString);
+    settings->setValue(QStringLiteral("flagKey"), QStringLiteral("false"));
+    EXPECT_FALSE(flag.value(*settings));
     // Whole numbers read as numbers.
     settings->setValue(QStringLiteral("numberKey"), 4);
     EXPECT_EQ(number.value(*settings), 4.0);

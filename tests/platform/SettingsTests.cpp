@@ -79,11 +79,33 @@ TEST(Settings, TypedReadOfAnotherTypeGivesTheDefault)
     EXPECT_EQ(settings->value<bool>(QStringLiteral("zero"), true), false);
     EXPECT_EQ(settings->value<bool>(QStringLiteral("number"), false), true);
     EXPECT_EQ(settings->object(QStringLiteral("flag")).typeId(), QMetaType::LongLong);
-    EXPECT_EQ(settings->value<bool>(QStringLiteral("text"), false), false);
+    EXPECT_EQ(settings->value<bool>(QStringLiteral("text"), false), true); // text reads as a flag too
     EXPECT_EQ(settings->value<QString>(QStringLiteral("number"), QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_EQ(settings->value<int>(QStringLiteral("number"), 0), 3);
     EXPECT_EQ(settings->value<int>(QStringLiteral("missing"), 7), 7);
     EXPECT_FALSE(settings->contains(QStringLiteral("missing")));
+}
+
+// A flag written by hand as text reads as the platform's store reads it; text that says
+// neither gives the caller's default.
+TEST(Settings, TextReadsAsAFlagAsThePlatformReadsIt)
+{
+    const struct {
+        const char* text;
+        bool withDefaultFalse;
+        bool withDefaultTrue;
+    } cases[] = {
+        {"YES", true, true},   {"yes", true, true},     {"true", true, true},   {"TRUE", true, true},
+        {"1", true, true},     {" 1 ", true, true},     {"-2", true, true},     {"NO", false, false},
+        {"false", false, false}, {"0", false, false},   {"", false, true},      {"maybe", false, true},
+        {"1.5", false, true},  {"Y", false, true},
+    };
+    auto settings = Settings::inMemory();
+    for (const auto& c : cases) {
+        settings->setValue(QStringLiteral("flag"), QString::fromUtf8(c.text));
+        EXPECT_EQ(settings->value<bool>(QStringLiteral("flag"), false), c.withDefaultFalse) << c.text;
+        EXPECT_EQ(settings->value<bool>(QStringLiteral("flag"), true), c.withDefaultTrue) << c.text;
+    }
 }
 
 TEST(Settings, ChangesAndRemovalsSignalTheKeyOnce)

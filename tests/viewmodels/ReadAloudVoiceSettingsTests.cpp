@@ -113,8 +113,8 @@ TEST(ReadAloudVoiceSettings, LanguageLabelsAreFullNamesOfTheirCodes)
     QLocale::setDefault(before);
 }
 
-// Each sample clears the flag 4 s after its own start; a newer sample is never cut short by an
-// older sample's reset.
+// Each sample clears the flag 4 s after its own start, and nothing cancels that: a stop and a
+// later sample leave it running. A new sample is queued, never cutting the earlier one short.
 TEST(ReadAloudVoiceSettings, PreviewStartsStopsAndResetsOnce)
 {
     Page page;
@@ -133,15 +133,21 @@ TEST(ReadAloudVoiceSettings, PreviewStartsStopsAndResetsOnce)
     EXPECT_FALSE(page.model.isPreviewing());
     ASSERT_EQ(announcements.size(), 2);
     EXPECT_EQ(announcements[1][0].toString(), QStringLiteral("Voice preview stopped."));
+    EXPECT_EQ(page.stops, 1);
 
     using std::chrono::milliseconds;
     page.clock.advance(milliseconds(2500));
     page.model.previewCurrentVoice(); // a new sample 2.5 s after the first began
-    page.clock.advance(milliseconds(2000)); // the first sample's 4 s have passed
-    EXPECT_TRUE(page.model.isPreviewing()) << "the old sample's reset must not end the new one";
-    page.clock.advance(milliseconds(1999));
-    EXPECT_TRUE(page.model.isPreviewing()) << "the new sample counts as playing for its full 4 s";
+    EXPECT_EQ(page.spoken.size(), 2u);
+    EXPECT_EQ(page.stops, 1) << "a new sample is handed over without stopping the synthesizer";
+    page.clock.advance(milliseconds(1499));
+    EXPECT_TRUE(page.model.isPreviewing());
     page.clock.advance(milliseconds(1));
+    EXPECT_FALSE(page.model.isPreviewing()) << "the first sample's reset runs at 4 s from its own start";
+    page.model.previewCurrentVoice(); // a third sample, 4 s in
+    page.clock.advance(milliseconds(2500)); // the second sample's 4 s have passed
+    EXPECT_FALSE(page.model.isPreviewing()) << "the second sample's reset clears the third's flag too";
+    page.clock.advance(milliseconds(5000));
     EXPECT_FALSE(page.model.isPreviewing());
 
     page.model.previewCurrentVoice();

@@ -1,7 +1,7 @@
 #pragma once
-// Which editor a document opens in, stored under "editorMode" as the raw value. Every reader
-// (the settings page, the editor screens, the windows) goes through current(), so an absent or
-// unrecognised value means the same everywhere: paginated.
+// Which editor a document opens in, stored under "editorMode" as the raw value. The editor
+// screens and the windows go through current(), so for them an absent or unrecognised value means
+// paginated; the General settings page shows such a value as Continuous until the author picks.
 
 #include <QString>
 #include <QStringView>

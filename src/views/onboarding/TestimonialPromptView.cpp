@@ -6,6 +6,7 @@
 #include "viewmodels/TestimonialPromptManager.h"
 #include "views/components/GradientSymbol.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QPainter>
 #include <QLabel>
@@ -27,6 +28,44 @@ protected:
         QPainter painter(this);
         paintGradientSymbol(painter, QRectF(rect()), u"heart.text.square.fill",
                             AppTheme::Colors::aiGradientStart.resolve(this), AppTheme::Colors::aiGradientEnd.resolve(this));
+    }
+};
+
+// "Not Now": a plain button, no bezel, its text in the tertiary text colour (resolved as it
+// paints, so it follows the appearance); the focus shows as a thin accent outline.
+class TestimonialPlainButton : public QAbstractButton {
+public:
+    TestimonialPlainButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setFont(AppTheme::Typography::bodySmall());
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 16, std::max(24, metrics.height() + 8)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor ink = AppTheme::Colors::textTertiary.resolve(this);
+        if (isDown())
+            ink.setAlphaF(ink.alphaF() * 0.6f);
+        painter.setFont(font());
+        painter.setPen(ink);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        if (hasFocus()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(AppTheme::Colors::accent.resolve(this), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
     }
 };
 
@@ -70,11 +109,13 @@ TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, 
     m_share->setSymbol(QStringLiteral("square.and.pencil"));
     m_share->setDefault(true);
     m_share->setMinimumHeight(40);
-    auto* notNow = new StyledButton(tr("Not Now"), GhostButtonStyle{}, this);
-    notNow->setFont(AppTheme::Typography::bodySmall());
+    auto* notNow = new TestimonialPlainButton(tr("Not Now"), this);
+    notNow->setObjectName(QStringLiteral("notNowButton"));
     m_notNow = notNow;
-    m_error = new QLabel(this);
-    m_error->setWordWrap(true);
+    // Wrapped anywhere, so the whole address shows, however long its unbroken text.
+    auto* error = new ThemeLabel(QString(), ThemeColor::palette(QPalette::WindowText), AppTheme::Typography::body(), this);
+    error->setWordWrap(true);
+    m_error = error;
     m_error->setAlignment(Qt::AlignCenter);
     m_error->hide();
     buttons->addWidget(m_share);
@@ -89,6 +130,7 @@ TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, 
             m_error->setText(tr("The testimonial page could not be opened. You can visit %1 in your browser.")
                                  .arg(url.toString()));
             m_error->show();
+            adjustSize(); // taller by the message, never cut
             return;
         }
         m_manager.markSubmitted();

@@ -4,10 +4,15 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/OnboardingManager.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainterPath>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -26,7 +31,10 @@ namespace mirefell {
 OnboardingPageDots::OnboardingPageDots(int count, QWidget* parent) : QWidget(parent), m_count(count)
 {
     setObjectName(QStringLiteral("onboardingPageDots"));
-    setFixedSize(count * dotSide + std::max(count - 1, 0) * dotSpacing, 12);
+    // 24 high, so each dot is a target big enough to click.
+    setFixedSize(count * dotSide + std::max(count - 1, 0) * dotSpacing, 24);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
     m_move = new QVariantAnimation(this);
     m_move->setStartValue(0.0);
     m_move->setEndValue(1.0);
@@ -89,16 +97,197 @@ bool OnboardingPageDots::isAnimating() const
     return m_move->state() == QAbstractAnimation::Running;
 }
 
+int OnboardingPageDots::pageAt(const QPoint& point) const
+{
+    if (!rect().contains(point))
+        return -1;
+    const int index = (point.x() + dotSpacing / 2) / (dotSide + dotSpacing);
+    return std::clamp(index, 0, m_count - 1);
+}
+
+void OnboardingPageDots::mousePressEvent(QMouseEvent* event)
+{
+    const int index = event->button() == Qt::LeftButton ? pageAt(event->position().toPoint()) : -1;
+    if (index < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    emit pageSelected(index);
+}
+
+void OnboardingPageDots::keyPressEvent(QKeyEvent* event)
+{
+    int step = 0;
+    if (event->key() == Qt::Key_Left)
+        step = layoutDirection() == Qt::RightToLeft ? 1 : -1;
+    else if (event->key() == Qt::Key_Right)
+        step = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    const int index = m_current + step;
+    if (step == 0 || index < 0 || index >= m_count) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    emit pageSelected(index);
+}
+
 void OnboardingPageDots::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) {
+        painter.setPen(QPen(AppTheme::Colors::accent.resolve(this), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 3.5, -0.5, -3.5), 4, 4);
+    }
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < m_count; ++i) {
         const double side = dotSide * scale(i);
         const QPointF centre(i * (dotSide + dotSpacing) + dotSide / 2.0, height() / 2.0);
         painter.setBrush(color(i));
         painter.drawEllipse(centre, side / 2, side / 2);
+    }
+}
+
+namespace {
+
+class OnboardingCheckBoxAccessible : public QAccessibleWidget {
+public:
+    explicit OnboardingCheckBoxAccessible(OnboardingCheckBox* box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return box()->accessibleValue();
+        if (kind == QAccessible::Name && box()->accessibleName().isEmpty())
+            return box()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = box()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() || name == pressAction())
+            box()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    OnboardingCheckBox* box() const { return static_cast<OnboardingCheckBox*>(widget()); }
+};
+
+QAccessibleInterface* onboardingCheckBoxAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(OnboardingCheckBox::staticMetaObject.className()))
+        if (auto* box = qobject_cast<OnboardingCheckBox*>(object))
+            return new OnboardingCheckBoxAccessible(box);
+    return nullptr;
+}
+
+// The check-box symbol at `side` points: a rounded square outline, or the square filled with a
+// tick cut out of it.
+void paintCheckSquare(QPainter& painter, const QRectF& cell, bool on, const QColor& colour)
+{
+    const qreal side = cell.width() * 0.84;
+    const QRectF square(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
+    const qreal radius = side * 0.22;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!on) {
+        const qreal stroke = std::max<qreal>(1.2, side * 0.09);
+        painter.setPen(QPen(colour, stroke));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(square.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), radius, radius);
+    } else {
+        QPainterPath box;
+        box.addRoundedRect(square, radius, radius);
+        QPainterPath tick;
+        tick.moveTo(square.left() + side * 0.26, square.top() + side * 0.52);
+        tick.lineTo(square.left() + side * 0.43, square.top() + side * 0.69);
+        tick.lineTo(square.left() + side * 0.75, square.top() + side * 0.33);
+        QPainterPathStroker stroker;
+        stroker.setWidth(side * 0.13);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPath(box.subtracted(stroker.createStroke(tick)));
+    }
+    painter.restore();
+}
+
+} // namespace
+
+OnboardingCheckBox::OnboardingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(onboardingCheckBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setFont(AppTheme::Typography::bodySmall());
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QCheckBox::toggled, this, [this] {
+        QAccessibleValueChangeEvent changed(this, accessibleValue());
+        QAccessible::updateAccessibility(&changed);
+        update();
+    });
+}
+
+QString OnboardingCheckBox::symbol() const
+{
+    return isChecked() ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square");
+}
+
+QColor OnboardingCheckBox::symbolColor() const
+{
+    return (isChecked() ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary).resolve(this);
+}
+
+QString OnboardingCheckBox::accessibleValue() const
+{
+    return isChecked() ? tr("Checked") : tr("Unchecked");
+}
+
+QSize OnboardingCheckBox::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int width = sidePadding + symbolSize + symbolSpacing + metrics.horizontalAdvance(text()) + sidePadding;
+    const int height = std::max({24, symbolSize, metrics.height()});
+    return {width, height};
+}
+
+QSize OnboardingCheckBox::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+bool OnboardingCheckBox::hitButton(const QPoint& pos) const
+{
+    return rect().contains(pos);
+}
+
+void OnboardingCheckBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QSize content = sizeHint();
+    // Centred in what the layout gives, like the row it stands for.
+    const int left = std::max(0, (width() - content.width()) / 2) + sidePadding;
+    const QRectF cell(left, (height() - symbolSize) / 2.0, symbolSize, symbolSize);
+    paintCheckSquare(painter, cell, isChecked(), symbolColor());
+    painter.setFont(font());
+    painter.setPen(AppTheme::Colors::textSecondary.resolve(this));
+    const QRect label(int(cell.right()) + symbolSpacing, 0, width() - int(cell.right()) - symbolSpacing, height());
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppTheme::Colors::accent.resolve(this), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
 }
 
@@ -300,8 +489,8 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
     bar->setSpacing(16);
     m_dots = new OnboardingPageDots(m_pages->count(), this);
     bar->addWidget(m_dots, 0, Qt::AlignHCenter);
-    m_dontShowAgain = new QCheckBox(tr("Don't show this again"), this);
-    m_dontShowAgain->setFont(AppTheme::Typography::bodySmall());
+    connect(m_dots, &OnboardingPageDots::pageSelected, this, &WelcomeOnboardingView::setCurrentPage);
+    m_dontShowAgain = new OnboardingCheckBox(tr("Don't show this again"), this);
     bar->addWidget(m_dontShowAgain, 0, Qt::AlignHCenter);
 
     m_earlyButtons = new QWidget(this);
@@ -330,14 +519,21 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
     m_setUpAI->setVisible(bool(m_setUpAIAction));
     last->addWidget(m_start);
     last->addWidget(m_setUpAI);
-    auto* note = new QLabel(tr("AI setup is optional. You can skip it now and connect AI later from Settings."), m_lastButtons);
-    note->setFont(AppTheme::Typography::bodySmall());
+    auto* note = new ThemeLabel(tr("AI setup is optional. You can skip it now and connect AI later from Settings."),
+                                AppTheme::Colors::textSecondary, AppTheme::Typography::bodySmall(), m_lastButtons);
+    note->setObjectName(QStringLiteral("aiSetupNote"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
     last->addWidget(note);
     bar->addWidget(m_lastButtons);
     column->addLayout(bar);
 
+    // No key presses a button by itself: Return on the focused button does nothing, so a
+    // stray Return cannot skip the welcome or finish it.
+    for (StyledButton* button : {m_skip, m_next, m_start, m_setUpAI}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connect(m_next, &QPushButton::clicked, this, [this] { setCurrentPage(m_currentPage + 1); });
     connect(m_skip, &QPushButton::clicked, this, &WelcomeOnboardingView::complete);
     connect(m_start, &QPushButton::clicked, this, &WelcomeOnboardingView::complete);

@@ -4,6 +4,7 @@
 // onboarding (and, with "Don't show this again" ticked, turns the pages off at start-up) and
 // closes the sheet; Escape does not close it (quitting the application still does). "Set Up AI Now" appears once an AI setup is there to open.
 
+#include <QCheckBox>
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-class QCheckBox;
 class QLabel;
 class QStackedWidget;
 class QVariantAnimation;
@@ -30,7 +30,8 @@ struct OnboardingPage {
 };
 
 // One dot per page, the current one in the accent colour and 1.2 times the size; the highlight
-// moves to a new page on the quick spring and then rests.
+// moves to a new page on the quick spring and then rests. The dots also select a page: a click
+// on one, or Left and Right while the indicator has the focus.
 class OnboardingPageDots : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
     static constexpr int dotSpacing = 8;
 
     explicit OnboardingPageDots(int count, QWidget* parent = nullptr);
+    // The page under a point of the indicator (each dot with half the spacing on either side),
+    // or -1.
+    int pageAt(const QPoint& point) const;
     void setCurrent(int index);
     int current() const { return m_current; }
     // As drawn now.
@@ -45,8 +49,14 @@ public:
     QColor color(int index) const;
     bool isAnimating() const;
 
+signals:
+    // The author clicked a dot, or moved along the dots with the arrow keys.
+    void pageSelected(int index);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     double emphasis(int index) const;
@@ -56,6 +66,32 @@ private:
     int m_previous = 0;
     double m_progress = 1; // of the move from m_previous to m_current
     QVariantAnimation* m_move;
+};
+
+// "Don't show this again": a check-box symbol (a square, ticked and filled in the accent colour
+// when on, an outline in the tertiary text colour when off) followed by its label in the
+// secondary text colour, the whole row a plain target to click. Assistive technologies read its
+// value as "Checked" or "Unchecked".
+class OnboardingCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    static constexpr int symbolSize = 18;
+    static constexpr int symbolSpacing = 8;
+    static constexpr int sidePadding = 12;
+
+    explicit OnboardingCheckBox(const QString& text, QWidget* parent = nullptr);
+
+    // The symbol it shows now ("checkmark.square.fill" or "square") and its colour.
+    QString symbol() const;
+    QColor symbolColor() const;
+    QString accessibleValue() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
 };
 
 class WelcomeOnboardingView : public QDialog {

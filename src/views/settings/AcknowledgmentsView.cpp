@@ -20,10 +20,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 // The licence texts are a resource of this static library: a program linking it registers
 // them only when asked (outside any namespace, as the resource's initialiser is declared there).
@@ -241,10 +246,20 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     m_back->setAutoDefault(false);
     connect(m_back, &QPushButton::clicked, this, &AcknowledgmentsView::showList);
     detailPage->addWidget(m_back, 0, Qt::AlignLeft);
-    // The notice: its heading, a divider and the licence text, 16 points apart.
-    auto* detailColumn = new QVBoxLayout;
+    // The notice page is one scroll view: its heading, a divider and the licence text, 16 points
+    // apart, all scrolling together.
+    m_detailScroll = new QScrollArea(detail);
+    m_detailScroll->setObjectName(QStringLiteral("acknowledgmentDetailScroll"));
+    m_detailScroll->setWidgetResizable(true);
+    m_detailScroll->setFrameShape(QFrame::NoFrame);
+    m_detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_detailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* detailContent = new QWidget(m_detailScroll);
+    auto* detailColumn = new QVBoxLayout(detailContent);
     detailColumn->setSpacing(16);
-    detailPage->addLayout(detailColumn, 1);
+    detailPage->addWidget(m_detailScroll, 1);
+    QWidget* const detailPageWidget = detail;
+    detail = detailContent; // what follows lies in the scrolled column
     auto* heading = new QVBoxLayout;
     heading->setSpacing(8);
     m_detailTitle = new QLabel(detail);
@@ -270,8 +285,16 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
     detailColumn->addWidget(divider);
-    m_notice = new QPlainTextEdit(detail);
+    // As tall as its text, so the page's scroll view scrolls it with the heading.
+    m_notice = new QTextEdit(detail);
+    m_notice->setObjectName(QStringLiteral("acknowledgmentNotice"));
     m_notice->setReadOnly(true);
+    m_notice->setAcceptRichText(false);
+    m_notice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notice->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_notice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_notice->viewport()->setAutoFillBackground(false); // on the page's own background
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(AppTheme::Typography::caption().pointSizeF());
@@ -280,8 +303,22 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     QPalette noticeColours = m_notice->palette();
     noticeColours.setColor(QPalette::Text, C::textSecondary.resolve(this));
     m_notice->setPalette(noticeColours);
-    detailColumn->addWidget(m_notice, 1);
-    m_stack->addWidget(detail);
+    detailColumn->addWidget(m_notice);
+    detailColumn->addStretch(1);
+    connect(m_notice->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_notice,
+            [this](const QSizeF& size) {
+                const QMargins margins = m_notice->contentsMargins();
+                m_notice->setFixedHeight(int(std::ceil(size.height())) + margins.top() + margins.bottom());
+            });
+    // The text cursor (keyboard selection) stays in sight in the page's scroll view.
+    connect(m_notice, &QTextEdit::cursorPositionChanged, this, [this] {
+        const QRect cursor = m_notice->cursorRect();
+        const QPoint at = m_notice->viewport()->mapTo(m_detailScroll->widget(), cursor.center());
+        m_detailScroll->ensureVisible(at.x(), at.y(), 0, cursor.height());
+    });
+    m_notice->installEventFilter(this);
+    m_detailScroll->setWidget(detailContent);
+    m_stack->addWidget(detailPageWidget);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* done = buttons->button(QDialogButtonBox::Close);
@@ -306,6 +343,7 @@ void AcknowledgmentsView::openDetail(int row)
     m_detailLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(library.url.toHtmlEscaped()));
     m_notice->setPlainText(library.licenseText());
     m_stack->setCurrentIndex(1);
+    m_detailScroll->verticalScrollBar()->setValue(0);
     // The keyboard goes on in the notice: it scrolls and selects there.
     m_notice->setFocus(Qt::OtherFocusReason);
 }
@@ -330,6 +368,16 @@ bool AcknowledgmentsView::eventFilter(QObject* watched, QEvent* event)
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (opens && modifiers == Qt::NoModifier && m_list->currentItem()) {
             openDetail(m_list->currentRow());
+            return true;
+        }
+    }
+    // The notice is as tall as its text: a page up or down scrolls the page's scroll view.
+    if (watched == m_notice && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
+            m_detailScroll->verticalScrollBar()->triggerAction(key->key() == Qt::Key_PageDown
+                                                                   ? QAbstractSlider::SliderPageStepAdd
+                                                                   : QAbstractSlider::SliderPageStepSub);
             return true;
         }
     }

@@ -12,7 +12,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
-class QPlainTextEdit;
+class QScrollArea;
+class QTextEdit;
 
 namespace mirefell {
 
@@ -40,7 +41,9 @@ public:
     bool showsDetail() const;
     QListWidget* list() const { return m_list; }
     QPushButton* backButton() const { return m_back; }
-    QPlainTextEdit* noticeView() const { return m_notice; }
+    QTextEdit* noticeView() const { return m_notice; }
+    // The notice page's one scroll view: heading, link, divider and notice scroll together.
+    QScrollArea* detailScroll() const { return m_detailScroll; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,7 +52,8 @@ private:
     QStackedWidget* m_stack;
     QListWidget* m_list = nullptr;
     QPushButton* m_back = nullptr;
-    QPlainTextEdit* m_notice = nullptr;
+    QTextEdit* m_notice = nullptr;
+    QScrollArea* m_detailScroll = nullptr;
     QLabel* m_detailTitle = nullptr;
     QLabel* m_detailDescription = nullptr;
     QLabel* m_detailLink = nullptr;

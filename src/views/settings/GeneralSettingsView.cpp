@@ -174,6 +174,13 @@ SettingAccess<int> generalPoints(Settings& settings, const Preference<double>& p
             [store, key](int value) { key->setValue(*store, double(value)); }};
 }
 
+// The mode this page shows: the stored one, and Continuous for an absent or unrecognised value.
+// (The editors open an absent key as pages; the page does not say so until the author picks.)
+EditorMode generalPageEditorMode(const Settings& settings)
+{
+    return EditorModes::fromRaw(settings.string(EditorPreferences::editorMode.key())).value_or(EditorMode::continuous);
+}
+
 } // namespace
 
 GeneralSettingsView::GeneralSettingsView(QWidget* parent) : GeneralSettingsView(Settings::standard(), parent) {}
@@ -286,9 +293,11 @@ void GeneralSettingsView::build()
         option->addWidget(description);
         editor.rows->addLayout(option);
     }
+    // This page shows an absent or unrecognised mode as Continuous, although the editors open
+    // an absent key as pages: it writes the key only when the author picks a mode.
     bindChoice(m_editorMode,
-               {[this] { return int(EditorModes::current(m_settings)); },
-                [] { return int(EditorModes::fromRaw(EditorPreferences::editorMode.defaultValue()).value_or(EditorModes::defaultMode)); },
+               {[this] { return int(generalPageEditorMode(m_settings)); },
+                [] { return int(EditorMode::continuous); },
                 [this](int id) { EditorModes::store(m_settings, EditorMode(id)); }});
     m_autoIndent = new QCheckBox(tr("Auto-Indentation"), content);
     editor.rows->addWidget(m_autoIndent);
@@ -409,7 +418,7 @@ void GeneralSettingsView::showDerived()
 {
     m_darkEditorRow->setVisible(isDarkModeActive());
     // The footer's and the hint's rows are their labels' parents.
-    m_editorFooter->parentWidget()->setVisible(EditorModes::current(m_settings) == EditorMode::paginated);
+    m_editorFooter->parentWidget()->setVisible(generalPageEditorMode(m_settings) == EditorMode::paginated);
     m_paragraphSpacingValue->setText(wholePoints(EditorPreferences::paragraphSpacingAfter.value(m_settings)));
     m_headingSpacingValue->setText(wholePoints(EditorPreferences::chapterHeadingSpacingAfter.value(m_settings)));
 

@@ -7,6 +7,11 @@
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
+#include "views/components/SpokenValueSlider.h"
+#include "views/editor/TabularDigitsLabel.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,6 +24,34 @@
 #include <cmath>
 
 namespace mirefell {
+
+namespace {
+
+const QLatin1String readAloudReadoutName("speechRateReadout");
+
+// The speed readout repeats what the slider already speaks as its value, so assistive
+// technologies skip it.
+class SilentRateReadoutAccessible : public QAccessibleWidget {
+public:
+    explicit SilentRateReadoutAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface* readAloudReadoutAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TabularDigitsLabel::staticMetaObject.className()) && object
+        && object->objectName() == readAloudReadoutName)
+        return new SilentRateReadoutAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 ReadAloudSettingsView::ReadAloudSettingsView(QWidget* parent) : ReadAloudSettingsView(Settings::standard(), parent) {}
 
@@ -38,8 +71,13 @@ ReadAloudSettingsView::ReadAloudSettingsView(Settings& settings, std::function<Q
     build();
     refresh();
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-        if (ReadAloudPreferences::isReadAloudKey(key))
-            refresh();
+        if (!ReadAloudPreferences::isReadAloudKey(key))
+            return;
+        // A language chosen anywhere while the page is shown (here or from the editor's
+        // read-aloud control) keeps the stored voice only when it speaks that language.
+        if (ReadAloudPreferences::languageCode.is(key) && isVisible() && m_model.languageCode() != m_shownLanguage)
+            m_model.ensureValidTTSVoiceSelection();
+        refresh();
     });
     connect(&m_model, &ReadAloudVoiceSettings::previewingChanged, this, &ReadAloudSettingsView::refresh);
     connect(&m_model, &ReadAloudVoiceSettings::announcement, this, [](const QString& message) {
@@ -84,17 +122,24 @@ void ReadAloudSettingsView::build()
     auto* speedRow = new QHBoxLayout;
     speedRow->addWidget(new QLabel(tr("Speed"), speedBlock));
     speedRow->addStretch(1);
-    m_readout = new QLabel(speedBlock);
-    m_readout->setObjectName(QStringLiteral("speechRateReadout"));
-    QFont readoutFont = AppTheme::Typography::caption();
-    readoutFont.setStyleHint(QFont::Monospace);
-    m_readout->setFont(readoutFont);
+    // Digits of one width, so the readout keeps its width as the speed changes.
+    static const bool readoutFactoryInstalled = [] {
+        QAccessible::installFactory(readAloudReadoutAccessible);
+        return true;
+    }();
+    Q_UNUSED(readoutFactoryInstalled);
+    m_readout = new TabularDigitsLabel(speedBlock);
+    m_readout->setObjectName(readAloudReadoutName);
+    m_readout->setFont(AppTheme::Typography::caption());
     m_readout->setForegroundRole(QPalette::PlaceholderText);
-    m_readout->setAccessibleName(QString()); // the slider speaks the value
-    speedRow->addWidget(m_readout);
+    speedRow->addWidget(m_readout, 0, Qt::AlignBaseline);
     speedColumn->addLayout(speedRow);
     // Eleven steps: position 0 (Very Slow) to 10 (Very Fast).
-    m_speed = new QSlider(Qt::Horizontal, speedBlock);
+    // Assistive technologies read the speed as "Normal, 50 percent", the stored rate's own words.
+    auto* speed = new SpokenValueSlider(Qt::Horizontal, speedBlock);
+    speed->setScale(10); // the percentage
+    speed->setValueText([this](double) { return m_model.speechRateAccessibilityValue(); });
+    m_speed = speed;
     m_speed->setRange(0, 10);
     m_speed->setSingleStep(1);
     m_speed->setPageStep(1);
@@ -138,10 +183,10 @@ void ReadAloudSettingsView::refresh()
     const double position = ReadAloudVoiceSettings::position(m_model.speechRate());
     m_speed->setValue(int(std::lround(position * 10)));
     m_readout->setText(m_model.speechRateReadout());
-    m_speed->setAccessibleName(tr("Speech Rate"));
-    m_speed->setWhatsThis(m_model.speechRateAccessibilityValue());
-    m_speed->setToolTip(m_model.speechRateAccessibilityValue());
+    m_shownLanguage = language;
     m_refreshing = false;
+    QAccessibleValueChangeEvent spoken(m_speed, m_speed->value() * 10);
+    QAccessible::updateAccessibility(&spoken);
 }
 
 void ReadAloudSettingsView::hideEvent(QHideEvent* event)

@@ -46,6 +46,7 @@ private:
     Settings& m_settings;
     ReadAloudVoiceSettings m_model;
     bool m_refreshing = false;
+    QString m_shownLanguage; // the language the controls last showed
     QComboBox* m_language = nullptr;
     QComboBox* m_voice = nullptr;
     StyledButton* m_preview = nullptr;

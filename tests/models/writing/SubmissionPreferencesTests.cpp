@@ -15,7 +15,7 @@ std::unique_ptr<Settings> storedSubmission()
     settings->setValue(QStringLiteral("submissionStreetAddress"), QStringLiteral("1 Harbor Way"));
     settings->setValue(QStringLiteral("submissionEmailAddress"), 42); // not a text: absent
     settings->setValue(QStringLiteral("submissionIncludeTitlePage"), false);
-    settings->setValue(QStringLiteral("submissionAppendTheEnd"), QStringLiteral("yes")); // not a flag: absent
+    settings->setValue(QStringLiteral("submissionAppendTheEnd"), QStringLiteral("perhaps")); // not a flag: absent
     settings->setValue(QStringLiteral("submissionWordCountMode"), QStringLiteral("exact"));
     return settings;
 }

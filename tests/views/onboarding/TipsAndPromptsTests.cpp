@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QPixmap>
 #include <QApplication>
 #include <QTest>
@@ -167,7 +168,15 @@ TEST(TestimonialPromptView, SharedOnlyWhenThePageOpened)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::testimonialSubmitted.key(), false)) << "no browser: not shared";
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_TRUE(sheet.errorLabel()->isVisible());
+    QLabel* error = sheet.errorLabel();
+    EXPECT_TRUE(error->isVisible());
+    // The message gives the whole address to type by hand, and all of it is on the sheet.
+    EXPECT_TRUE(error->text().contains(asked.front().toString())) << error->text().toStdString();
+    EXPECT_TRUE(error->text().endsWith(QStringLiteral("in your browser.")));
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.rect().contains(QRect(error->mapTo(&sheet, QPoint(0, 0)), error->size())));
+    EXPECT_LE(error->width(), sheet.width());
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
     opens = true;
     QTest::keyClick(sheet.shareButton(), Qt::Key_Space);
     EXPECT_TRUE(settings->value<bool>(OnboardingPreferences::testimonialSubmitted.key(), false));
@@ -175,7 +184,11 @@ TEST(TestimonialPromptView, SharedOnlyWhenThePageOpened)
 
     TestimonialPromptView later(manager, nullptr, [](const QUrl&) { return true; });
     later.show();
-    QTest::mouseClick(later.notNowButton(), Qt::LeftButton);
+    // "Not Now" is a plain button in the small body type.
+    QAbstractButton* notNow = later.notNowButton();
+    EXPECT_EQ(qobject_cast<QPushButton*>(notNow), nullptr) << "no bezel of a push button";
+    EXPECT_EQ(notNow->font().pointSizeF(), AppTheme::Typography::bodySmall().pointSizeF());
+    QTest::mouseClick(notNow, Qt::LeftButton);
     EXPECT_TRUE(settings->contains(OnboardingPreferences::testimonialPromptDismissedDate.key()));
     EXPECT_FALSE(later.isVisible());
 }

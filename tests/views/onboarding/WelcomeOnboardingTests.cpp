@@ -17,6 +17,9 @@
 #include <QTest>
 
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
+
+#include <QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -61,18 +64,33 @@ TEST(OnboardingManager, ReadsOnceAndWritesEachChange)
     EXPECT_FALSE(next.showOnStartup());
 }
 
-// A flag written by hand as a number reads as the platform's store reads it: 1 is true, 0 false;
-// only the start-up switch insists on a stored flag (a number there leaves it on).
-TEST(OnboardingManager, StoredNumbersReadAsFlags)
+// A flag written by hand as a number or as text reads as the platform's store reads it: 1 and
+// "YES" are true, 0 and "NO" false; only the start-up switch insists on a stored flag (a number
+// or text there leaves it on).
+TEST(OnboardingManager, StoredNumbersAndTextsReadAsFlags)
 {
-    auto settings = Settings::inMemory();
-    settings->setValue(OnboardingPreferences::completed.key(), 1);
-    settings->setValue(OnboardingPreferences::completedAISetup.key(), 0);
-    settings->setValue(OnboardingPreferences::showOnStartup.key(), 0);
-    const OnboardingManager state(*settings);
-    EXPECT_TRUE(state.hasCompletedOnboarding());
-    EXPECT_TRUE(state.shouldPromptForAISetup());
-    EXPECT_TRUE(state.showOnStartup());
+    {
+        auto settings = Settings::inMemory();
+        settings->setValue(OnboardingPreferences::completed.key(), 1);
+        settings->setValue(OnboardingPreferences::completedAISetup.key(), 0);
+        settings->setValue(OnboardingPreferences::showOnStartup.key(), 0);
+        const OnboardingManager state(*settings);
+        EXPECT_TRUE(state.hasCompletedOnboarding());
+        EXPECT_TRUE(state.shouldPromptForAISetup());
+        EXPECT_TRUE(state.showOnStartup());
+    }
+    {
+        auto settings = Settings::inMemory();
+        settings->setValue(OnboardingPreferences::completed.key(), QStringLiteral("YES"));
+        settings->setValue(OnboardingPreferences::completedAISetup.key(), QStringLiteral("NO"));
+        settings->setValue(OnboardingPreferences::dismissedAISetupWizard.key(), QStringLiteral("true"));
+        settings->setValue(OnboardingPreferences::showOnStartup.key(), QStringLiteral("false"));
+        const OnboardingManager state(*settings);
+        EXPECT_TRUE(state.hasCompletedOnboarding());
+        EXPECT_FALSE(state.hasCompletedAISetup());
+        EXPECT_TRUE(state.hasDismissedAISetupWizard());
+        EXPECT_TRUE(state.showOnStartup());
+    }
 }
 
 TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
@@ -122,6 +140,95 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
     QTest::mouseClick(view.skipButton(), Qt::LeftButton);
     EXPECT_TRUE(state.hasCompletedOnboarding());
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
+}
+
+// No key presses a button by itself: Return on the focused "Next" or "Start Writing" does
+// nothing. The author moves back by the page dots (a click, or the arrow keys on them), and the
+// ticked box still counts when "Skip" is pressed on an earlier page.
+TEST(WelcomeOnboardingView, ReturnPressesNothingAndTheDotsSelectAPage)
+{
+    auto settings = Settings::inMemory();
+    OnboardingManager state(*settings);
+    WelcomeOnboardingView view(state, [] {});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(view.nextButton()->hasFocus());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(view.currentPage(), 0);
+    }
+    for (StyledButton* button : {view.skipButton(), view.nextButton(), view.startWritingButton(), view.setUpAIButton()}) {
+        EXPECT_FALSE(button->autoDefault());
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_TRUE(button->shortcut().isEmpty());
+    }
+
+    OnboardingPageDots* dots = view.pageDots();
+    const auto dotCentre = [dots](int index) {
+        return QPoint(index * (OnboardingPageDots::dotSide + OnboardingPageDots::dotSpacing) + OnboardingPageDots::dotSide / 2,
+                      dots->height() / 2);
+    };
+    QTest::mouseClick(dots, Qt::LeftButton, {}, dotCentre(2));
+    ASSERT_EQ(view.currentPage(), 2);
+    EXPECT_TRUE(view.startWritingButton()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FALSE(state.hasCompletedOnboarding()) << "Return must not start writing";
+
+    QTest::mouseClick(view.dontShowAgainBox(), Qt::LeftButton);
+    ASSERT_TRUE(view.dontShowAgainBox()->isChecked());
+    dots->setFocus();
+    QTest::keyClick(dots, Qt::Key_Left);
+    EXPECT_EQ(view.currentPage(), 1);
+    QTest::mouseClick(dots, Qt::LeftButton, {}, dotCentre(0));
+    EXPECT_EQ(view.currentPage(), 0);
+    QTest::keyClick(dots, Qt::Key_Left); // nothing before the first page
+    EXPECT_EQ(view.currentPage(), 0);
+    QTest::mouseClick(view.skipButton(), Qt::LeftButton);
+    EXPECT_TRUE(state.hasCompletedOnboarding());
+    EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
+}
+
+// "Don't show this again" shows a square, ticked and filled in the accent colour when on and an
+// outline in the tertiary colour when off, its label and the AI note in the secondary colour;
+// assistive technologies read "Unchecked" until it is ticked, then "Checked".
+TEST(WelcomeOnboardingView, TheBoxAndTheNoteAreDrawnInTheirColours)
+{
+    auto settings = Settings::inMemory();
+    OnboardingManager state(*settings);
+    WelcomeOnboardingView view(state, [] {});
+    view.show();
+    view.setCurrentPage(2);
+    auto* box = qobject_cast<OnboardingCheckBox*>(view.dontShowAgainBox());
+    ASSERT_TRUE(box);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("Unchecked"));
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Don't show this again"));
+    EXPECT_EQ(box->symbol(), QStringLiteral("square"));
+    EXPECT_EQ(box->symbolColor(), AppTheme::Colors::textTertiary.resolve(box));
+    // The whole row is the target, its side padding included.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("Checked"));
+    EXPECT_TRUE(spoken->state().checked);
+    EXPECT_EQ(box->symbol(), QStringLiteral("checkmark.square.fill"));
+    EXPECT_EQ(box->symbolColor(), AppTheme::Colors::accent.resolve(box));
+    EXPECT_GE(box->height(), 24);
+
+    // The label is drawn in the secondary colour: its pixels are that colour, not the body text's.
+    const QImage shot = box->grab().toImage();
+    const QColor primary = box->palette().color(QPalette::WindowText);
+    bool primaryInk = false;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = box->width() / 2; x < shot.width(); ++x)
+            primaryInk |= shot.pixelColor(x, y).rgb() == primary.rgb();
+    EXPECT_FALSE(primaryInk);
+
+    auto* note = view.findChild<ThemeLabel*>(QStringLiteral("aiSetupNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->color(), AppTheme::Colors::textSecondary);
 }
 
 // A new page comes in as the old one fades out over it; the page dots move their highlight on a

@@ -7,6 +7,7 @@
 #include "views/settings/ReadAloudSettingsView.h"
 #include "platform/preferences/ReadAloudPreferences.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
@@ -62,6 +63,20 @@ TEST(ReadAloudSettingsView, KeysDriveLanguageVoiceSpeedAndPreview)
     settings->setValue(ReadAloudPreferences::speechRate.key(), 0.37); // written elsewhere
     EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Custom - 37%"));
 
+    // Assistive technologies hear the speed from the slider in words and not from the readout.
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(page.speedSlider());
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("Custom, 37 percent"));
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Speech Rate"));
+    EXPECT_EQ(slider->text(QAccessible::Description), QStringLiteral("Adjusts read aloud playback speed."));
+    EXPECT_TRUE(page.speedSlider()->toolTip().isEmpty());
+    QTest::keyClick(page.speedSlider(), Qt::Key_Home);
+    EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("Very Slow, 0 percent"));
+    QAccessibleInterface* readout = QAccessible::queryAccessibleInterface(page.speedReadout());
+    ASSERT_TRUE(readout);
+    EXPECT_TRUE(readout->state().invisible);
+    EXPECT_TRUE(readout->text(QAccessible::Name).isEmpty());
+
     page.previewButton()->setFocus();
     QTest::keyClick(page.previewButton(), Qt::Key_Space);
     EXPECT_EQ(spoken, 1);
@@ -71,4 +86,31 @@ TEST(ReadAloudSettingsView, KeysDriveLanguageVoiceSpeedAndPreview)
     QTest::keyClick(page.previewButton(), Qt::Key_Space);
     page.hide();
     EXPECT_FALSE(page.model().isPreviewing()) << "leaving the page stops the sample";
+}
+
+// A language stored from elsewhere while the page is shown (the editor's read-aloud control)
+// brings the voice into that language too; while the page is hidden nothing is corrected.
+TEST(ReadAloudSettingsView, ALanguageChosenElsewhereWhileShownKeepsTheVoiceInIt)
+{
+    auto settings = Settings::inMemory();
+    int spoken = 0;
+    ReadAloudSettingsView page(
+        *settings,
+        [] {
+            return QList<SpeechVoice>{{"gmw/en-US", "Amy", "en-US"}, {"roa/fr-b", "Zoé", "fr-FR"},
+                                      {"roa/fr", "Amélie", "fr-FR"}};
+        },
+        [&spoken] { return std::make_unique<SilentSynthesizer>(&spoken); });
+    settings->setValue(ReadAloudPreferences::voiceIdentifier.key(), QStringLiteral("gmw/en-US"));
+    page.show();
+    const QString voiceKey = ReadAloudPreferences::voiceIdentifier.key();
+    EXPECT_EQ(settings->string(voiceKey), QStringLiteral("gmw/en-US")) << "showing the page corrects nothing";
+
+    settings->setValue(ReadAloudPreferences::languageCode.key(), QStringLiteral("fr-FR"));
+    EXPECT_EQ(settings->string(voiceKey), QStringLiteral("roa/fr")) << "the first French voice by name";
+    EXPECT_EQ(page.voiceMenu()->currentText(), QStringLiteral("Amélie"));
+
+    page.hide();
+    settings->setValue(ReadAloudPreferences::languageCode.key(), QStringLiteral("en-US"));
+    EXPECT_EQ(settings->string(voiceKey), QStringLiteral("roa/fr"));
 }

@@ -28,6 +28,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,9 +62,11 @@ TEST(GeneralSettingsView, AFreshInstallationShowsDefaultsAndWritesNothing)
     EXPECT_EQ(page.chatTextSizeMenu()->currentData().toString(), QStringLiteral("standard"));
     EXPECT_FALSE(page.darkEditorToggle()->isVisibleTo(&page));
     EXPECT_TRUE(page.lastNameField()->text().isEmpty());
-    // An absent editor mode reads as paginated here as in the editors.
-    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::paginated));
-    EXPECT_TRUE(page.editorFooter()->isVisibleTo(&page));
+    // An absent editor mode shows Continuous here, with no paginated footer, although the
+    // editors open an absent key as pages; nothing is written until the author picks.
+    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::continuous));
+    EXPECT_FALSE(page.editorFooter()->isVisibleTo(&page));
+    EXPECT_EQ(EditorModes::current(*settings), EditorMode::paginated);
     EXPECT_TRUE(page.autoIndentToggle()->isChecked());
     EXPECT_EQ(page.paragraphSpacingReadout()->text(), QStringLiteral("0 pt"));
     EXPECT_EQ(page.headingSpacingReadout()->text(), QStringLiteral("8 pt"));
@@ -118,11 +123,16 @@ TEST(GeneralSettingsView, ControlsWriteTheirKeysAndFollowChangesMadeElsewhere)
     settings->setValue(QStringLiteral("editorParagraphSpacingAfter"), 6.7);
     settings->setValue(QStringLiteral("revisionHistoryMaximumCount"), 7);
     settings->setValue(QStringLiteral("aiChatTextSize"), QStringLiteral("huge"));
+    page.editorModeGroup()->button(int(EditorMode::paginated))->click();
+    ASSERT_TRUE(page.editorFooter()->isVisibleTo(&page));
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("pages"));
     EXPECT_EQ(page.paragraphSpacingReadout()->text(), QStringLiteral("6 pt"));
     EXPECT_EQ(page.retentionMenu()->currentIndex(), -1);
     EXPECT_EQ(page.chatTextSizeMenu()->currentData().toString(), QStringLiteral("standard"));
-    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::paginated));
+    // An unrecognised mode shows Continuous and no footer, and is not rewritten.
+    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::continuous));
+    EXPECT_FALSE(page.editorFooter()->isVisibleTo(&page));
+    EXPECT_EQ(settings->string(QStringLiteral("editorMode")), QStringLiteral("pages"));
     EXPECT_EQ(settings->value<int>(QStringLiteral("revisionHistoryMaximumCount"), 0), 7); // shown, not rewritten
 }
 
@@ -147,9 +157,9 @@ TEST(GeneralSettingsView, DefaultsShowsAndWritesEveryKeysDefault)
     EXPECT_EQ(settings->string(QStringLiteral("appearanceMode")), QStringLiteral("system"));
     EXPECT_TRUE(page.lastNameField()->text().isEmpty());
     EXPECT_TRUE(settings->string(QStringLiteral("authorLastName"), QStringLiteral("unset")).isEmpty());
-    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::paginated));
-    EXPECT_EQ(settings->string(QStringLiteral("editorMode")), QStringLiteral("paginated"));
-    EXPECT_TRUE(page.editorFooter()->isVisibleTo(&page));
+    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::continuous));
+    EXPECT_EQ(settings->string(QStringLiteral("editorMode")), QStringLiteral("continuous"));
+    EXPECT_FALSE(page.editorFooter()->isVisibleTo(&page));
     EXPECT_EQ(page.paragraphSpacingReadout()->text(), QStringLiteral("0 pt"));
     EXPECT_TRUE(page.autoSaveToggle()->isChecked());
     EXPECT_TRUE(page.intervalBlock()->isVisibleTo(&page));
@@ -265,6 +275,43 @@ TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
     view.openDetail(sqlite);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("SQLite"));
     EXPECT_EQ(view.noticeView()->toPlainText(), libraries[size_t(sqlite)].licenseText());
+}
+
+// A notice page is one scroll view: the heading, the link, the divider and the whole licence
+// text scroll together; the notice has no scroll bar of its own.
+TEST(AcknowledgmentsView, ANoticePageScrollsAsOne)
+{
+    AcknowledgmentsView view;
+    view.resize(560, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto libraries = AcknowledgmentsView::libraries();
+    view.openDetail(0); // Qt: the long LGPL and GPL terms
+    QApplication::processEvents();
+    QScrollArea* scroll = view.detailScroll();
+    ASSERT_TRUE(scroll);
+    QTextEdit* notice = view.noticeView();
+    QWidget* content = scroll->widget();
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->isAncestorOf(notice));
+    bool headingInside = false;
+    for (const QLabel* label : content->findChildren<QLabel*>())
+        headingInside |= label->text() == libraries[0].name;
+    EXPECT_TRUE(headingInside) << "the component's name scrolls with its notice";
+    EXPECT_TRUE(content->findChild<QFrame*>() != nullptr);
+    // A long text is laid out in steps; the notice grows with each.
+    EXPECT_TRUE(test::pumpUntil([&] { return notice->height() >= int(notice->document()->size().height()); }, 5000))
+        << notice->height() << " for a text " << notice->document()->size().height() << " high";
+    EXPECT_EQ(notice->verticalScrollBar()->maximum(), 0) << "the notice is as tall as its text";
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    notice->setFocus();
+    QTest::keyClick(notice, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0) << "the keyboard scrolls the page";
+    QTest::keyClick(notice, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(bar->value(), bar->maximum() - 40) << "the text cursor at the end brings the end in sight";
+    EXPECT_EQ(notice->toPlainText(), libraries[0].licenseText());
 }
 
 // The components the program links or reads while it runs, each once: a component dropped
