@@ -89,7 +89,8 @@ void appendReferences(const std::vector<T*>& records, WorkspaceWorldbuildingCate
         if (!inScope)
             continue;
         WorkspaceWorldbuildingReference reference;
-        reference.id = record->id();
+        // The kind prefixes the record's id: a world and a species may share an id.
+        reference.id = toRaw(category) + u'-' + record->id();
         reference.category = category;
         reference.title = trimmedText(titleOf(*record));
         if (reference.title.isEmpty())

@@ -69,7 +69,7 @@ struct WorkspaceWorldbuildingCategoryCount {
 };
 
 struct WorkspaceWorldbuildingReference {
-    QString id; // the id of the record it stands for
+    QString id; // the category's raw value, "-", and the id of the record it stands for
     WorkspaceWorldbuildingCategory category;
     QString title;
     QString summary;

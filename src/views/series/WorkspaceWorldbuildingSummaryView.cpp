@@ -241,7 +241,7 @@ void WorkspaceWorldbuildingSummaryView::rebuild()
         const ThemeColor color = ThemeColor::named(reference.colorName());
         auto* box = new SummaryRowBox(m_body);
         // Named by category and record: two kinds of record may share an id.
-        box->setObjectName(QStringLiteral("reference:") + toRaw(reference.category) + u'-' + reference.id);
+        box->setObjectName(QStringLiteral("reference:") + reference.id);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(10);

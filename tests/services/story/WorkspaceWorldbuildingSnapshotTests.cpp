@@ -151,10 +151,10 @@ TEST_F(WorkspaceSnapshotTest, SeriesScopeLabelsTitlesSummariesAndOrder)
         {Cat::magic, 1}, {Cat::cultures, 1}, {Cat::factions, 1}, {Cat::lore, 1}, {Cat::connections, 1}};
     EXPECT_EQ(snapshot.populatedCategoryCounts(), counts);
     const auto& culture = snapshot.references.back();
-    EXPECT_EQ(culture.id, bible->id()); // the record's own id
+    EXPECT_EQ(culture.id, QStringLiteral("cultures-") + bible->id()); // the kind, then the record's id
     EXPECT_EQ(culture.summary, "Ruled by the council");
     EXPECT_EQ(snapshot.references[3].summary, "No summary yet.");
-    EXPECT_EQ(snapshot.references[3].id, ofBook->id());
+    EXPECT_EQ(snapshot.references[3].id, QStringLiteral("magic-") + ofBook->id());
     EXPECT_EQ(snapshot.references[1].updatedAt, namedOther->updatedAt());
 
     // Same moment: by title, ignoring case; a book the manuscripts do not know is "This Book".
