@@ -742,18 +742,41 @@ int SpellChecker::uniqueSpellDocumentTag()
     return next.fetch_add(1);
 }
 
+namespace {
+
+// The user-perceived characters of a text: a letter with its combining accents is one.
+QStringList characterClusters(const QString& text)
+{
+    QStringList clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        clusters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return clusters;
+}
+
+} // namespace
+
 bool isAdjacentSwap(const QString& word, const QString& guess)
 {
-    if (word.size() != guess.size() || word == guess)
+    if (word == guess)
+        return false;
+    // Characters as the author sees them: a swap may move a letter together with its accent.
+    const QStringList a = characterClusters(word);
+    const QStringList b = characterClusters(guess);
+    if (a.size() != b.size())
         return false;
     qsizetype i = 0;
-    while (i < word.size() && word.at(i) == guess.at(i))
+    while (i < a.size() && a.at(i) == b.at(i))
         ++i;
-    if (i + 1 >= word.size())
+    if (i + 1 >= a.size())
         return false;
-    if (word.at(i) != guess.at(i + 1) || word.at(i + 1) != guess.at(i))
+    if (a.at(i) != b.at(i + 1) || a.at(i + 1) != b.at(i))
         return false;
-    return QStringView(word).mid(i + 2) == QStringView(guess).mid(i + 2);
+    return a.mid(i + 2) == b.mid(i + 2);
 }
 
 } // namespace mirefell

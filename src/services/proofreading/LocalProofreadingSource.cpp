@@ -4,6 +4,7 @@
 #include "platform/text/IcuRegex.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <climits>
@@ -75,6 +76,8 @@ TextSpan prefixSuffixChange(const QString& original, const QString& replacement,
     return {location + p, location + a - s};
 }
 
+// The words of a changed middle reduced to their letters and numbers, counted as characters:
+// a letter keeps its combining accent ("re\u0301sume\u0301" stays apart from "resume").
 QStringList wordsOfMiddle(const QString& middle)
 {
     QStringList words;
@@ -84,16 +87,19 @@ QStringList wordsOfMiddle(const QString& middle)
             words.append(current);
         current.clear();
     };
-    for (int i = 0; i < middle.size(); ++i) {
-        char32_t c = middle.at(i).unicode();
-        if (middle.at(i).isHighSurrogate() && i + 1 < middle.size() && middle.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(middle.at(i), middle.at(i + 1));
-        const int width = c > 0xFFFF ? 2 : 1;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, middle);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        const QStringView cluster = QStringView(middle).mid(start, end - start);
+        start = end;
+        char32_t c = cluster.at(0).unicode();
+        if (cluster.at(0).isHighSurrogate() && cluster.size() > 1 && cluster.at(1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(cluster.at(0), cluster.at(1));
         if (QChar::isSpace(c))
             flush();
         else if (QChar::isLetterOrNumber(c))
-            current.append(middle.mid(i, width));
-        i += width - 1;
+            current.append(cluster);
     }
     flush();
     return words;

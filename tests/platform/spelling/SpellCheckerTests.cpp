@@ -340,3 +340,23 @@ TEST(SpellChecker, CanBeUsedFromSeveralThreadsAtOnce)
         EXPECT_TRUE(same);
     EXPECT_EQ(checker.learnedWords().size(), 50);
 }
+
+// Two neighbouring characters traded places, counted as the author sees characters: a letter
+// written with a separate accent moves as one.
+TEST(SpellChecker, AnAdjacentSwapIsCountedInCharacters)
+{
+    const struct {
+        const char* word;
+        const char* guess;
+        bool swap;
+    } rows[] = {
+        {"teh", "the", true},
+        {"the", "the", false},
+        {"abc", "cba", false},
+        {"e\xCC\x81r", "re\xCC\x81", true},    // é (e + U+0301) and r
+        {"ce\xCC\x81", "c\xCC\x81" "e", false}, // the accent alone moved: not a swap of characters
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(mirefell::isAdjacentSwap(QString::fromUtf8(row.word), QString::fromUtf8(row.guess)), row.swap)
+            << row.word << " / " << row.guess;
+}

@@ -158,6 +158,8 @@ TEST(QuotedSpeech, ChangedRangesAndDialogueRewrites)
         {"she said", "she said,", 5, false}, // punctuation only
         {"she said", "she says", 30, false}, // outside every quotation
         {"she said", "she says", 5, true},
+        // A letter keeps its combining accent: dropping the accents rewrites the word.
+        {"her re\xCC\x81sume\xCC\x81", "her resume", 5, true},
     };
     for (const Row& row : rows)
         EXPECT_EQ(LocalProofreadingSource::rewritesDialogue(

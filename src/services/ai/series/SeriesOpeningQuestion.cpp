@@ -110,8 +110,11 @@ QString SeriesOpeningQuestion::excerpt(const QString& opening) const
             while (i < opening.size() && !opening.at(i).isSpace())
                 ++i;
             if (++words == 12) {
-                // Anything after the one white-space character behind the 12th word cuts here.
-                if (i + 1 < opening.size())
+                // Only a 13th word cuts: white space alone after the 12th keeps the text whole.
+                qsizetype next = i;
+                while (next < opening.size() && opening.at(next).isSpace())
+                    ++next;
+                if (next < opening.size())
                     end = i;
                 break;
             }

@@ -38,6 +38,8 @@ TEST(SeriesOpeningQuestion, ExcerptsStopAtTwelveWordsOrSixHundredCharacters)
     const QString twelve = twenty.mid(0, 12).join(u' ');
     EXPECT_EQ(words.excerpt(twelve), twelve);
     EXPECT_EQ(words.excerpt(twelve + u' '), twelve + u' ');
+    // White space alone after the 12th word is no 13th word: nothing is cut.
+    EXPECT_EQ(words.excerpt(twelve + QStringLiteral("  \n")), twelve + QStringLiteral("  \n"));
     const SeriesOpeningQuestion whole{1, false};
     EXPECT_EQ(whole.excerpt(QString(700, u'a')), QString(600, u'a') + QChar(0x2026));
     EXPECT_EQ(whole.excerpt(QStringLiteral("Short.")), QStringLiteral("Short."));
