@@ -51,6 +51,8 @@ PaletteSymbolButton::PaletteSymbolButton(const QString& symbol, double pointSize
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // It draws no focus mark, so the keyboard stays in the search field beside it.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QSize PaletteSymbolButton::sizeHint() const
