@@ -97,11 +97,14 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 (*palette)->state().setPresented(false);
         };
         callbacks.onSelectScene = callbacks.onSelectChapter;
-        callbacks.onOpenDocument = [&window, &library, palette](const std::optional<QString>& id) {
-            if (!id)
+        callbacks.onOpenDocument = [&window, &library, palette, index](const std::optional<QString>& requested) {
+            if (!requested)
                 return;
             if (*palette)
                 (*palette)->state().setPresented(false);
+            // A book's result carries the book's own id: its text is the document it names. A
+            // book without a document is asked for by its own id, which no document has.
+            const std::optional<QString> id = index->bookDocumentId(*requested).value_or(*requested);
             // The main window opens it in its workspace, once the open draft may be left.
             if (auto* main = qobject_cast<MainWindow*>(&window); main && main->appState()) {
                 main->appState()->openManuscriptWorkspace(*id, std::nullopt);

@@ -8,6 +8,7 @@
 #include "app/SearchPaletteHost.h"
 #include "viewmodels/MainWindowState.h"
 #include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
 #include "services/library/LibraryCatalogStore.h"
 
 #include "models/ModelSchema.h"
@@ -173,7 +174,9 @@ TEST_F(SearchPaletteHostTest, ADocumentAskedForTwiceByOneChoiceOpensOnce)
     QPointer<SearchPaletteView> palette = window.findChild<SearchPaletteView*>();
     ASSERT_TRUE(palette);
     QTest::keyClicks(palette->searchField(), QStringLiteral("marsh"));
-    ASSERT_EQ(palette->state().filteredItems().size(), 1u);
+    // The recent document comes first (its book record follows it).
+    ASSERT_FALSE(palette->state().filteredItems().empty());
+    ASSERT_EQ(palette->state().filteredItems()[0]->id(), Uuid::canonical(marsh.id));
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
     ASSERT_TRUE(test::pumpUntil([&] { return library.currentDocument() && library.currentDocument()->id == marsh.id; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return palette.isNull(); }, 3000));
@@ -181,6 +184,57 @@ TEST_F(SearchPaletteHostTest, ADocumentAskedForTwiceByOneChoiceOpensOnce)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(window.appState()->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(marsh.id)));
     EXPECT_TRUE(library.errorMessage().isEmpty());
+}
+
+// A book is found by its title and, chosen, opens the document that holds its text; a book
+// without a document opens nothing and says so.
+TEST_F(SearchPaletteHostTest, AChosenBookOpensTheDocumentOfItsText)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    DocumentManager library(libraryOptions());
+    library.configure(&context);
+    const WritingDocument marsh = library.createDocument(QStringLiteral("Marsh Lights"), true);
+    const WritingDocument ferry = library.createDocument(QStringLiteral("Ferry Crossing"), true);
+    auto* saga = context.create<Manuscript>(QStringLiteral("Heron Saga"));
+    saga->documentId = Uuid::canonical(marsh.id).toLower();
+    context.create<Manuscript>(QStringLiteral("Heron Notes"));
+    ASSERT_TRUE(context.save());
+    ApplicationWindow shell(library, *container);
+    MainWindow& window = shell.window();
+    window.resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto search = [&window](const QString& text) {
+        CommandCenter::shared().post(QString(CommandNames::openCommandPalette));
+        QPointer<SearchPaletteView> palette = window.findChild<SearchPaletteView*>();
+        if (palette)
+            QTest::keyClicks(palette->searchField(), text);
+        return palette;
+    };
+    // Both books are offered; the one without a document first leaves the open draft open.
+    QPointer<SearchPaletteView> palette = search(QStringLiteral("heron"));
+    ASSERT_TRUE(palette);
+    QStringList titles;
+    for (const auto& item : palette->state().filteredItems())
+        titles << item->title();
+    EXPECT_EQ(titles, (QStringList{"Heron Saga", "Heron Notes"}));
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return !library.errorMessage().isEmpty(); }));
+    EXPECT_EQ(library.currentDocument()->id, ferry.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette.isNull(); }, 3000));
+    library.setShowError(false);
+
+    palette = search(QStringLiteral("heron saga"));
+    ASSERT_TRUE(palette);
+    ASSERT_EQ(palette->state().filteredItems().size(), 1u);
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return library.currentDocument() && library.currentDocument()->id == marsh.id; }));
+    EXPECT_EQ(window.appState()->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(marsh.id)));
 }
 
 TEST_F(SearchPaletteHostTest, APaletteOpenedWhileTheCatalogIsReadFindsItsDocumentsOnceTheyAreIn)

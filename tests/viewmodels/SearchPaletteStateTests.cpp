@@ -170,8 +170,8 @@ TEST_F(SearchPaletteStateTest, ChoosingEachKindCallsItsCallbackThenCloses)
     // The open document is asked for once; another one twice, as a document switch and as the choice.
     EXPECT_EQ(choose(QStringLiteral("the mire")), (QStringList{"open " + openId, "closed"}));
     EXPECT_EQ(choose(QStringLiteral("harbour")), (QStringList{"open " + otherId, "open " + otherId, "closed"}));
-    // A book opens the document that holds its text.
-    EXPECT_EQ(choose(QStringLiteral("wetland")), (QStringList{"open " + otherId, "open " + otherId, "closed"}));
+    // A book is asked for by its own id, as the switch and as the choice; the host finds its text.
+    EXPECT_EQ(choose(QStringLiteral("wetland")), (QStringList{"open " + book->id(), "open " + book->id(), "closed"}));
     EXPECT_EQ(choose(QStringLiteral("libr")), (QStringList{"library", "closed"}));
     EXPECT_EQ(choose(QStringLiteral("home")), (QStringList{"home", "closed"}));
     EXPECT_EQ(choose(QStringLiteral("relat")), (QStringList{"relationships", "closed"}));

@@ -85,6 +85,19 @@ QString WritingStatistics::readabilityLevel() const
     return QCoreApplication::translate("WritingStatistics", label);
 }
 
+const WritingAnalysisResult& WritingAnalysisResult::empty()
+{
+    static const WritingAnalysisResult value = [] {
+        WritingAnalysisResult result;
+        result.documentStats = WritingStatistics::empty();
+        result.editorScore = 100;
+        result.analyzedAt = QDateTime::currentDateTimeUtc();
+        result.isPartialAnalysis = false;
+        return result;
+    }();
+    return value;
+}
+
 std::vector<WritingIssue> WritingAnalysisResult::allIssues() const
 {
     std::vector<WritingIssue> all = spellingIssues;

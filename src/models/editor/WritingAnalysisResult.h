@@ -107,6 +107,10 @@ struct WritingAnalysisResult {
     // Only a leading part of the text was checked; the rest follows in a later result.
     bool isPartialAnalysis = false;
 
+    // The result of nothing to check, built once on first use: no issues, empty statistics,
+    // score 100, stamped with that first use, complete.
+    static const WritingAnalysisResult& empty();
+
     qint64 totalIssueCount() const { return qint64(spellingIssues.size() + grammarIssues.size()); }
     // Spelling then grammar issues, stably sorted by where they start.
     std::vector<WritingIssue> allIssues() const;

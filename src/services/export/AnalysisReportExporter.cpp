@@ -35,11 +35,12 @@ QString number(qint64 value)
     return QString::number(value);
 }
 
+// Built by concatenation: the word is the author's text, and a "%2" in it must stay as it is.
 QString issueLine(int number, const WritingIssue& issue, bool markdown)
 {
-    if (markdown)
-        return QStringLiteral("%1. **%2** (position %3)\n").arg(number).arg(issue.word).arg(issue.range.location);
-    return QStringLiteral("%1. %2 (position %3)\n").arg(number).arg(issue.word).arg(issue.range.location);
+    const QString word = markdown ? QStringLiteral("**") + issue.word + QStringLiteral("**") : issue.word;
+    return QString::number(number) + QStringLiteral(". ") + word + QStringLiteral(" (position ") +
+           QString::number(issue.range.location) + QStringLiteral(")\n");
 }
 
 QString issuesBlock(const std::vector<WritingIssue>& issues, bool grammar, bool markdown)

@@ -38,6 +38,19 @@ QString trimSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
+// Words split at every Unicode white-space character, a no-break space included.
+qsizetype wordCount(const QString& line)
+{
+    qsizetype words = 0;
+    bool inWord = false;
+    for (QChar c : line) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
 
 bool isSceneOrTransition(const QString& upper)
 {
@@ -69,7 +82,7 @@ bool FinalDraftWriter::isFinalDraftCharacterCue(const QString& line, const QStri
         return false;
     if (line.startsWith(u'('))
         return false;
-    if (line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() > 4)
+    if (wordCount(line) > 4)
         return false;
     if (RichTextHTMLConverter::graphemeCount(line) > 40)
         return false;

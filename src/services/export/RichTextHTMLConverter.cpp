@@ -170,7 +170,9 @@ bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph
         return false;
     if (hasKey(paragraph, attributeKeys::frontBackMatterHeading))
         return false;
-    static const QRegularExpression pattern(chapterPattern);
+    // "\s" spans every Unicode white space, so "Chapter" and its number may be joined by a
+    // no-break space.
+    static const QRegularExpression pattern(chapterPattern, QRegularExpression::UseUnicodePropertiesOption);
     if (pattern.match(trimmed).hasMatch())
         return true;
     // Set apart by its look: nearly all of it bold or larger than body text, or most of it

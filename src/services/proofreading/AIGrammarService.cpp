@@ -10,6 +10,7 @@
 #include "services/ai/providers/ScopedChatBackend.h"
 #include "services/proofreading/AIIssuesReply.h"
 
+#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -111,11 +112,11 @@ bool aiGrammarIsValidSuggestion(const GrammarSuggestion& s, const GrammarSentenc
         return false;
     if (aiGrammarHasLineBreak(s.source) || aiGrammarHasLineBreak(s.replacement))
         return false;
-    if (s.source == s.replacement)
+    if (ProofingTextSearch::canonicallyEqual(s.source, s.replacement))
         return false;
     if (s.description.trimmed().isEmpty())
         return false;
-    if (s.source == sentence.text.trimmed())
+    if (ProofingTextSearch::canonicallyEqual(s.source, sentence.text.trimmed()))
         return false;
     if (aiGrammarIsPunctuationScalar(aiGrammarFirstScalar(s.source)) || aiGrammarIsPunctuationScalar(aiGrammarLastScalar(s.source)))
         return false;
@@ -126,6 +127,56 @@ bool aiGrammarIsValidSuggestion(const GrammarSuggestion& s, const GrammarSentenc
 }
 
 } // namespace
+
+// ---- search ---------------------------------------------------------------------------------
+
+ProofingTextSearch::ProofingTextSearch(QStringView text)
+{
+    const QString copy = text.toString();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, copy);
+    qsizetype start = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0 && next <= copy.size();
+         next = characters.toNextBoundary()) {
+        m_composedStarts.push_back(m_composed.size());
+        m_sourceStarts.push_back(start);
+        m_composed += QStringView(copy).mid(start, next - start).toString().normalized(QString::NormalizationForm_C);
+        start = next;
+    }
+    m_composedStarts.push_back(m_composed.size());
+    m_sourceStarts.push_back(copy.size());
+}
+
+std::optional<TextRange> ProofingTextSearch::find(const QString& needle, qsizetype from,
+                                                  Qt::CaseSensitivity sensitivity) const
+{
+    const QString wanted = needle.normalized(QString::NormalizationForm_C);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const auto& starts = m_composedStarts;
+    // The first character that begins at `from` or later.
+    auto first = std::lower_bound(m_sourceStarts.begin(), m_sourceStarts.end(), from);
+    if (first == m_sourceStarts.end())
+        return std::nullopt;
+    qsizetype at = starts[size_t(first - m_sourceStarts.begin())];
+    while (true) {
+        at = m_composed.indexOf(wanted, at, sensitivity);
+        if (at < 0)
+            return std::nullopt;
+        const auto begin = std::lower_bound(starts.begin(), starts.end(), at);
+        const auto end = std::lower_bound(begin, starts.end(), at + wanted.size());
+        // Only whole characters: "e" is not found in "é", whichever way it is written.
+        if (*begin == at && end != starts.end() && *end == at + wanted.size()) {
+            const qsizetype location = m_sourceStarts[size_t(begin - starts.begin())];
+            return TextRange{int(location), int(m_sourceStarts[size_t(end - starts.begin())] - location)};
+        }
+        ++at;
+    }
+}
+
+bool ProofingTextSearch::canonicallyEqual(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
 
 // ---- parser -------------------------------------------------------------------------------
 
@@ -152,11 +203,13 @@ std::vector<WritingIssue> GrammarSuggestionParser::parse(const QString& reply,
         const GrammarSentence& sentence = *found->second;
         if (!aiGrammarIsValidSuggestion(s, sentence))
             continue;
-        const qsizetype at = sentence.text.indexOf(s.source, 0, Qt::CaseSensitive);
-        if (at < 0 || sentence.text.indexOf(s.source, at + s.source.size(), Qt::CaseSensitive) >= 0)
+        // Found in the sentence whichever normal form the model wrote it in, and only once.
+        const ProofingTextSearch search(sentence.text);
+        const auto at = search.find(s.source, 0, Qt::CaseSensitive);
+        if (!at || search.find(s.source, at->location + at->length, Qt::CaseSensitive))
             continue;
         issues.emplace_back(WritingIssue::IssueType::grammar,
-                            WritingIssue::Range{sentence.range.location + at, s.source.size()}, s.source,
+                            WritingIssue::Range{sentence.range.location + at->location, at->length}, s.source,
                             QStringList{s.replacement}, s.description.trimmed(), sentence.text.trimmed());
     }
     // Overlapping suggestions contradict each other: neither is kept. Touching ones stay.

@@ -59,6 +59,23 @@ struct GrammarSentence {
     friend bool operator==(const GrammarSentence&, const GrammarSentence&) = default;
 };
 
+// A text prepared for searching the words a model reports, whatever normal form either side
+// was written in: canonically equal spellings match, and a match covers whole user-perceived
+// characters. Ranges are UTF-16 offsets and lengths in the text as given.
+class ProofingTextSearch {
+public:
+    explicit ProofingTextSearch(QStringView text);
+    // The first match of `needle` that starts at `from` or later.
+    std::optional<TextRange> find(const QString& needle, qsizetype from, Qt::CaseSensitivity sensitivity) const;
+    // Whether two texts are the same text once composed alike.
+    static bool canonicallyEqual(const QString& a, const QString& b);
+
+private:
+    QString m_composed;
+    std::vector<qsizetype> m_composedStarts; // one per character, plus the end
+    std::vector<qsizetype> m_sourceStarts;   // likewise, in the text as given
+};
+
 namespace GrammarSuggestionParser {
 inline const std::set<QString> allowedCategories{QStringLiteral("agreement"), QStringLiteral("tense"),
                                                  QStringLiteral("pronoun"),   QStringLiteral("fragment"),

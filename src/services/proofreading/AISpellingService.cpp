@@ -84,11 +84,13 @@ QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, 
         auto found = parseSpellingResponse(response.content, text, chunk.text, chunk.originalOffset);
         issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
+    // Lower-cased and composed alike, so a learned word filters a report spelt in another form.
+    const auto key = [](const QString& word) { return word.toLower().normalized(QString::NormalizationForm_C); };
     std::set<QString> learned;
     if (m_learnedWords)
         for (const QString& word : m_learnedWords())
-            learned.insert(word.toLower());
-    std::erase_if(issues, [&](const WritingIssue& issue) { return learned.count(issue.word.toLower()) > 0; });
+            learned.insert(key(word));
+    std::erase_if(issues, [&](const WritingIssue& issue) { return learned.count(key(issue.word)) > 0; });
     co_return issues;
 }
 
@@ -105,6 +107,8 @@ std::vector<WritingIssue> AISpellingService::parseSpellingResponse(const QString
     if (windowEnd <= windowStart)
         return std::vector<WritingIssue>();
     const QStringView window = QStringView(originalText).mid(windowStart, windowEnd - windowStart);
+    // A reported word is found whichever normal form it and the text were written in.
+    const ProofingTextSearch search(window);
     const qint64 textLength = originalText.size();
     std::vector<WritingIssue> issues;
     for (const AISpellingReportedIssue& issue : *reported) {
@@ -112,19 +116,19 @@ std::vector<WritingIssue> AISpellingService::parseSpellingResponse(const QString
             continue;
         qsizetype from = 0;
         while (from < window.size()) {
-            qsizetype at = window.indexOf(issue.text, from, Qt::CaseSensitive);
-            if (at < 0)
-                at = window.indexOf(issue.text, from, Qt::CaseInsensitive);
-            if (at < 0)
+            auto match = search.find(issue.text, from, Qt::CaseSensitive);
+            if (!match)
+                match = search.find(issue.text, from, Qt::CaseInsensitive);
+            if (!match)
                 break;
-            const qint64 location = windowStart + at;
-            const qint64 end = location + issue.text.size();
+            const qint64 location = windowStart + match->location;
+            const qint64 end = location + match->length;
             const bool touchedBefore = location > 0 && aiSpellingIsSpellingWordUnit(originalText.at(location - 1));
             const bool touchedAfter = end < textLength && aiSpellingIsSpellingWordUnit(originalText.at(end));
             if (!touchedBefore && !touchedAfter)
-                issues.emplace_back(WritingIssue::IssueType::spelling, WritingIssue::Range{location, issue.text.size()},
+                issues.emplace_back(WritingIssue::IssueType::spelling, WritingIssue::Range{location, match->length},
                                     issue.text, issue.suggestions, issue.description);
-            from = at + issue.text.size();
+            from = match->location + match->length;
         }
     }
     return issues;

@@ -98,6 +98,7 @@ struct SearchPaletteIndex::SceneEntry {
 };
 
 struct SearchPaletteIndex::Book {
+    QString id; // the book's own
     QString title;
     QString statusLabel;
     QString documentId; // canonical; empty when the book has no document
@@ -224,12 +225,21 @@ void SearchPaletteIndex::reload(int kinds)
             for (const Manuscript* m : *records) {
                 const QString status = displayName(rawOr(m->statusRaw(), ManuscriptStatus::drafting));
                 const QString documentId = m->documentId() ? Uuid::normalized(*m->documentId()) : QString();
-                m_books.push_back({m->title(), status, documentId, folded(m->title())});
+                m_books.push_back({m->id(), m->title(), status, documentId, folded(m->title())});
             }
         } else {
             failed(books, records.error());
         }
     }
+}
+
+std::optional<QString> SearchPaletteIndex::bookDocumentId(const QString& resultId) const
+{
+    for (const Book& b : m_books) {
+        if (b.id == resultId)
+            return b.documentId.isEmpty() ? std::nullopt : std::optional<QString>(b.documentId);
+    }
+    return std::nullopt;
 }
 
 std::vector<SearchItemPointer> SearchPaletteIndex::search(const QString& query, const SearchPaletteSources& sources)
@@ -271,16 +281,16 @@ std::vector<SearchItemPointer> SearchPaletteIndex::search(const QString& query, 
         documentResults.insert(d.id);
         ++taken;
     }
-    // 2. Books by title. A book is opened through the document that holds its text, so a book
-    // without one is no result, and a book whose document is already listed adds nothing.
+    // 2. Books by title, every one that matches. A result carries the book's own id, never the
+    // id of a listed document, so a book stands beside the recent document of its text; the
+    // host opens that document through `bookDocumentId`.
     taken = 0;
     for (const Book& b : m_books) {
         if (taken == perSourceLimit)
             break;
-        if (b.documentId.isEmpty() || documentResults.contains(b.documentId) || !matches(b.titleLower))
+        if (!matches(b.titleLower))
             continue;
-        results.push_back(std::make_shared<DocumentSearchItem>(b.title, b.statusLabel, b.documentId, QStringLiteral("manuscript")));
-        documentResults.insert(b.documentId);
+        results.push_back(std::make_shared<DocumentSearchItem>(b.title, b.statusLabel, b.id, QStringLiteral("manuscript")));
         ++taken;
     }
     // 3. Profiles of every type by name or alias, from known documents or a series bible.

@@ -54,6 +54,10 @@ public:
     // scenes, commands). Empty when the query is only spaces and tabs.
     std::vector<SearchItemPointer> search(const QString& query, const SearchPaletteSources& sources);
 
+    // The document that holds the text of the book a result stands for, by the result's id (a
+    // book's own id): none when no book has that id or the book has no document.
+    std::optional<QString> bookDocumentId(const QString& resultId) const;
+
     // Reads every stale kind again now. With `includingUnsaved`, kinds are also read again when
     // the context holds changes that are not saved yet (the palette calls this when it opens).
     void refresh(bool includingUnsaved = false);

@@ -51,6 +51,7 @@ EntityLinkPickerSheet::EntityLinkPickerSheet(store::ModelContext& context, std::
 
     // Search bar.
     auto* bar = new RoundedBar;
+    m_bar = bar;
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 12, 12, 12);
     barRow->setSpacing(8);
@@ -63,17 +64,17 @@ EntityLinkPickerSheet::EntityLinkPickerSheet(store::ModelContext& context, std::
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
     barRow->addWidget(m_field, 1);
-    m_clear = new QToolButton;
-    m_clear->setAutoRaise(true);
-    m_clear->setIcon(SymbolIcon::icon(u"xmark.circle.fill", C::textTertiary));
+    m_clear = new PaletteSymbolButton(QStringLiteral("xmark.circle.fill"), 14, C::textTertiary);
     m_clear->setAccessibleName(tr("Clear Search"));
     m_clear->hide();
     barRow->addWidget(m_clear);
     column->addWidget(bar);
-    column->addSpacing(8);
+    // The standard padding below the search bar.
+    column->addSpacing(int(AppTheme::Spacing::lg));
 
-    // Category chips in a strip that scrolls sideways without scroll bars.
+    // Category chips in a strip that scrolls sideways without scroll bars, as tall as its chips.
     auto* strip = new QScrollArea;
+    m_strip = strip;
     strip->setFrameShape(QFrame::NoFrame);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -114,7 +115,7 @@ EntityLinkPickerSheet::EntityLinkPickerSheet(store::ModelContext& context, std::
     column->addWidget(buttons);
 
     connect(m_field, &QLineEdit::textChanged, m_state, &EntityLinkPickerState::setSearchText);
-    connect(m_clear, &QToolButton::clicked, m_field, &QLineEdit::clear);
+    connect(m_clear, &QAbstractButton::clicked, m_field, &QLineEdit::clear);
     connect(m_state, &EntityLinkPickerState::searchTextChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
         rebuildRows();
@@ -153,6 +154,7 @@ void EntityLinkPickerSheet::rebuildChips()
     for (CategoryFilterChip* chip : m_chips)
         row->addWidget(chip);
     static_cast<QHBoxLayout*>(row)->addStretch(1);
+    m_strip->setFixedHeight(m_chipBar->sizeHint().height());
 }
 
 void EntityLinkPickerSheet::rebuildRows()

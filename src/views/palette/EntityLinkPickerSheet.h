@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
+class QAbstractButton;
 class QLineEdit;
-class QToolButton;
 class QVBoxLayout;
 
 namespace mirefell {
@@ -27,7 +27,9 @@ public:
     EntityLinkPickerState& state() const { return *m_state; }
     const std::vector<SelectedLink>& selectedLinks() const { return m_state->selectedLinks(); }
     QLineEdit* searchField() const { return m_field; }
-    QToolButton* clearButton() const { return m_clear; }
+    QAbstractButton* clearButton() const { return m_clear; }
+    QWidget* searchBar() const { return m_bar; }
+    QWidget* categoryStrip() const { return m_strip; }
     std::vector<CategoryFilterChip*> chips() const { return m_chips; }
     std::vector<LinkResultRow*> rows() const;
 
@@ -46,7 +48,9 @@ private:
 
     EntityLinkPickerState* m_state;
     QLineEdit* m_field = nullptr;
-    QToolButton* m_clear = nullptr;
+    QAbstractButton* m_clear = nullptr;
+    QWidget* m_bar = nullptr;
+    QWidget* m_strip = nullptr; // the chips' sideways-scrolling strip
     QWidget* m_chipBar = nullptr;
     std::vector<CategoryFilterChip*> m_chips;
     QWidget* m_list = nullptr;

@@ -1,10 +1,13 @@
 #include "views/palette/PaletteChips.h"
 
+#include "theme/SymbolIcon.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirefell::PaletteChips {
 
@@ -14,19 +17,24 @@ QSizeF size(const QString& text, const QFont& font)
     return {metrics.horizontalAdvance(text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
 }
 
+QColor inkColor(ThemeColor ink, ThemeColor fill, const QWidget* widget, Ink choice)
+{
+    if (choice == Ink::exact)
+        return ink.resolve(widget);
+    const QColor under = widget ? widget->palette().color(QPalette::Window) : QColor(Qt::white);
+    return Contrast::readableOn(ink.resolve(widget), Contrast::composite(fill.resolve(widget), under));
+}
+
 void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, ThemeColor ink,
-           ThemeColor fill, double radius, const QWidget* widget)
+           ThemeColor fill, double radius, const QWidget* widget, Ink choice)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double r = std::min(radius, rect.height() / 2);
-    const QColor fillColor = fill.resolve(widget);
     QPainterPath path;
     path.addRoundedRect(rect, r, r);
-    painter.fillPath(path, fillColor);
-    const QColor under = widget ? widget->palette().color(QPalette::Window) : QColor(Qt::white);
-    const QColor inkColor = Contrast::readableOn(ink.resolve(widget), Contrast::composite(fillColor, under));
-    painter.setPen(inkColor);
+    painter.fillPath(path, fill.resolve(widget));
+    painter.setPen(inkColor(ink, fill, widget, choice));
     painter.setFont(font);
     const QRectF inner = rect.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
     painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine,
@@ -35,3 +43,34 @@ void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFo
 }
 
 } // namespace mirefell::PaletteChips
+
+namespace mirefell {
+
+PaletteSymbolButton::PaletteSymbolButton(const QString& symbol, double pointSize, ThemeColor ink, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_pointSize(pointSize), m_ink(ink)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // It draws no focus mark, so the keyboard stays in the search field beside it.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize PaletteSymbolButton::sizeHint() const
+{
+    const int side = int(std::ceil(m_pointSize));
+    return QSize(side, side);
+}
+
+void PaletteSymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown())
+        painter.setOpacity(0.6);
+    const QRectF bounds(rect());
+    const double side = std::min({m_pointSize, bounds.width(), bounds.height()});
+    SymbolIcon::paint(painter, QRectF(bounds.center().x() - side / 2, bounds.center().y() - side / 2, side, side), m_symbol,
+                      m_ink.resolve(this));
+}
+
+} // namespace mirefell

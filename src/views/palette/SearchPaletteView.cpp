@@ -295,18 +295,13 @@ QWidget* SearchPaletteView::buildSearchRow()
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, m_state, &SearchPaletteState::setSearchText);
     box->addWidget(m_field, 1);
-    auto* clear = new QToolButton;
+    auto* clear = new PaletteSymbolButton(QStringLiteral("xmark.circle.fill"), 14, C::textSecondary);
     clear->setObjectName(QStringLiteral("SearchPaletteClear"));
-    clear->setAutoRaise(true);
     clear->setFocusPolicy(Qt::NoFocus);
-    clear->setIcon(SymbolIcon::icon(u"xmark.circle.fill", C::textSecondary));
-    clear->setIconSize(QSize(14, 14));
     clear->setAccessibleName(tr("Clear Search"));
     clear->setAccessibleDescription(tr("Removes the current search text."));
-    clear->setToolTip(tr("Clear Search"));
-    clear->setCursor(Qt::PointingHandCursor);
     clear->hide();
-    connect(clear, &QToolButton::clicked, this, [this] {
+    connect(clear, &QAbstractButton::clicked, this, [this] {
         m_state->clearSearch();
         m_field->setFocus();
     });
@@ -317,13 +312,14 @@ QWidget* SearchPaletteView::buildSearchRow()
 
 QWidget* SearchPaletteView::buildHintBar()
 {
-    auto* bar = new QWidget;
+    // The whole bar, the divider and the gap below it included, sits on the primary background.
+    auto* bar = new Surface(C::backgroundPrimary, AppTheme::Radius::md, {RectCorner::bottomLeft, RectCorner::bottomRight});
+    bar->setObjectName(QStringLiteral("SearchPaletteHintBar"));
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(new Divider);
-    auto* surface = new Surface(C::backgroundPrimary, AppTheme::Radius::md, {RectCorner::bottomLeft, RectCorner::bottomRight});
-    auto* row = new QHBoxLayout(surface);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(12, 12, 12, 12);
     row->addWidget(new ThemeLabel(tr("Press"), C::textTertiary, T::caption()));
     auto* navigate = new QHBoxLayout;
@@ -338,7 +334,7 @@ QWidget* SearchPaletteView::buildHintBar()
     closeButton->setFocusPolicy(Qt::NoFocus);
     connect(closeButton, &QAbstractButton::clicked, this, [this] { m_state->setPresented(false); });
     row->addWidget(closeButton);
-    column->addWidget(surface);
+    column->addLayout(row);
     return bar;
 }
 

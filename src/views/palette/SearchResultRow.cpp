@@ -137,7 +137,8 @@ void SearchResultRow::paintEvent(QPaintEvent*)
         const double w = std::min(documentSize.width(), std::max(0.0, right - chipX));
         if (w > 2 * PaletteChips::horizontalPadding)
             PaletteChips::paint(painter, QRectF(chipX, chipTop, w, documentSize.height()), *documentName, chipFont,
-                                C::accent, C::accent.withOpacity(0.1), AppTheme::Radius::full, this);
+                                C::accent, C::accent.withOpacity(0.1), AppTheme::Radius::full, this,
+                                PaletteChips::Ink::exact);
     }
 }
 

@@ -160,3 +160,15 @@ TEST(WritingAnalysisResult, IssueOrderIdentityAndReadabilityLabels)
     EXPECT_EQ(WritingStatistics::empty().fleschReadingEase, 100);
     EXPECT_EQ(WritingStatistics::empty().wordCount, 0);
 }
+
+TEST(WritingAnalysisResult, TheEmptyResultIsOneCompleteCleanResult)
+{
+    const WritingAnalysisResult& empty = WritingAnalysisResult::empty();
+    EXPECT_EQ(&empty, &WritingAnalysisResult::empty());
+    EXPECT_EQ(empty.totalIssueCount(), 0);
+    EXPECT_EQ(empty.documentStats, WritingStatistics::empty());
+    EXPECT_EQ(empty.documentStats.fleschReadingEase, 100);
+    EXPECT_EQ(empty.editorScore, 100);
+    EXPECT_FALSE(empty.isPartialAnalysis);
+    EXPECT_LE(empty.analyzedAt, QDateTime::currentDateTimeUtc());
+}

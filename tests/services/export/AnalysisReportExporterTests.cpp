@@ -88,6 +88,21 @@ TEST(AnalysisReportExporter, PlainTextReportWithoutIssues)
     EXPECT_TRUE(grammarOnly.contains(QStringLiteral("Grammar Issues (1):\n\n1. is (position 3)\n\n")));
 }
 
+// The author's words go into the report as they are, even when they look like placeholders.
+TEST(AnalysisReportExporter, IssueWordsAreWrittenAsTheyStand)
+{
+    WritingAnalysisResult a;
+    a.spellingIssues.emplace_back(WritingIssue::IssueType::spelling, WritingIssue::Range{5, 4}, QStringLiteral("a%3b"));
+    a.spellingIssues.emplace_back(WritingIssue::IssueType::spelling, WritingIssue::Range{12, 4}, QStringLiteral("%2%1"),
+                                  QStringList{QStringLiteral("%1")});
+    const QString markdown = AnalysisReportExporter::exportAsMarkdown(a);
+    EXPECT_TRUE(markdown.contains(QStringLiteral("1. **a%3b** (position 5)\n"))) << markdown.toStdString();
+    EXPECT_TRUE(markdown.contains(QStringLiteral("2. **%2%1** (position 12)\n   - Suggestions: %1\n")))
+        << markdown.toStdString();
+    const QString text = AnalysisReportExporter::exportAsPlainText(a);
+    EXPECT_TRUE(text.contains(QStringLiteral("1. a%3b (position 5)\n2. %2%1 (position 12)\n"))) << text.toStdString();
+}
+
 TEST(AnalysisReportExporter, ScoreLabels)
 {
     const std::pair<int, const char*> cases[] = {{100, "Excellent"}, {90, "Excellent"}, {89, "Good"}, {70, "Fair"},

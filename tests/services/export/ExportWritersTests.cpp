@@ -193,6 +193,10 @@ TEST(RichTextHTML, ChapterHeadingsAndHeadingTags)
         {plain(QStringLiteral("Chapter 12")), true, QStringLiteral("p")},
         {AttributedString(QStringLiteral("PROLOGUE"), writerFont(24)), true, QStringLiteral("p")},
         {plain(QStringLiteral("chapter 12")), false, QStringLiteral("p")},
+        // Any white space parts the word from its number: a no-break space, an em space.
+        {plain(QStringLiteral("Chapter\u00A012")), true, QStringLiteral("p")},
+        {plain(QStringLiteral("Part\u2003the second")), true, QStringLiteral("p")},
+        {plain(QStringLiteral("chapter\u00A012")), false, QStringLiteral("p")},
         // Capitals, letters of no case included: a line of spaced asterisks passes too.
         {plain(QStringLiteral("ONE")), true, QStringLiteral("p")},
         {plain(QStringLiteral("CHAPTER")), true, QStringLiteral("p")},
@@ -287,6 +291,11 @@ TEST(EPUBChapters, CutAtHeadingsAndBreaksWithBlankParagraphsCarried)
     EXPECT_EQ(chapters[1].attributedContent.string(), QStringLiteral("\nChapter 1\nQuietly.\ntext\n"));
     EXPECT_EQ(chapters[2].title, QStringLiteral("Book"));
     EXPECT_EQ(chapters[2].attributedContent.string(), QStringLiteral("more\n"));
+
+    // A heading whose number follows a no-break space opens its chapter too.
+    chapters = EPUBPackageWriter::splitIntoChapters(plain(QStringLiteral("Intro\nChapter\u00A02\nRain.")), metadata);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[1].title, QStringLiteral("Chapter\u00A02"));
 
     EPUBMetadata noHeadings = metadata;
     noHeadings.useHeadingsAsChapters = false;

@@ -237,6 +237,10 @@ TEST(FinalDraftCues, CuesAndDialogueFollowTheScreenplayRulesAlone)
         {"JOHN (V.O.)\nHello.", "Character,Dialogue"},
         {"She left.\nTHE END", "Action,Action"},
         {"ONE TWO THREE FOUR FIVE\nHello.", "Action,Action"},
+        // Words part at any white space, a no-break or an em space as well as a plain one.
+        {"MARY\u00A0ANNE\u00A0LEE\u00A0VAN\u00A0DYKE\nHello there.", "Action,Action"},
+        {"MARY ANNE\u2003LEE VAN\u3000DYKE\nHello there.", "Action,Action"},
+        {"MARY\u00A0ANNE\u00A0LEE\u00A0VAN\nHello there.", "Character,Dialogue"},
         {"MARY\nEXT. STREET - DAY", "Action,SceneHeading"},
         {"She sat.\n(beat)\nMARY\n(beat)\nNo.", "Action,Action,Character,Parenthetical,Dialogue"},
     };

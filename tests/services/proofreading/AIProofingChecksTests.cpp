@@ -195,6 +195,39 @@ TEST(GrammarSuggestionParser, PunctuationBelongsOnlyToPunctuationFixes)
     }
 }
 
+// A model may write a word composed ("é") where the text has it decomposed ("e" and U+0301), or
+// the other way round: the two are the same text.
+TEST(GrammarSuggestionParser, CanonicallyEqualSpellingsAreTheSameText)
+{
+    const QString composed = QStringLiteral("Mir\u00E9l");
+    const QString decomposed = QStringLiteral("Mire\u0301l");
+    const auto issuesFor = [](const QString& sentence, const QString& source, const QString& replacement) {
+        return GrammarSuggestionParser::parse(
+            QString::fromStdString(json::Json{{"issues", {{{"sentence_id", 1}, {"source", source.toStdString()},
+                                                          {"replacement", replacement.toStdString()},
+                                                          {"category", "agreement"}, {"description", "d"}}}}}.dump()),
+            AIGrammarService::makeGrammarSentences(sentence, 0));
+    };
+    // Found in the other form, with the range the text's own spelling takes.
+    auto issues = issuesFor(composed + QStringLiteral(" go home."), decomposed + QStringLiteral(" go"),
+                            decomposed + QStringLiteral(" goes"));
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].range, (WritingIssue::Range{0, 8}));
+    EXPECT_EQ(issues[0].word, decomposed + QStringLiteral(" go"));
+    issues = issuesFor(QStringLiteral("They ") + decomposed + QStringLiteral(" go."), composed + QStringLiteral(" go"),
+                       composed + QStringLiteral(" goes"));
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].range, (WritingIssue::Range{5, 9}));
+    // Written once in each form, the source is not unique in its sentence.
+    EXPECT_TRUE(issuesFor(composed + QStringLiteral(" go and ") + decomposed + QStringLiteral(" go."),
+                          composed + QStringLiteral(" go"), composed + QStringLiteral(" goes")).empty());
+    // A replacement that only spells the source another way changes nothing.
+    EXPECT_TRUE(issuesFor(composed + QStringLiteral(" went home."), composed, decomposed).empty());
+    // Nor is the whole sentence a source in another form.
+    EXPECT_TRUE(issuesFor(composed + QStringLiteral(" go home"), decomposed + QStringLiteral(" go home"),
+                          composed + QStringLiteral(" goes home")).empty());
+}
+
 // ---- the grammar check over the providers ---------------------------------------------------
 
 TEST_F(AIProofingServices, GrammarCheckSpeaksEveryProviderFormat)
@@ -334,6 +367,16 @@ TEST(AISpellingParse, FindsReportedWordsAsWholeWordsInTheChunkWindow)
     // A case-sensitive match anywhere in the window comes first: the capitalised one is passed over.
     EXPECT_EQ(words(reply("wrods"), QStringLiteral("Wrods one. Then wrods.")), (Found{{"wrods", 16}}));
     EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"","description":"d","suggestions":[]}]})"), QStringLiteral("teh")).isEmpty());
+    // Canonically equal spellings are one word: a decomposed report finds the composed word, and
+    // the range is the text's own; a letter alone is never found inside an accented one.
+    const QString decomposed = QStringLiteral("Mire\u0301l");
+    const QString both = QStringLiteral("Mir\u00E9l met ") + decomposed + QStringLiteral(".");
+    EXPECT_EQ(words(reply(decomposed), both), (Found{{decomposed, 0}, {decomposed, 10}}));
+    const auto mixed = AISpellingService::parseSpellingResponse(reply(QStringLiteral("mir\u00E9l")), both, both, 0);
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(mixed[0].range, (WritingIssue::Range{0, 5}));
+    EXPECT_EQ(mixed[1].range, (WritingIssue::Range{10, 6}));
+    EXPECT_TRUE(words(reply(QStringLiteral("Mire")), decomposed).isEmpty());
     // A reply that does not decode strictly yields nothing.
     for (const char* unreadable : {R"({"issues":[{"text":"teh","description":"d"}]})", R"({"issues":[{"text":"teh")",
                                    R"({"error":"model ran out of memory"})", "No misspellings here.", R"({"issues":null})"})
@@ -374,6 +417,15 @@ TEST_F(AIProofingServices, SpellingCheckSendsPlainChunksAndDropsLearnedWords)
     issues = QCoro::waitFor(service.checkSpelling(text));
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_EQ(issues[0].word, QStringLiteral("teh"));
+
+    // A learned word filters a report written in another normal form or letter case.
+    const QString accented = QStringLiteral("Mire\u0301l saw the heron.");
+    server.route(allProviderWires[3].path({}),
+                 allProviderWires[3].reply(QStringLiteral(R"({"issues":[{"text":"mire\u0301l","description":"Unknown","suggestions":[]}]})")));
+    learned = {QStringLiteral("MIR\u00C9L")};
+    EXPECT_TRUE(QCoro::waitFor(service.checkSpelling(accented)).empty());
+    learned.clear();
+    EXPECT_EQ(QCoro::waitFor(service.checkSpelling(accented)).size(), 1u);
 
     server.route(allProviderWires[3].path({}), ScriptedResponse::json(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", 529));
     EXPECT_TRUE(QCoro::waitFor(service.checkSpelling(text)).empty());

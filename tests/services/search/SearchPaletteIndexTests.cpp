@@ -1,5 +1,5 @@
 // The palette's search against a real in-memory store: what each query finds, in which order
-// and with which texts, the per-kind limits, book results opened through their document, and
+// and with which texts, the per-kind limits, book results and the documents they lead to, and
 // the index following saves.
 
 #include "services/search/SearchPaletteIndex.h"
@@ -137,11 +137,11 @@ TEST_F(SearchPaletteIndexTest, QueriesFindEachKindWithItsTexts)
         EXPECT_EQ(find(QString::fromUtf8(c.query)), c.expected) << c.query;
 }
 
-TEST_F(SearchPaletteIndexTest, BooksOpenThroughTheirDocumentOnceAndOnlyWithOne)
+TEST_F(SearchPaletteIndexTest, EveryMatchingBookIsOfferedUnderItsOwnId)
 {
     auto* linked = context.create<Manuscript>();
     linked->title = QStringLiteral("Mire Book");
-    linked->documentId = bookDoc.toLower(); // stored in any case, offered in canonical form
+    linked->documentId = bookDoc.toLower(); // stored in any case, opened in canonical form
     linked->statusRaw = QStringLiteral("revising");
     auto* unlinked = context.create<Manuscript>();
     unlinked->title = QStringLiteral("Mire Notes");
@@ -161,13 +161,21 @@ TEST_F(SearchPaletteIndexTest, BooksOpenThroughTheirDocumentOnceAndOnlyWithOne)
         lines << item->title() + u'|' + item->subtitle();
         EXPECT_EQ(item->documentId(), item->id());
     }
-    // The recent document first; the book of the same document adds nothing; the book without
-    // a document is no result; an unknown status reads "Drafting".
-    EXPECT_EQ(lines, (QStringList{"The Mire|Document", "Mire Book|Revising", "Mire Two|Drafting"}));
-    EXPECT_EQ(ids, (QStringList{openDoc, bookDoc, strangerDoc}));
+    // The recent document first, then every book in store order: the one without a document
+    // and the one whose document is listed too; an unknown status reads "Drafting".
+    EXPECT_EQ(lines, (QStringList{"The Mire|Document", "Mire Book|Revising", "Mire Notes|Drafting", "The Mire|Drafting",
+                                  "Mire Two|Drafting"}));
+    EXPECT_EQ(ids, (QStringList{openDoc, linked->id(), unlinked->id(), sameAsRecent->id(), unknownStatus->id()}));
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
     const auto* book = dynamic_cast<const DocumentSearchItem*>(results[1].get());
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->documentType(), QStringLiteral("manuscript"));
+    // Each book leads to the document that holds its text; a book without one, and any other
+    // id, to none.
+    EXPECT_EQ(index().bookDocumentId(linked->id()), bookDoc);
+    EXPECT_EQ(index().bookDocumentId(sameAsRecent->id()), openDoc);
+    EXPECT_EQ(index().bookDocumentId(unlinked->id()), std::nullopt);
+    EXPECT_EQ(index().bookDocumentId(openDoc), std::nullopt);
 }
 
 TEST_F(SearchPaletteIndexTest, EachSourceGivesAtMostFiveInSectionOrder)

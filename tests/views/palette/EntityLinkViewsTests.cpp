@@ -147,8 +147,19 @@ TEST_F(EntityLinkPickerSheetTest, TypingFiltersAndClicksToggleLinksAtOnce)
     ASSERT_EQ(sheet.chips().size(), 13u);
     EXPECT_EQ(sheet.chips()[0]->label(), QStringLiteral("All"));
     EXPECT_TRUE(sheet.chips()[0]->isSelected());
+    // The standard padding below the search bar; the chip strip as tall as its chips, 8 above
+    // the list.
+    QWidget* strip = sheet.categoryStrip();
+    EXPECT_EQ(strip->y() - (sheet.searchBar()->y() + sheet.searchBar()->height()), 16);
+    EXPECT_EQ(strip->height(), sheet.chips()[0]->height());
+    QWidget* list = sheet.rows().empty() ? nullptr : sheet.rows()[0]->parentWidget()->parentWidget()->parentWidget();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->y() - (strip->y() + strip->height()), 8);
 
     QTest::keyClicks(sheet.searchField(), QStringLiteral("ann"));
+    // The clear button is a plain symbol, without a tooltip of its own.
+    EXPECT_TRUE(sheet.clearButton()->isVisible());
+    EXPECT_TRUE(sheet.clearButton()->toolTip().isEmpty());
     EXPECT_EQ(rowNames(sheet), (QStringList{"Anna", "Joanne", "Annunciation"}));
     QTest::mouseClick(sheet.rows()[1], Qt::LeftButton);
     QApplication::processEvents();

@@ -158,6 +158,7 @@ TEST_F(SearchPaletteViewTest, BlankAndUnmatchedQueriesShowNoResultsAndClearBring
     EXPECT_EQ(view->currentContent(), view->noResultsPage());
     EXPECT_TRUE(labels(view->noResultsPage()).contains(QStringLiteral("No results found")));
     EXPECT_TRUE(view->clearButton()->isVisible());
+    EXPECT_TRUE(view->clearButton()->toolTip().isEmpty());
     QTest::mouseClick(view->clearButton(), Qt::LeftButton);
     EXPECT_EQ(view->searchField()->text(), QString());
     EXPECT_EQ(view->currentContent(), view->startPage());
