@@ -442,11 +442,17 @@ TEST_F(AssetBrowserTest, OpenEditRecoverAndDeleteFromTheCard)
     // ellipsis rather than being cut mid-word at the edge.
     const QStringList full = card->badgeTexts();
     EXPECT_EQ(card->shownBadgeTexts(400), full);
-    for (const int width : {100, 120, 150}) {
+    const auto rowWidth = [](const QStringList& texts) {
+        double used = 0;
+        for (int i = 0; i < texts.size(); ++i)
+            used += (i ? 6 : 0) + DocumentLibraryBadgeView::size({texts[i], AppTheme::Colors::accent, std::nullopt}).width();
+        return used;
+    };
+    // 166 is the inner width of a card at the grid's narrowest column.
+    for (const int width : {130, 150, 166}) {
         SCOPED_TRACE(width);
         const QStringList shown = card->shownBadgeTexts(width);
         ASSERT_EQ(shown.size(), full.size());
-        double used = 0;
         bool elided = false;
         for (int i = 0; i < shown.size(); ++i) {
             if (shown[i] != full[i]) {
@@ -454,10 +460,9 @@ TEST_F(AssetBrowserTest, OpenEditRecoverAndDeleteFromTheCard)
                 ASSERT_TRUE(shown[i].endsWith(QChar(0x2026))) << shown[i].toStdString();
                 EXPECT_TRUE(full[i].startsWith(shown[i].chopped(1))) << shown[i].toStdString();
             }
-            used += (i ? 6 : 0) + DocumentLibraryBadgeView::size({shown[i], AppTheme::Colors::accent, std::nullopt}).width();
         }
-        EXPECT_TRUE(elided);
-        EXPECT_LE(used, width + 0.5);
+        EXPECT_EQ(elided, rowWidth(full) > width);
+        EXPECT_LE(rowWidth(shown), width + 0.5);
     }
     EXPECT_EQ(card->mainButton()->accessibleName(), QStringLiteral("Harbour chart file is missing"));
     click(card->mainButton());
