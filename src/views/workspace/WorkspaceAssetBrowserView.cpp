@@ -27,6 +27,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+
+#include <numeric>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -172,9 +174,8 @@ std::vector<DocumentLibraryBadge> assetBadges(const WorkspaceAsset& asset, Works
     return list;
 }
 
-// The badge row as it fits in `width`: badges keep their texts while the row fits; otherwise the
-// badges give up room from the last one back, each down to its dot and an ellipsis, and a text
-// that no longer fits whole ends in "…" instead of being cut mid-word at the card's edge.
+// The badge row as it fits in `width`: badges keep their texts while the row fits; otherwise a
+// text that no longer fits whole ends in "…" instead of being cut mid-word at the card's edge.
 std::vector<std::pair<DocumentLibraryBadge, QSizeF>> fittedAssetBadges(std::vector<DocumentLibraryBadge> row, double width,
                                                                       QHash<QString, QSizeF>* badgeSizes)
 {
@@ -193,24 +194,30 @@ std::vector<std::pair<DocumentLibraryBadge, QSizeF>> fittedAssetBadges(std::vect
         total += (badges.empty() ? 0 : 6) + size.width();
         badges.emplace_back(std::move(badge), size);
     }
-    double overflow = total - width;
-    if (overflow <= 0)
+    if (total <= width)
         return badges;
+    // Too wide: the room is shared out as a row of equal claims, the narrowest badges first, so
+    // a badge that needs less than its share keeps its whole text and the others shorten alike.
     const QFontMetricsF metrics(T::captionSmall());
     const double chrome = DocumentLibraryBadgeView::size(DocumentLibraryBadge{QString(), C::accent, std::nullopt}).width();
     const double narrowest = chrome + metrics.horizontalAdvance(QStringLiteral("…"));
-    for (auto it = badges.rbegin(); it != badges.rend() && overflow > 0; ++it) {
-        auto& [badge, size] = *it;
-        const double give = std::min(overflow, std::max(0.0, size.width() - narrowest));
-        if (give <= 0)
-            continue;
-        QString elided = metrics.elidedText(badge.text, Qt::ElideRight, size.width() - give - chrome);
-        if (elided.isEmpty())
-            elided = QStringLiteral("…");
-        badge.text = elided;
-        const QSizeF fitted = DocumentLibraryBadgeView::size(badge);
-        overflow -= size.width() - fitted.width();
-        size = fitted;
+    std::vector<size_t> order(badges.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t l, size_t r) { return badges[l].second.width() < badges[r].second.width(); });
+    double room = width - 6.0 * double(badges.size() - 1);
+    size_t left = badges.size();
+    for (const size_t i : order) {
+        auto& [badge, size] = badges[i];
+        const double share = std::max(narrowest, room / double(left--));
+        if (size.width() > share) {
+            QString elided = metrics.elidedText(badge.text, Qt::ElideRight, share - chrome);
+            if (elided.isEmpty())
+                elided = QStringLiteral("…");
+            badge.text = elided;
+            size = DocumentLibraryBadgeView::size(badge);
+        }
+        room -= size.width();
     }
     return badges;
 }
