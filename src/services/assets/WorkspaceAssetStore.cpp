@@ -255,13 +255,17 @@ QByteArray encodedThumbnail(const QString& source)
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {};
-    // Decoding straight at the thumbnail's size keeps large photographs cheap.
+    // Decoding a JPEG straight at the thumbnail's size keeps large photographs cheap. Other
+    // formats are read whole: scaling while decoding keeps a palette or one-bit image in its own
+    // format and comes out dithered.
     const QSize full = reader.size();
-    if (full.isValid() && std::max(full.width(), full.height()) > thumbnailLongestSide)
+    if (reader.format() == "jpeg" && full.isValid() && std::max(full.width(), full.height()) > thumbnailLongestSide)
         reader.setScaledSize(full.scaled(thumbnailLongestSide, thumbnailLongestSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return {};
+    // Scaled in true colour, so a palette image keeps its colours instead of being dithered.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (std::max(image.width(), image.height()) > thumbnailLongestSide)
         image = image.scaled(thumbnailLongestSide, thumbnailLongestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
@@ -380,9 +384,8 @@ Expected<ImportedAssetFile, Error> importAssetFile(const QString& source, const 
 
     const QFileInfo stored(destination);
     if (!stored.isFile()) {
-        // The copy vanished between its verification and now: leave nothing half made behind.
-        QFile::remove(destination);
-        return Unexpected(storeError(Kind::failedToResolveFile));
+        // Whatever is at the destination stays there: the store never removes a copied file.
+        return Unexpected(fileSystemError(QStringLiteral("The copied file %1 could not be read.").arg(stored.fileName())));
     }
     ImportedAssetFile file;
     file.originalFilename = originalFilename;

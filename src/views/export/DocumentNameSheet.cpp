@@ -2,9 +2,8 @@
 
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
+#include "views/components/AccessibleLabels.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,63 +13,6 @@
 #include <QVBoxLayout>
 
 namespace mirefell {
-
-namespace {
-
-constexpr char nameSheetHeadingName[] = "nameSheetHeading";
-constexpr char nameSheetFieldLabelName[] = "nameSheetFieldLabel";
-
-// The sheet's title is met as a heading; the label over the field is left out, since the field
-// itself carries that name and a screen reader would say it twice.
-class NameSheetLabelAccessible final : public QAccessibleWidget {
-public:
-    NameSheetLabelAccessible(QLabel* label, bool heading)
-        : QAccessibleWidget(label, heading ? QAccessible::Heading : QAccessible::StaticText), m_heading(heading)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<QLabel*>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        if (!m_heading)
-            s.invisible = true;
-        return s;
-    }
-
-private:
-    bool m_heading;
-};
-
-QAccessibleInterface* nameSheetLabelAccessible(const QString&, QObject* object)
-{
-    auto* label = qobject_cast<QLabel*>(object);
-    if (!label)
-        return nullptr;
-    if (label->objectName() == QLatin1String(nameSheetHeadingName))
-        return new NameSheetLabelAccessible(label, true);
-    if (label->objectName() == QLatin1String(nameSheetFieldLabelName))
-        return new NameSheetLabelAccessible(label, false);
-    return nullptr;
-}
-
-// Named before the text is set: setting it asks for (and keeps) the label's accessible interface.
-QLabel* nameSheetLabel(const char* name, const QString& text, QWidget* parent)
-{
-    [[maybe_unused]] static const bool installed = (QAccessible::installFactory(nameSheetLabelAccessible), true);
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setText(text);
-    return label;
-}
-
-} // namespace
 
 DocumentNameSheet::DocumentNameSheet(Purpose purpose, const QString& initialName,
                                      std::function<void(const QString&)> onConfirm, QWidget* parent)
@@ -83,13 +25,15 @@ DocumentNameSheet::DocumentNameSheet(Purpose purpose, const QString& initialName
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(20);
-    auto* heading = nameSheetLabel(nameSheetHeadingName, m_purpose.title(), this);
+    auto* heading = new QLabel(m_purpose.title(), this);
+    markAccessibleHeading(heading);
     heading->setFont(AppTheme::Typography::displaySmall());
     heading->setAccessibleName(m_purpose.title());
     layout->addWidget(heading);
     auto* fieldBox = new QVBoxLayout();
     fieldBox->setSpacing(6);
-    auto* label = nameSheetLabel(nameSheetFieldLabelName, m_purpose.fieldLabel(), this);
+    auto* label = new QLabel(m_purpose.fieldLabel(), this);
+    hideLabelFromAccessibility(label);
     label->setFont(AppTheme::Typography::headline());
     fieldBox->addWidget(label);
     m_field = new QLineEdit(initialName, this);

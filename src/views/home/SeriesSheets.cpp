@@ -6,6 +6,7 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/AccessibleLabels.h"
 
 #include "theme/MirefellTextEditor.h"
 
@@ -130,12 +131,13 @@ CreateSeriesSheet::CreateSeriesSheet(store::ModelContext& context, QWidget* pare
     fields->setSpacing(16);
     auto* heading = new ThemeLabel(tr("New Series"), C::textPrimary, T::displaySmall(), this);
     heading->setAccessibleName(tr("New Series"));
+    markAccessibleHeading(heading);
     fields->addWidget(heading);
     const auto group = [this, fields](const QString& label, QWidget* control) {
         auto* box = new QVBoxLayout;
         box->setSpacing(6);
         auto* text = new ThemeLabel(label, C::textPrimary, T::headline(), this);
-        text->setAccessibleName(QString());
+        hideLabelFromAccessibility(text);
         box->addWidget(text);
         box->addWidget(control);
         control->setAccessibleName(label);

@@ -190,10 +190,10 @@ void addBookListActions(QMenu& menu, const SeriesRowContext& context, const Seri
 
 SeriesRowButton::SeriesRowButton(QWidget* parent) : QAbstractButton(parent), m_layout(new QHBoxLayout(this))
 {
-    m_layout->setContentsMargins(4, 4, 4, 4);
+    // The row's own padding is measured from the card edge: the button adds none.
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(12);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
@@ -215,19 +215,17 @@ void SeriesRowButton::childEvent(QChildEvent* event)
         static_cast<QWidget*>(event->child())->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+// A plain button: no fill on hover or press; only keyboard focus draws its ring.
 void SeriesRowButton::paintEvent(QPaintEvent*)
 {
-    if (!isEnabled() || (!underMouse() && !hasFocus() && !isDown()))
+    if (!isEnabled() || !hasFocus())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    p.fillPath(path, C::accent.withOpacity(isDown() ? 0.14 : 0.07).resolve(this));
-    if (hasFocus()) {
-        p.setPen(QPen(C::accent.resolve(this), 2));
-        p.drawPath(path);
-    }
+    p.setPen(QPen(C::accent.resolve(this), 2));
+    p.drawPath(path);
 }
 
 // ---- badge ----------------------------------------------------------------------------------------
@@ -356,7 +354,7 @@ BookListRow::BookListRow(const SeriesBookRow& row, const SeriesRowContext& conte
         titleArea = new QWidget(this);
         titleArea->setObjectName(QStringLiteral("bookTitleArea"));
         auto* plain = new QHBoxLayout(titleArea);
-        plain->setContentsMargins(4, 4, 4, 4);
+        plain->setContentsMargins(0, 0, 0, 0);
         plain->setSpacing(12);
         content = plain;
     }

@@ -328,7 +328,12 @@ QWidget* SeriesWorkspaceView::buildContent()
     m_tabs->button(int(SeriesWorkspaceTab::overview))->setChecked(true);
     connect(m_tabs, &QButtonGroup::idClicked, m_state,
             [this](int id) { m_state->setSelectedTab(static_cast<SeriesWorkspaceTab>(id)); });
-    column->addWidget(selector, 0, Qt::AlignLeft);
+    // The selector grows with the page up to its 420 and stays leading; the rest is empty.
+    auto* selectorRow = new QHBoxLayout;
+    selectorRow->setContentsMargins(0, 0, 0, 0);
+    selectorRow->addWidget(selector, 1);
+    selectorRow->addStretch(0);
+    column->addLayout(selectorRow);
 
     m_overview = buildOverviewTab();
     m_overview->setParent(page);

@@ -138,15 +138,12 @@ QCoro::Task<void> WorkspaceAssetBrowserView::importAssetURLs(QStringList paths)
             setImportError(imported.error().description());
             continue;
         }
-        const QString storagePath = imported->asset->storageRelativePath();
-        const std::optional<QString> thumbnailPath = imported->asset->thumbnailRelativePath();
         story::StoreRollback rollback(m_context);
         rollback.inserted(m_context.insert(std::move(imported->asset)));
-        if (auto saved = rollback.save(); !saved) {
-            // The record is taken out again, and so are the files it would have named.
-            (void)m_store.deleteFilesOrThrow(storagePath, thumbnailPath);
+        // A refused save takes the unsaved record out of the context; the copied file and its
+        // thumbnail stay where they are, as every copied file does.
+        if (auto saved = rollback.save(); !saved)
             setImportError(saved.error().description());
-        }
     }
     setImporting(false);
     refresh();

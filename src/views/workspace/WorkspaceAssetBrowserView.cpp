@@ -9,6 +9,7 @@
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/ActivitySpinner.h"
+#include "views/components/RoundedBox.h"
 #include "views/home/HomeComponents.h"
 #include "views/workspace/WorkspaceAssetCardGrid.h"
 #include "views/workspace/WorkspaceAssetEditorSheet.h"
@@ -26,6 +27,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+
+#include <numeric>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -135,10 +138,6 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const bool selected = isChecked();
         p.fillPath(path, (selected ? C::primaryAction : C::backgroundPrimary).resolve(this));
-        if (!selected) {
-            p.setPen(QPen(C::divider.resolve(this), 1));
-            p.drawPath(path);
-        }
         const ThemeColor foreground = selected ? C::primaryActionForeground : C::textSecondary;
         paintSymbol(p, m_symbol, QRectF(10, (height() - 14) / 2.0, 14, 14), foreground, this);
         p.setFont(T::captionSemibold());
@@ -175,6 +174,54 @@ std::vector<DocumentLibraryBadge> assetBadges(const WorkspaceAsset& asset, Works
     return list;
 }
 
+// The badge row as it fits in `width`: badges keep their texts while the row fits; otherwise a
+// text that no longer fits whole ends in "…" instead of being cut mid-word at the card's edge.
+std::vector<std::pair<DocumentLibraryBadge, QSizeF>> fittedAssetBadges(std::vector<DocumentLibraryBadge> row, double width,
+                                                                      QHash<QString, QSizeF>* badgeSizes)
+{
+    std::vector<std::pair<DocumentLibraryBadge, QSizeF>> badges;
+    double total = 0;
+    for (DocumentLibraryBadge& badge : row) {
+        QSizeF size;
+        if (badgeSizes) {
+            auto known = badgeSizes->constFind(badge.text);
+            if (known == badgeSizes->cend())
+                known = badgeSizes->insert(badge.text, DocumentLibraryBadgeView::size(badge));
+            size = *known;
+        } else {
+            size = DocumentLibraryBadgeView::size(badge);
+        }
+        total += (badges.empty() ? 0 : 6) + size.width();
+        badges.emplace_back(std::move(badge), size);
+    }
+    if (total <= width)
+        return badges;
+    // Too wide: the room is shared out as a row of equal claims, the narrowest badges first, so
+    // a badge that needs less than its share keeps its whole text and the others shorten alike.
+    const QFontMetricsF metrics(T::captionSmall());
+    const double chrome = DocumentLibraryBadgeView::size(DocumentLibraryBadge{QString(), C::accent, std::nullopt}).width();
+    const double narrowest = chrome + metrics.horizontalAdvance(QStringLiteral("…"));
+    std::vector<size_t> order(badges.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t l, size_t r) { return badges[l].second.width() < badges[r].second.width(); });
+    double room = width - 6.0 * double(badges.size() - 1);
+    size_t left = badges.size();
+    for (const size_t i : order) {
+        auto& [badge, size] = badges[i];
+        const double share = std::max(narrowest, room / double(left--));
+        if (size.width() > share) {
+            QString elided = metrics.elidedText(badge.text, Qt::ElideRight, share - chrome);
+            if (elided.isEmpty())
+                elided = QStringLiteral("…");
+            badge.text = elided;
+            size = DocumentLibraryBadgeView::size(badge);
+        }
+        room -= size.width();
+    }
+    return badges;
+}
+
 // Lays out the preview, title, file name and badges of a card at `width`; draws them when given
 // a painter (`widget` gives the colours); returns the height. Cards measure themselves and the
 // browser measures cards that do not exist with this one function, so both agree.
@@ -194,30 +241,16 @@ double layoutAssetPreview(QPainter* p, const WorkspaceAsset& asset, WorkspaceAss
     y += drawWrapped(p, asset.originalFilename(), T::captionSmall(), QPointF(0, y), width, 1,
                      p ? C::textTertiary.resolve(widget) : QColor());
     y += 8;
-    // The badges stand in one row, 6 apart; a row wider than the card is cut off at its edge
-    // rather than wrapped.
-    std::vector<std::pair<DocumentLibraryBadge, QSizeF>> badges;
+    // The badges stand in one row, 6 apart, never wider than the card (see fittedAssetBadges).
+    const auto badges = fittedAssetBadges(assetBadges(asset, availability), width, badgeSizes);
     double rowHeight = 0;
-    for (DocumentLibraryBadge& badge : assetBadges(asset, availability)) {
-        QSizeF size;
-        if (badgeSizes) {
-            auto known = badgeSizes->constFind(badge.text);
-            if (known == badgeSizes->cend())
-                known = badgeSizes->insert(badge.text, DocumentLibraryBadgeView::size(badge));
-            size = *known;
-        } else {
-            size = DocumentLibraryBadgeView::size(badge);
-        }
+    for (const auto& [badge, size] : badges)
         rowHeight = std::max(rowHeight, size.height());
-        badges.emplace_back(std::move(badge), size);
-    }
     if (p) {
         p->save();
         p->setClipRect(QRectF(0, y, width, rowHeight), Qt::IntersectClip);
         double x = 0;
         for (const auto& [badge, size] : badges) {
-            if (x >= width)
-                break;
             DocumentLibraryBadgeView::paint(*p, QPointF(x, y + (rowHeight - size.height()) / 2), badge, widget->palette());
             x += size.width() + 6;
         }
@@ -515,6 +548,14 @@ QString WorkspaceAssetCard::previewLabel() const
     return {};
 }
 
+QStringList WorkspaceAssetCard::shownBadgeTexts(double width) const
+{
+    QStringList texts;
+    for (const auto& [badge, size] : fittedAssetBadges(assetBadges(m_asset, m_availability), width, nullptr))
+        texts << badge.text;
+    return texts;
+}
+
 QStringList WorkspaceAssetCard::badgeTexts() const
 {
     QStringList texts;
@@ -703,23 +744,6 @@ protected:
     }
 };
 
-// The empty state's box.
-class RoundedBox : public QWidget {
-public:
-    explicit RoundedBox(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, C::backgroundSecondary.resolve(this));
-        p.setPen(QPen(C::divider.resolve(this), 1));
-        p.drawPath(path);
-    }
-};
 } // namespace
 
 void WorkspaceAssetBrowserView::buildNotice(QVBoxLayout* column)
@@ -771,7 +795,7 @@ void WorkspaceAssetBrowserView::buildChips(QVBoxLayout* column)
 
 void WorkspaceAssetBrowserView::buildEmptyState()
 {
-    m_empty = new RoundedBox(this);
+    m_empty = new RoundedBox(C::backgroundPrimary, 12, this);
     m_empty->setObjectName(QStringLiteral("assetsEmptyState"));
     auto* column = new QVBoxLayout(m_empty);
     column->setContentsMargins(12, 12, 12, 12);

@@ -225,6 +225,8 @@ public:
     bool thumbnailImageLoaded() const { return m_thumbnailLoaded; }
     // Badge texts left to right.
     QStringList badgeTexts() const;
+    // The texts as the row shows them in `width`: those that do not fit end in an ellipsis.
+    QStringList shownBadgeTexts(double width) const;
     QString accessibilityLabel() const;
     bool drawsWarningBorder() const { return m_availability != WorkspaceAssetAvailability::available; }
     // The items of the actions menu (and the context menu), built for the current availability.

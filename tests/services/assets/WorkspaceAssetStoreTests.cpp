@@ -10,6 +10,7 @@
 #include "support/TestFolders.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QDirIterator>
@@ -46,6 +47,19 @@ QByteArray pngBytes(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// One colour in a two-entry palette, written as a one-bit PNG, as image tools write a flat image.
+QByteArray oneBitPaletteBytes(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.setColorTable({colour, qRgb(255, 255, 255)});
+    image.fill(0);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -110,6 +124,7 @@ TEST_F(WorkspaceAssetStoreTest, ImportNamesTypesKindsAndTitles)
         QString type;
         WorkspaceAssetKind kind;
         bool thumbnail;
+        QRgb colour = 0; // of every thumbnail pixel
     };
     const std::vector<Case> cases = {
         {"Report.v2.PDF", pdfBytes, ".PDF", "Report.v2", "com.adobe.pdf", WorkspaceAssetKind::research, false},
@@ -119,7 +134,10 @@ TEST_F(WorkspaceAssetStoreTest, ImportNamesTypesKindsAndTitles)
         // The file name wins over the content type.
         {"Old map of Vell.txt", "a text file about a map\n", ".txt", "Old map of Vell", "public.plain-text",
          WorkspaceAssetKind::map, false},
-        {"harbour.png", pngBytes(800, 400), ".png", "harbour", "public.png", WorkspaceAssetKind::image, true},
+        {"harbour.png", pngBytes(800, 400), ".png", "harbour", "public.png", WorkspaceAssetKind::image, true,
+         QColor(Qt::darkCyan).rgb()},
+        {"steel.png", oneBitPaletteBytes(800, 400, qRgb(70, 130, 180)), ".png", "steel", "public.png",
+         WorkspaceAssetKind::image, true, qRgb(70, 130, 180)},
     };
     WorkspaceAssetStore store = localStore();
     for (const Case& c : cases) {
@@ -149,6 +167,11 @@ TEST_F(WorkspaceAssetStoreTest, ImportNamesTypesKindsAndTitles)
             EXPECT_EQ(*asset->thumbnailRelativePath(), QStringLiteral("Thumbnails/") + storedName.left(36) + QStringLiteral(".png"));
             const QImage thumbnail(QDir(local()).filePath(*asset->thumbnailRelativePath()));
             EXPECT_EQ(thumbnail.size(), QSize(360, 180));
+            int off = 0;
+            for (int y = 0; y < thumbnail.height(); ++y)
+                for (int x = 0; x < thumbnail.width(); ++x)
+                    off += (thumbnail.pixel(x, y) & 0xffffff) != (c.colour & 0xffffff);
+            EXPECT_EQ(off, 0);
         }
     }
     // No staging file stays behind.

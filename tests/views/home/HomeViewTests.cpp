@@ -27,7 +27,9 @@
 #include <QPlainTextEdit>
 #include "views/library/LibraryView.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
@@ -333,6 +335,37 @@ TEST_F(HomeScreenTest, ASeriesIsCreatedWithASubtitleAndASummary)
     EXPECT_EQ(series->title(), QStringLiteral("Saltmere"));
     EXPECT_EQ(series->subtitle(), std::optional<QString>(QStringLiteral("The Tide Books")));
     EXPECT_EQ(series->summary(), std::optional<QString>(QStringLiteral("A coast that keeps its dead.")));
+}
+
+// A screen reader meets "New Series" as a heading and each field once, by the field's own name:
+// the labels over the fields are left out of the tree.
+TEST_F(HomeScreenTest, TheNewSeriesSheetReadsItsHeadingAndEachFieldOnce)
+{
+    open();
+    QTest::mouseClick(find(QStringLiteral("createFirstSeries")), Qt::LeftButton);
+    auto* sheet = view->findChild<CreateSeriesSheet*>();
+    ASSERT_TRUE(sheet);
+    int hiddenLabels = 0;
+    bool headingSeen = false;
+    for (QLabel* label : sheet->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(label);
+        ASSERT_TRUE(access);
+        if (label->text() == QStringLiteral("New Series")) {
+            headingSeen = true;
+            EXPECT_EQ(access->role(), QAccessible::Heading);
+            EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("New Series"));
+            EXPECT_FALSE(access->state().invisible);
+        } else if (label->text() == QStringLiteral("Series title") || label->text() == QStringLiteral("Subtitle (optional)")
+                   || label->text() == QStringLiteral("Summary (optional)")) {
+            ++hiddenLabels;
+            EXPECT_TRUE(access->state().invisible) << label->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(headingSeen);
+    EXPECT_EQ(hiddenLabels, 3);
+    QAccessibleInterface* titleAccess = QAccessible::queryAccessibleInterface(sheet->titleField());
+    ASSERT_TRUE(titleAccess);
+    EXPECT_EQ(titleAccess->text(QAccessible::Name), QStringLiteral("Series title"));
 }
 
 TEST_F(HomeScreenTest, SeriesAreCreatedEditedAndDeletedKeepingTheirBooks)

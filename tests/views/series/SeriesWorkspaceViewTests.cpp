@@ -211,6 +211,33 @@ TEST_F(SeriesWorkspaceViewTest, HeaderTotalsTabsAndTheMissingState)
     EXPECT_EQ(page.totalsText(), QStringLiteral("0 books · 0 words"));
 }
 
+// The section selector takes its full 420 on a wide page; each row's badge stands at the row's own
+// padding from its edge (12 in the reading order, 16 in the books list), with and without a draft.
+TEST_F(SeriesWorkspaceViewTest, TheSelectorIsFullWidthAndRowsKeepTheirPadding)
+{
+    const WritingDocument one = draft(QStringLiteral("One"));
+    library->closeDocument();
+    book(QStringLiteral("One"), 1, 10, Uuid::canonical(one.id));
+    book(QStringLiteral("Two"), 2, 20, Uuid::canonical(QUuid::createUuid())); // draft gone
+    ASSERT_TRUE(context().save());
+    SeriesWorkspaceView& page = show(saga->id());
+    auto* selector = page.findChild<QWidget*>(QStringLiteral("seriesWorkspaceSection"));
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->width(), 420);
+    EXPECT_EQ(selector->x(), 20);
+    const auto badgeInset = [](QWidget* row) {
+        auto* badge = row->findChild<QWidget*>(QStringLiteral("positionBadge"));
+        return badge ? badge->mapTo(row, QPoint(0, 0)).x() : -1;
+    };
+    for (ReadingOrderRow* row : visible<ReadingOrderRow>(QStringLiteral("readingOrderRow:")))
+        EXPECT_EQ(badgeInset(row), 12) << row->objectName().toStdString();
+    click(page.tabButton(int(SeriesWorkspaceTab::books)));
+    const auto rows = visible<BookListRow>(QStringLiteral("bookListRow:"));
+    ASSERT_EQ(rows.size(), 2u);
+    for (BookListRow* row : rows)
+        EXPECT_EQ(badgeInset(row), 16) << row->objectName().toStdString();
+}
+
 TEST_F(SeriesWorkspaceViewTest, BookRowsMoveOpenRemoveAfterConfirmationAndOfferTheDocumentCommands)
 {
     const WritingDocument one = draft(QStringLiteral("One"));

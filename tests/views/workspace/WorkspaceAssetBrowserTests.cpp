@@ -14,6 +14,8 @@
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "theme/ThemeLabel.h"
+#include "theme/AppTheme.h"
+#include "views/home/HomeComponents.h"
 #include "viewmodels/SeriesWorkspaceState.h"
 #include "views/series/SeriesWorkspaceView.h"
 #include "views/workspace/OpenedUrls.h"
@@ -336,7 +338,8 @@ TEST_F(AssetBrowserTest, AddingSeveralFilesAtOnceCountsUpAndReportsTheOneThatFai
     EXPECT_FALSE(view.importErrorMessage());
 }
 
-TEST_F(AssetBrowserTest, ARecordThatCannotBeSavedIsTakenOutWithItsFiles)
+// The refused record leaves the context; the copied file and thumbnail stay in their folders.
+TEST_F(AssetBrowserTest, ARecordThatCannotBeSavedIsTakenOutAndItsCopiedFilesStay)
 {
     ASSERT_TRUE(test::execOnStoreFile(dir.filePath(QStringLiteral("store.sqlite")),
                                       "CREATE TRIGGER refuse BEFORE INSERT ON WorkspaceAsset BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
@@ -345,8 +348,12 @@ TEST_F(AssetBrowserTest, ARecordThatCannotBeSavedIsTakenOutWithItsFiles)
     settle();
     EXPECT_TRUE(test::fetchAll<WorkspaceAsset>(context()).empty());
     EXPECT_FALSE(context().hasChanges());
-    EXPECT_TRUE(QDir(local() + QStringLiteral("/Files")).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_TRUE(QDir(local() + QStringLiteral("/Thumbnails")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    const QStringList files = QDir(local() + QStringLiteral("/Files")).entryList(QDir::Files | QDir::Hidden);
+    const QStringList thumbnails = QDir(local() + QStringLiteral("/Thumbnails")).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(test::readFile(local() + QStringLiteral("/Files/") + files[0]), pngBytes(100, 100));
+    ASSERT_EQ(thumbnails.size(), 1);
+    EXPECT_EQ(thumbnails[0].left(36), files[0].left(36));
     ASSERT_TRUE(view.importErrorMessage());
     EXPECT_TRUE(view.importErrorMessage()->contains(QStringLiteral("disk full")));
     EXPECT_TRUE(part(view, "assetsEmptyState")->isVisible());
@@ -431,6 +438,32 @@ TEST_F(AssetBrowserTest, OpenEditRecoverAndDeleteFromTheCard)
         EXPECT_EQ(WorkspaceAssetCard::previewHeight(*chart, WorkspaceAssetAvailability::missing, width),
                   WorkspaceAssetCard::previewHeight(*chart, WorkspaceAssetAvailability::available, width))
             << width;
+    // In a narrow card the row still fits: a badge that has no room for its whole text ends in an
+    // ellipsis rather than being cut mid-word at the edge.
+    const QStringList full = card->badgeTexts();
+    EXPECT_EQ(card->shownBadgeTexts(400), full);
+    const auto rowWidth = [](const QStringList& texts) {
+        double used = 0;
+        for (int i = 0; i < texts.size(); ++i)
+            used += (i ? 6 : 0) + DocumentLibraryBadgeView::size({texts[i], AppTheme::Colors::accent, std::nullopt}).width();
+        return used;
+    };
+    // 166 is the inner width of a card at the grid's narrowest column.
+    for (const int width : {130, 150, 166}) {
+        SCOPED_TRACE(width);
+        const QStringList shown = card->shownBadgeTexts(width);
+        ASSERT_EQ(shown.size(), full.size());
+        bool elided = false;
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown[i] != full[i]) {
+                elided = true;
+                ASSERT_TRUE(shown[i].endsWith(QChar(0x2026))) << shown[i].toStdString();
+                EXPECT_TRUE(full[i].startsWith(shown[i].chopped(1))) << shown[i].toStdString();
+            }
+        }
+        EXPECT_EQ(elided, rowWidth(full) > width);
+        EXPECT_LE(rowWidth(shown), width + 0.5);
+    }
     EXPECT_EQ(card->mainButton()->accessibleName(), QStringLiteral("Harbour chart file is missing"));
     click(card->mainButton());
     ASSERT_TRUE(view.missingFileAlert());
