@@ -411,8 +411,6 @@ struct DocXMLParser::Handlers {
     {
         if (auto v = docxxml::number(e.attr("w:left")))
             p.m_currentParagraph.indentLeft = *v / 20;
-        else if (auto start = docxxml::number(e.attr("w:start")))
-            p.m_currentParagraph.indentLeft = *start / 20;
         if (auto v = docxxml::number(e.attr("w:firstLine")))
             p.m_currentParagraph.indentFirstLine = *v / 20;
         if (auto v = docxxml::number(e.attr("w:hanging")))
@@ -526,7 +524,14 @@ struct DocXMLParser::Handlers {
 
     static void fonts(DocXMLParser& p, const Element& e)
     {
-        const auto font = p.m_styles.fontName(e.attributes);
+        // The first of the four faces the element names, as written (themes are not read).
+        std::optional<QString> font;
+        for (const char* key : {"w:ascii", "w:hAnsi", "w:cs", "w:eastAsia"}) {
+            if (e.attributes.hasAttribute(QLatin1String(key))) {
+                font = e.attributes.value(QLatin1String(key)).toString();
+                break;
+            }
+        }
         if (!font)
             return;
         if (target(p) == Target::run)

@@ -6,6 +6,7 @@
 #include "views/components/MenuText.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QWidget>
@@ -77,6 +78,10 @@ void DocumentActionsHandler::sync()
             confirm = box->addButton(removeButtonText(document->title), QMessageBox::AcceptRole);
         }
         confirm->setObjectName(QStringLiteral("confirmButton"));
+        // A title is shown as it stands: one that looks like markup is not drawn as rich text.
+        box->setTextFormat(Qt::PlainText);
+        for (QLabel* label : box->findChildren<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
         QPushButton* cancel = box->addButton(QMessageBox::Cancel);
         box->setDefaultButton(cancel);
         box->setEscapeButton(cancel);

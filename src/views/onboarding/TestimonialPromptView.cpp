@@ -107,7 +107,10 @@ TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, 
     buttons->setSpacing(12);
     m_share = new StyledButton(tr("Share a Testimonial"), PrimaryButtonStyle{}, this);
     m_share->setSymbol(QStringLiteral("square.and.pencil"));
-    m_share->setDefault(true);
+    // No key presses it: the prompt comes up on its own, often while the author is typing, and
+    // a Return or a space meant for the draft must not send them to the web page.
+    m_share->setDefault(false);
+    m_share->setAutoDefault(false);
     m_share->setMinimumHeight(40);
     auto* notNow = new TestimonialPlainButton(tr("Not Now"), this);
     notNow->setObjectName(QStringLiteral("notNowButton"));
@@ -140,6 +143,9 @@ TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, 
         m_manager.markDismissed();
         reject();
     });
+    // The sheet itself holds the focus when it opens, not a button: Tab reaches the buttons.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton* TestimonialPromptView::notNowButton() const

@@ -229,6 +229,12 @@ TEST(DocXReader, ParsesParagraphAndRunProperties)
              EXPECT_EQ(a.font->family, "Georgia");
              EXPECT_EQ(a.foregroundColor, QColor(255, 128, 0));
          }},
+        // The first face named is taken as written, even blank; a theme is not read.
+        {"", "<w:rFonts w:asciiTheme=\"minorHAnsi\" w:ascii=\"\" w:hAnsi=\"Georgia\"/>",
+         [](const TextAttributes& a) { EXPECT_NE(a.font ? a.font->family : QString(), "Georgia"); }},
+        // Only w:left indents: the strict name w:start is not read.
+        {"<w:ind w:start=\"720\"/>", "",
+         [](const TextAttributes& a) { EXPECT_EQ(a.paragraphStyle ? a.paragraphStyle->headIndent : 0.0, 0); }},
         {"", "<w:color w:val=\"auto\"/><w:shd w:fill=\"FFFFFF\"/>",
          [](const TextAttributes& a) {
              EXPECT_FALSE(a.foregroundColor);

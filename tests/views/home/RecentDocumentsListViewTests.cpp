@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QListView>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -277,7 +278,8 @@ QString shownText(QString text)
 
 TEST_F(RecentDocumentsListTest, TheConfirmationsShowTheTitleAsItStands)
 {
-    const QStringList titles{QStringLiteral("The \"Pier\" & Co"), QStringLiteral("Salt && Iron"), QStringLiteral("&Plain")};
+    const QStringList titles{QStringLiteral("The \"Pier\" & Co"), QStringLiteral("Salt && Iron"), QStringLiteral("&Plain"),
+                             QStringLiteral("He said <b>bold</b>")};
     for (int i = 0; i < titles.size(); ++i)
         tracked(titles[i], i + 1);
     open();
@@ -295,6 +297,10 @@ TEST_F(RecentDocumentsListTest, TheConfirmationsShowTheTitleAsItStands)
             ASSERT_TRUE(confirm);
             EXPECT_EQ(shownText(confirm->text()), QString::fromLatin1(action.verb) + titles[row] + u'"')
                 << confirm->text().toStdString();
+            // The message, with the title in it, is plain text: markup in a title stays text.
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
             box->reject();
             ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
         }

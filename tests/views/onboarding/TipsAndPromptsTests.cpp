@@ -192,3 +192,25 @@ TEST(TestimonialPromptView, SharedOnlyWhenThePageOpened)
     EXPECT_TRUE(settings->contains(OnboardingPreferences::testimonialPromptDismissedDate.key()));
     EXPECT_FALSE(later.isVisible());
 }
+
+// The prompt comes up on its own, often while the author types: neither Return nor a space
+// meant for the draft presses "Share a Testimonial".
+TEST(TestimonialPromptView, NoKeyPressesShareAsItOpens)
+{
+    auto settings = Settings::inMemory();
+    TestimonialPromptManager manager(*settings);
+    int opened = 0;
+    TestimonialPromptView sheet(manager, nullptr, [&](const QUrl&) {
+        ++opened;
+        return true;
+    });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_FALSE(sheet.shareButton()->isDefault());
+    EXPECT_FALSE(sheet.shareButton()->hasFocus());
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : &sheet;
+    QTest::keyClick(focused, Qt::Key_Space);
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(sheet.isVisible());
+}
