@@ -7,7 +7,6 @@
 #include "viewmodels/TestimonialPromptManager.h"
 #include "views/onboarding/TestimonialPromptView.h"
 
-#include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +22,7 @@ void installTestimonialPrompt(MainWindow& window, DocumentManager& library)
     auto state = std::make_shared<State>();
     QPointer<MainWindow> main(&window);
     const auto canAsk = [main, &library, state] {
-        if (!main || state->sheet || !library.currentDocument().has_value() || QApplication::activeModalWidget())
+        if (!main || state->sheet || !library.currentDocument().has_value())
             return false;
         const MainWindowState* shown = main->appState();
         if (!shown)

@@ -64,6 +64,16 @@ SpeechRateTick ReadAloudVoiceSettings::nearestSpeechRateTick(double rate)
     return *best;
 }
 
+bool ReadAloudVoiceSettings::ordinaryLess(const QString& a, const QString& b)
+{
+    // Code points of the composed forms: canonically equal spellings ("e" + combining mark and
+    // the precomposed letter) sort alike, and characters beyond the basic plane sort after all
+    // of it, as their values say, not as their UTF-16 halves would.
+    const QList<uint> left = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> right = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
 QString ReadAloudVoiceSettings::languageDisplayName(const QString& code)
 {
     // The full name in the author's own language, variant and private-use parts included, so
@@ -118,8 +128,7 @@ QStringList ReadAloudVoiceSettings::availableTTSLanguageCodes() const
             codes.push_back(voice.languageCode);
         }
     std::stable_sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) {
-        return languageDisplayName(a).normalized(QString::NormalizationForm_C)
-               < languageDisplayName(b).normalized(QString::NormalizationForm_C);
+        return ordinaryLess(languageDisplayName(a), languageDisplayName(b));
     });
     if (codes.isEmpty())
         codes.push_back(QStringLiteral("en-US"));
@@ -134,16 +143,20 @@ QList<SpeechVoice> ReadAloudVoiceSettings::availableTTSVoices() const
         if (voice.languageCode == language)
             voices.push_back(voice);
     std::stable_sort(voices.begin(), voices.end(),
-                     [](const SpeechVoice& a, const SpeechVoice& b) { return a.name < b.name; });
+                     [](const SpeechVoice& a, const SpeechVoice& b) { return ordinaryLess(a.name, b.name); });
     return voices;
 }
 
 void ReadAloudVoiceSettings::setLanguageCode(const QString& code)
 {
-    if (code == languageCode() && ReadAloudPreferences::languageCode.isStored(m_settings))
+    const bool changes = code != languageCode();
+    if (!changes && ReadAloudPreferences::languageCode.isStored(m_settings))
         return;
     ReadAloudPreferences::languageCode.setValue(m_settings, code);
-    ensureValidTTSVoiceSelection();
+    // Picking the language already in effect keeps the voice as it is: only a new language
+    // can leave the stored voice belonging to another one.
+    if (changes)
+        ensureValidTTSVoiceSelection();
 }
 
 void ReadAloudVoiceSettings::setVoiceIdentifier(const QString& identifier)

@@ -53,6 +53,8 @@ public:
     static SpeechRateTick nearestSpeechRateTick(double rate);
     // The language's name in the author's locale, or the code itself.
     static QString languageDisplayName(const QString& code);
+    // The ordinary order of strings: Unicode code points of the canonically composed texts.
+    static bool ordinaryLess(const QString& a, const QString& b);
 
     QString languageCode() const;
     QString voiceIdentifier() const;

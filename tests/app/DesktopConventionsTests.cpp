@@ -185,10 +185,9 @@ TEST_F(DesktopConventionsTest, EveryMenuItemHasItsOwnLetter)
     EXPECT_TRUE(listed);
 }
 
-// Preferences closes on Escape and on Ctrl+W, pressed wherever the focus is in it, as every
-// Linux dialog does; the tool windows are windows of their own: Ctrl+W (or their close button)
-// closes them, Escape leaves them open.
-TEST_F(DesktopConventionsTest, PreferencesClosesOnEscapeAndCtrlWAndToolWindowsOnCtrlWOnly)
+// Preferences and the tool windows are windows of their own: Ctrl+W (or their close button),
+// pressed wherever the focus is in them, closes them; Escape leaves them open.
+TEST_F(DesktopConventionsTest, PreferencesAndToolWindowsCloseOnCtrlWOnly)
 {
     const struct {
         const char* name;
@@ -207,7 +206,7 @@ TEST_F(DesktopConventionsTest, PreferencesClosesOnEscapeAndCtrlWAndToolWindowsOn
                  return w != nullptr;
              }));
              return w;
-         }, true},
+         }, false},
         {"Characters", [] { return ToolWindowHost::shared().open(WindowScenes::profiles); }, false},
         {"Timeline", [] { return ToolWindowHost::shared().open(WindowScenes::timeline); }, false},
     };

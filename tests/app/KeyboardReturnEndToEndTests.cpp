@@ -141,7 +141,7 @@ TEST_F(KeyboardReturnEndToEnd, AClickBehindASheetLeavesTheKeysWithTheSheet)
     EXPECT_TRUE(desk.waitForWindow(QStringLiteral("^Tidewater$"))) << program.readAll().toStdString();
 }
 
-// The editor layout switched in the settings window, which Escape then closes: the draft's new
+// The editor layout switched in the settings window, which Ctrl+W then closes: the draft's new
 // editor has the keys and the caret where it was, in either direction. (Typed into the sidebar,
 // "Settings" would have been chosen by its type-ahead.)
 TEST_F(KeyboardReturnEndToEnd, TheEditorKeepsTheKeysOverALayoutChangeInTheSettings)
@@ -164,7 +164,7 @@ TEST_F(KeyboardReturnEndToEnd, TheEditorKeepsTheKeysOverALayoutChangeInTheSettin
         clickIn(settings, settingsModeX, change.choiceY);
         ASSERT_TRUE(test::pumpUntil([&] { return test::readFile(settingsFile).contains(change.to); }, 10000))
             << "the layout choice was not saved";
-        desk.key(QStringLiteral("Escape"));
+        desk.key(QStringLiteral("ctrl+w"));
         ASSERT_TRUE(test::pumpUntil([&] { return desk.run({QStringLiteral("getwindowfocus")}) == window; }, 10000));
         desk.type(QStringLiteral(" Settled."));
         EXPECT_TRUE(saved((change.words + QStringLiteral(" Settled.")).toUtf8())) << program.readAll().toStdString();

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QJsonObject>
 #include <QTest>
 #include <QTimer>
@@ -209,6 +210,26 @@ TEST_F(MainWindowOpeningTest, ClosingTheSetupWizardWithADraftOpenConsidersTheTes
     }, 4000));
 }
 
+// Only the welcome pages, the setup wizard and the prompt itself hold the testimonial back:
+// another dialog up when a draft opens does not.
+TEST_F(MainWindowOpeningTest, AnotherDialogUpDoesNotHoldTheTestimonialBack)
+{
+    const double longAgo = double(QDateTime::currentDateTimeUtc().addDays(-30).toSecsSinceEpoch());
+    OnboardingPreferences::testimonialFirstLaunchDate.setValue(Settings::standard(), longAgo);
+    OnboardingPreferences::testimonialSessionCount.setValue(Settings::standard(), 10);
+    start();
+    QDialog other(&window());
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.setModal(true);
+    other.show();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == &other; }));
+    openDraft(QStringLiteral("Heath"), QStringLiteral("The heath at dusk."));
+    EXPECT_TRUE(pumpUntil([&] {
+        auto* prompt = window().findChild<TestimonialPromptView*>();
+        return prompt && prompt->isVisible();
+    }, 4000));
+    other.reject();
+}
 
 // A draft the library makes current from elsewhere leaves the window where it was; the openings
 // that show a draft show it themselves: the open-manuscript shortcut through the window's own

@@ -455,11 +455,11 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
     QTest::keyClick(&other, Qt::Key_Escape);
     EXPECT_FALSE(other.isVisible());
 
-    // The settings window closes on its own Escape; in focus mode the key is focus mode's, and
-    // the window stays.
+    // In focus mode Escape in the settings window is focus mode's; after that the window has no
+    // use for the key and stays, closing on Ctrl+W.
     QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(state().isFocusMode());
-    QWidget* preferences = SettingsContainerView::showWindow(&window());
+    QPointer<QWidget> preferences = SettingsContainerView::showWindow(&window());
     ASSERT_TRUE(preferences);
     preferences->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
@@ -467,6 +467,9 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
     EXPECT_FALSE(state().isFocusMode());
     EXPECT_TRUE(preferences->isVisible());
     QTest::keyClick(preferences, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(preferences && preferences->isVisible());
+    QTest::keyClick(preferences, Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(test::pumpUntil([&] { return !preferences || !preferences->isVisible(); }));
 
     // Closed, the main window leaves Escape to the other windows; shown again while focus mode

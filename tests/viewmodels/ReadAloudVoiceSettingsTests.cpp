@@ -90,6 +90,39 @@ TEST(ReadAloudVoiceSettings, LanguagesVoicesAndSelection)
     EXPECT_EQ(page.model.availableTTSLanguageCodes(), QStringList{QStringLiteral("en-US")});
 }
 
+// Choosing the language already in effect, before any is stored, stores that language alone:
+// the voice is corrected only when the language really changes.
+TEST(ReadAloudVoiceSettings, PickingTheShownLanguageLeavesTheVoiceAlone)
+{
+    Page page;
+    ASSERT_EQ(page.model.languageCode(), QStringLiteral("en-US"));
+    page.model.setLanguageCode(QStringLiteral("en-US"));
+    EXPECT_TRUE(ReadAloudPreferences::languageCode.isStored(*page.settings));
+    EXPECT_FALSE(ReadAloudPreferences::voiceIdentifier.isStored(*page.settings));
+    page.model.setLanguageCode(QStringLiteral("fr-FR"));
+    EXPECT_EQ(page.model.voiceIdentifier(), QStringLiteral("roa/fr"));
+}
+
+// Names order by the code points of their composed forms, whatever spelling the platform
+// reports; canonically equal names keep the platform's order.
+TEST(ReadAloudVoiceSettings, VoiceNamesSortByTheirComposedForms)
+{
+    Page page;
+    const QString decomposedB = QStringLiteral("e") + QChar(0x0301) + QStringLiteral("b");
+    const QString composedA = QString(QChar(0x00E9)) + QStringLiteral("a");
+    const QString decomposedA = QStringLiteral("e") + QChar(0x0301) + QStringLiteral("a");
+    page.installed = {{"v/1", decomposedB, "en-US"},
+                      {"v/2", composedA, "en-US"},
+                      {"v/3", QStringLiteral("fa"), "en-US"},
+                      {"v/4", decomposedA, "en-US"},
+                      {"v/5", QStringLiteral("\U0001F600"), "en-US"},
+                      {"v/6", QString(QChar(0xFF21)), "en-US"}};
+    QStringList order;
+    for (const SpeechVoice& voice : page.model.availableTTSVoices())
+        order << voice.identifier;
+    EXPECT_EQ(order, (QStringList{"v/3", "v/2", "v/4", "v/1", "v/6", "v/5"}));
+}
+
 // Every code is labelled with its full name, variants too, so no two labels read alike; a
 // code that names no language is shown as it is.
 TEST(ReadAloudVoiceSettings, LanguageLabelsAreFullNamesOfTheirCodes)

@@ -603,7 +603,12 @@ QWidget* InsightsView::buildSummaryStrip()
     const qint64 resolved = qint64(m_data.continuityResolvedIssues().size());
     const auto average = m_data.averageEditorScore();
     const bool dark = isDarkPalette(palette());
-    strip->add(new SummaryCard(tr("Tracked Words"), InsightsData::compactCount(m_data.totalTrackedWords()),
+    // Without recorded history the figure is the library's live count, made off the main thread;
+    // until the first one is in, the card shows the pending mark rather than a false 0.
+    const bool countPending = m_library && !m_libraryWords && m_data.momentumPoints().empty();
+    strip->add(new SummaryCard(tr("Tracked Words"),
+                               countPending ? QStringLiteral("…")
+                                            : InsightsData::compactCount(m_data.totalTrackedWords()),
                                tr("Latest total"), C::accent.resolve(this)));
     strip->add(new SummaryCard(tr("Save Events"), plainInteger(m_data.totalSaveEventsLast30Days()), tr("Last 30 days"),
                                ColorNames::resolve(u"green", dark)));

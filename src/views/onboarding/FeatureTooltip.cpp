@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -105,10 +105,11 @@ FeatureTooltip::FeatureTooltip(const QString& title, const QString& description,
     SymbolIcon::showOnLabel(symbol, icon, 16, AppTheme::Colors::accent);
     head->addWidget(symbol);
     head->addWidget(new ThemeLabel(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), surface), 1);
-    auto* close = new QToolButton(surface);
+    // The platform's ordinary bordered push button, its label the cross alone.
+    auto* close = new QPushButton(surface);
     close->setIcon(SymbolIcon::icon(u"xmark", AppTheme::Colors::textTertiary));
     close->setIconSize(QSize(12, 12));
-    close->setAutoRaise(true);
+    close->setAutoDefault(false);
     close->setAccessibleName(tr("Close"));
     m_close = close;
     head->addWidget(close);
@@ -127,7 +128,7 @@ FeatureTooltip::FeatureTooltip(const QString& title, const QString& description,
     effect->setOffset(shadow.x, shadow.y);
     setGraphicsEffect(effect);
 
-    connect(close, &QToolButton::clicked, this, [onDismiss] { onDismiss(); });
+    connect(close, &QPushButton::clicked, this, [onDismiss] { onDismiss(); });
     connect(gotIt, &QPushButton::clicked, this, [onDismiss] { onDismiss(); });
 
     m_entranceAnimation = tooltipAnimation(this, AppTheme::Animation::springStandard);

@@ -2,6 +2,7 @@
 
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
+#include "theme/NativeSurface.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -372,13 +373,13 @@ public:
         m_features->setSpacing(12);
         const QColor tint = page.iconColors.empty() ? AppTheme::Colors::accent.resolve(parent) : page.iconColors.front();
         for (const auto& [icon, text] : page.features) {
-            auto* card = new QFrame(content);
+            // The theme's card: a hairline divider border round the secondary background.
+            auto* card = new NativeSurface(12, 12, AppTheme::Colors::backgroundSecondary, content);
             card->setObjectName(QStringLiteral("OnboardingFeature"));
-            card->setStyleSheet(QStringLiteral("#OnboardingFeature { background: %1; border-radius: 12px; }")
-                                    .arg(AppTheme::Colors::backgroundSecondary.resolve(parent).name(QColor::HexArgb)));
-            auto* row = new QHBoxLayout(card);
-            row->setContentsMargins(12, 12, 12, 12);
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(12);
+            card->contentLayout()->addLayout(row);
             auto* symbol = new QLabel(card);
             symbol->setObjectName(QStringLiteral("OnboardingFeatureIcon"));
             symbol->setFixedSize(32, 32);

@@ -131,7 +131,8 @@ QWidget* SettingsContainerView::showWindow(QWidget* parent)
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(QObject::tr("Preferences"));
-        WindowKeys::closeOnEscapeOrCtrlW(window);
+        // Ctrl+W is the desktop form of the window's close command; Escape is left to the pages.
+        WindowKeys::closeOnCtrlW(window);
         // Never taller or wider than the screen it opens on (a small screen, or a large
         // scaling): the pages scroll, so a shorter window loses nothing.
         const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();

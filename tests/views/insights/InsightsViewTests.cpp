@@ -420,6 +420,14 @@ TEST_F(InsightsOverALibrary, TrackedWordsWithoutHistoryCountEveryText)
     view.resize(1100, 900);
     view.show();
     QString shown;
+    const auto trackedWords = [&] {
+        for (QWidget* card : view.findChildren<QWidget*>(QStringLiteral("summaryCard")))
+            if (card->accessibleName() == QStringLiteral("Tracked Words"))
+                return card->findChild<QLabel*>(QStringLiteral("summaryValue"))->text();
+        return QString();
+    };
+    // The count is made off the main thread: until it is in, the card says so instead of 0.
+    EXPECT_EQ(trackedWords(), QStringLiteral("…"));
     EXPECT_TRUE(test::pumpUntil([&] {
         for (QWidget* card : view.findChildren<QWidget*>(QStringLiteral("summaryCard")))
             if (card->accessibleName() == QStringLiteral("Tracked Words"))

@@ -52,7 +52,11 @@ TEST(FeatureTooltip, ShowsUntilClosedThenNeverForThatKey)
     EXPECT_FALSE(tipA->isShowingTooltip());
     EXPECT_TRUE(onboarding.hasSeenFeature(QStringLiteral("insights")));
     EXPECT_TRUE(tipB->isShowingTooltip()) << "the other card stays until it is closed";
-    QTest::mouseClick(tipB->card()->closeButton(), Qt::LeftButton);
+    // The cross is an ordinary bordered push button, not a flat tool button.
+    auto* close = qobject_cast<QPushButton*>(tipB->card()->closeButton());
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->isFlat());
+    QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(tipB->isShowingTooltip());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tipA->card()->isVisible() && !tipB->card()->isVisible(); }, 10000))
         << "both cards leave the window";

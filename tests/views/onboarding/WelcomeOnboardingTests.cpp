@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "theme/AppTheme.h"
+#include "theme/NativeSurface.h"
 #include "theme/ThemeLabel.h"
 
 #include <QAccessible>
@@ -229,6 +230,25 @@ TEST(WelcomeOnboardingView, TheBoxAndTheNoteAreDrawnInTheirColours)
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->color(), AppTheme::Colors::textSecondary);
+}
+
+// Each feature line is the theme's card: secondary background, radius 12 and padding 12 with
+// the hairline divider border every card has.
+TEST(WelcomeOnboardingView, FeatureLinesAreTheThemesCards)
+{
+    auto settings = Settings::inMemory();
+    OnboardingManager state(*settings);
+    WelcomeOnboardingView view(state, [] {});
+    view.show();
+    const auto cards = view.findChildren<NativeSurface*>(QStringLiteral("OnboardingFeature"));
+    ASSERT_GE(cards.size(), 9) << "every page lists its feature lines";
+    for (const NativeSurface* card : cards) {
+        EXPECT_EQ(card->padding(), 12);
+        EXPECT_EQ(card->radius(), 12);
+        EXPECT_EQ(card->background(), AppTheme::Colors::backgroundSecondary);
+        EXPECT_EQ(card->borderWidth(), 0.5);
+        EXPECT_EQ(card->borderColor(), AppTheme::Colors::divider);
+    }
 }
 
 // A new page comes in as the old one fades out over it; the page dots move their highlight on a

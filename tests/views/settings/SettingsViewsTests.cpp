@@ -641,9 +641,9 @@ TEST(SettingsContainerView, TheWheelNeverTurnsAPopUpPicker)
     EXPECT_EQ(versions->currentIndex(), before);
 }
 
-// Escape pressed while a picker's list is open closes the list, not the Preferences window;
-// the next Escape closes the window.
-TEST(SettingsContainerView, EscapeClosesAnOpenPickerListBeforeTheWindow)
+// Escape pressed while a picker's list is open closes the list, not the Preferences window; the
+// window has no Escape of its own either, and closes on Ctrl+W.
+TEST(SettingsContainerView, EscapeClosesAnOpenPickerListButNeverTheWindow)
 {
     QPointer<QWidget> window = SettingsContainerView::showWindow();
     ASSERT_TRUE(window);
@@ -667,6 +667,10 @@ TEST(SettingsContainerView, EscapeClosesAnOpenPickerListBeforeTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     versions->setFocus();
     QTest::keyClick(versions, Qt::Key_Escape);
+    test::runQueuedWork();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(versions, Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(test::pumpUntil([&] { return !window || !window->isVisible(); }, 3000));
     if (window)
         window->close();
