@@ -8,6 +8,7 @@
 #include "theme/ControlStyle.h"
 
 #include <QPainter>
+#include <cmath>
 #include <QPainterPath>
 
 #include <QHBoxLayout>
@@ -169,11 +170,17 @@ int AnalysisSheetPages::ShapedButton::symbolSide() const
     return m_symbol.isEmpty() ? 0 : QFontMetrics(font()).height();
 }
 
+int AnalysisSheetPages::ShapedButton::textWidth() const
+{
+    // Whole pixels, rounded up: the text is never elided at its own width.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+}
+
 QSize AnalysisSheetPages::ShapedButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int side = symbolSide();
-    const int content = metrics.horizontalAdvance(text()) + (side > 0 ? side + m_shape.symbolSpacing : 0);
+    const int content = textWidth() + (side > 0 ? side + m_shape.symbolSpacing : 0);
     return {content + m_shape.padding.left() + m_shape.padding.right(),
             std::max(metrics.height(), side) + m_shape.padding.top() + m_shape.padding.bottom()};
 }
@@ -193,7 +200,7 @@ void AnalysisSheetPages::ShapedButton::paintEvent(QPaintEvent*)
     const QColor foreground = AppTheme::Colors::primaryActionForeground.resolve(this);
     const QFontMetrics metrics(font());
     const int side = symbolSide();
-    const int content = std::min(metrics.horizontalAdvance(text()) + (side > 0 ? side + m_shape.symbolSpacing : 0),
+    const int content = std::min(textWidth() + (side > 0 ? side + m_shape.symbolSpacing : 0),
                                  width() - m_shape.padding.left() - m_shape.padding.right());
     double x = (width() - content) / 2.0;
     if (side > 0) {
@@ -204,8 +211,9 @@ void AnalysisSheetPages::ShapedButton::paintEvent(QPaintEvent*)
     painter.setPen(foreground);
     painter.setFont(font());
     const QRectF textRect(x, 0, std::max(0.0, width() - m_shape.padding.right() - x), height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(text(), Qt::ElideRight, int(textRect.width())));
+    const QString shown = textRect.width() >= textWidth() ? text()
+                                                          : metrics.elidedText(text(), Qt::ElideRight, int(textRect.width()));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (hasFocus()) {
         painter.setOpacity(1.0);
         ControlStyle::paintFocusRing(painter, bounds, this, m_shape.radius);

@@ -114,6 +114,7 @@ protected:
 
 private:
     int symbolSide() const;
+    int textWidth() const;
     QString m_symbol;
     ButtonShape m_shape;
 };

@@ -20,6 +20,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetricsF>
+#include <QResizeEvent>
+#include <cmath>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -294,6 +297,21 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     refreshAddButton();
 }
 
+// The line is as wide as its text, up to the column's width, and centred there; its lines keep
+// their own alignment and a long one wraps at the column's width.
+void DictionaryManagementView::fitNoResultsLine()
+{
+    const int text = int(std::ceil(QFontMetricsF(m_noResultsLabel->font()).horizontalAdvance(m_noResultsLabel->text())));
+    const int available = std::max(1, m_content->width() - 32);
+    m_noResultsLabel->setFixedWidth(std::min(text + 2, available));
+}
+
+void DictionaryManagementView::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitNoResultsLine();
+}
+
 QString DictionaryManagementView::searchText() const
 {
     return m_searchField->text();
@@ -336,6 +354,7 @@ void DictionaryManagementView::rebuild()
         m_content->setCurrentWidget(m_emptyPage);
     } else if (words.isEmpty()) {
         m_noResultsLabel->setText(tr("No words match \"%1\"").arg(searchText()));
+        fitNoResultsLine();
         m_content->setCurrentWidget(m_noResultsPage);
     } else {
         m_list->setUpdatesEnabled(false);

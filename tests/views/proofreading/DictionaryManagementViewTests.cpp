@@ -183,6 +183,9 @@ TEST(DictionaryManagementView, SearchesRemovesAndClears)
         const QWidget* page = line->parentWidget();
         EXPECT_NEAR(line->geometry().center().x(), page->width() / 2.0, 1.5);
         EXPECT_GE(line->x(), 16);
+        // On one line, whole.
+        EXPECT_GE(line->width(), QFontMetrics(line->font()).horizontalAdvance(line->text()));
+        EXPECT_GE(line->height(), QFontMetrics(line->font()).height());
     }
     QTest::mouseClick(w.view.clearSearchButton(), Qt::LeftButton);
     EXPECT_TRUE(w.view.searchText().isEmpty());
