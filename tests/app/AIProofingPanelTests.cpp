@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QToolButton>
 
 #include "RevealedFolders.h"
@@ -355,6 +356,8 @@ TEST_F(AIProofingPanel, ReanalyzeAnalysesTheDocumentAsItIsNow)
         << sheet->errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(analysed(), QStringList{QStringLiteral("The very old dog slept.")});
     click(QStringLiteral("SuggestionChevron"));
+    // The row eases open before its button can be reached.
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->findChild<QVariantAnimation*>(QStringLiteral("SuggestionRowResize")); }));
     click(QStringLiteral("ApplySuggestionButton"));
     ASSERT_TRUE(pumpUntil([&] { return screen()->editor()->plainText() == QStringLiteral("The ancient hound slept."); }));
 

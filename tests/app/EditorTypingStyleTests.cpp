@@ -546,5 +546,29 @@ TEST_P(EditorTypingStyle, ALongPasteGoesInAtOnceAsOneUndoStep)
     }
 }
 
+// Clean Imported Text over the whole draft changes only what its steps change: a paragraph
+// stored without a paragraph style keeps none, and a styled one keeps its indent.
+TEST_P(EditorTypingStyle, CleaningTheWholeDraftLeavesParagraphStylesAsTheyWere)
+{
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 36;
+    TextAttributes indented;
+    indented.paragraphStyle = style;
+    AttributedString content(QStringLiteral("Plain\topening.\n"));
+    content.append(QStringLiteral("Second  paragraph.\t"), indented);
+    open(content);
+    askEditor(CommandNames::cleanImportedText);
+    ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().startsWith(QStringLiteral("Plain    opening.")); }))
+        << editor()->plainText().toStdString();
+    const AttributedString shown = editor()->attributedText();
+    EXPECT_EQ(shown.string(), QStringLiteral("Plain    opening.\nSecond  paragraph."));
+    EXPECT_FALSE(attributesOf(QStringLiteral("Plain")).paragraphStyle.has_value())
+        << attributesOf(QStringLiteral("Plain")).paragraphStyle->firstLineHeadIndent;
+    EXPECT_EQ(attributesOf(QStringLiteral("Second")).paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent, 36);
+    screen()->flushPendingEdits();
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == shown.string(); }));
+    EXPECT_FALSE(library->currentDocument()->content.attributes(0).paragraphStyle.has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });

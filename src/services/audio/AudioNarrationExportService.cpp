@@ -296,7 +296,7 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
     if (!validFile(output))
         return fail(failure(Kind::failedToCreateOutput));
 
-    AudioExportResult done{output, QString()};
+    AudioExportResult done{output};
     if (format == AudioNarrationFileFormat::audiobook && !markers.empty()) {
         QElapsedTimer timer;
         timer.start();
@@ -316,12 +316,8 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
             QFile copy(chapterCopy);
             if (!copy.rename(output))
                 return fail(otherFailure(copy.errorString()));
-        } else {
-            // No marker gave a chapter entry, so there is no copy: the audiobook is kept as it
-            // is, without a chapter list.
-            done.warning = QCoreApplication::translate(
-                "AudioNarrationExportService", "The chapter list could not be added, so the audiobook was exported without chapters.");
         }
+        // Without a copy (no marker gave a chapter entry) the audiobook is kept as it is.
         outcome.timings.chapters = timer.nsecsElapsed() / 1e9;
     }
     if (cancel.load())
@@ -444,6 +440,14 @@ QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::ex
     co_return co_await exportContent(content, sanitizeFilename(document.title),
                                      loadTTSConfigurationFromDefaults(Settings::standard()),
                                      AudioNarrationFileFormat::narration, std::nullopt);
+}
+
+QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportText(
+    const QString& text, const QString& fileName, const TextToSpeechService::Configuration& configuration)
+{
+    const AttributedString content(text);
+    co_return co_await exportContent(content, fileName, configuration, AudioNarrationFileFormat::narration,
+                                     std::nullopt);
 }
 
 QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportAudiobook(

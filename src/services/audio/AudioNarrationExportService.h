@@ -51,8 +51,6 @@ struct AudioExportError {
 
 struct AudioExportResult {
     QString filePath;
-    // Set when the audiobook was kept without its chapter list (no marker gave a chapter entry).
-    QString warning;
 };
 
 // Where an export's time went (seconds); synthesis and encoding overlap.
@@ -76,6 +74,9 @@ public:
 
     // The document's plain text as a narration, with the stored read-aloud settings.
     QCoro::Task<Result> exportDocument(const WritingDocument& document);
+    // A plain string as a narration, with exactly the given file name and settings.
+    QCoro::Task<Result> exportText(const QString& text, const QString& fileName,
+                                   const TextToSpeechService::Configuration& configuration);
     // The document as an audiobook, chapters from its headings.
     QCoro::Task<Result> exportAudiobook(const WritingDocument& document, const std::optional<AudiobookExportOptions>& options);
     // The pipeline itself.

@@ -238,7 +238,6 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
     m_cancelled = cancelled;
     setExporting(true);
     setProgress(0);
-    m_lastWarning.clear();
     const auto finish = [&] {
         if (self && self->m_generation == generation) {
             self->setExporting(false);
@@ -251,8 +250,7 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
         auto& audio = AudioNarrationExportService::shared();
         QCoro::Task<AudioNarrationExportService::Result> task =
             format == DocumentExportFormat::audiobook
-                ? audio.exportAudiobook(document, audiobookOptions ? *audiobookOptions
-                                                                   : AudiobookExportOptions{document.title, QString(), std::nullopt})
+                ? audio.exportAudiobook(document, audiobookOptions)
                 : audio.exportDocument(document);
         const AudioNarrationExportService::Result result = co_await std::move(task);
         finish();
@@ -261,8 +259,6 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
                 co_return Unexpected(DocumentExportError::of(Kind::cancelled));
             co_return Unexpected(DocumentExportError::of(Kind::other, result.error().description()));
         }
-        if (self && self->m_generation == generation)
-            self->m_lastWarning = result->warning;
         co_return result->filePath;
     }
 

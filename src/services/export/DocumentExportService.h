@@ -46,9 +46,6 @@ public:
                                        std::optional<AudiobookExportOptions> audiobookOptions = std::nullopt);
     // Stops the running export at its next step; it then fails with a cancellation.
     void cancel();
-    // What the last finished export wants the author to know although it succeeded (an
-    // audiobook kept without its chapter list); empty when there is nothing.
-    const QString& lastWarning() const { return m_lastWarning; }
 
     // File base name for a title: the ten characters file systems refuse become "_", blanks at
     // the ends go.
@@ -84,7 +81,6 @@ private:
     double m_exportProgress = 0;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     quint64 m_generation = 0;
-    QString m_lastWarning;
 };
 
 } // namespace mirefell

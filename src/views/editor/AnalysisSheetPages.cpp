@@ -5,6 +5,11 @@
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "theme/ControlStyle.h"
+
+#include <QPainter>
+#include <cmath>
+#include <QPainterPath>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,6 +152,83 @@ AnalysisSheetPages::AllClearPage AnalysisSheetPages::allClearPage(const Spacing&
                             title, sentence, sentenceObjectName, parent);
     clear.column->addStretch(1);
     return {clear.page, clear.text};
+}
+
+AnalysisSheetPages::ShapedButton::ShapedButton(const QString& text, const QString& symbol, const ButtonShape& shape,
+                                               QWidget* parent)
+    : QPushButton(text, parent), m_symbol(symbol), m_shape(shape)
+{
+    setFont(shape.font);
+    setFlat(true);
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+int AnalysisSheetPages::ShapedButton::symbolSide() const
+{
+    return m_symbol.isEmpty() ? 0 : QFontMetrics(font()).height();
+}
+
+int AnalysisSheetPages::ShapedButton::textWidth() const
+{
+    // Whole pixels, rounded up: the text is never elided at its own width.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+}
+
+QSize AnalysisSheetPages::ShapedButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int side = symbolSide();
+    const int content = textWidth() + (side > 0 ? side + m_shape.symbolSpacing : 0);
+    return {content + m_shape.padding.left() + m_shape.padding.right(),
+            std::max(metrics.height(), side) + m_shape.padding.top() + m_shape.padding.bottom()};
+}
+
+void AnalysisSheetPages::ShapedButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    else if (isDown())
+        painter.setOpacity(0.8);
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, m_shape.radius, m_shape.radius);
+    painter.fillPath(shape, AppTheme::Colors::primaryAction.resolve(this));
+    const QColor foreground = AppTheme::Colors::primaryActionForeground.resolve(this);
+    const QFontMetrics metrics(font());
+    const int side = symbolSide();
+    const int content = std::min(textWidth() + (side > 0 ? side + m_shape.symbolSpacing : 0),
+                                 width() - m_shape.padding.left() - m_shape.padding.right());
+    double x = (width() - content) / 2.0;
+    if (side > 0) {
+        const QPixmap mark = SymbolIcon::pixmap(m_symbol, side, foreground, devicePixelRatioF());
+        painter.drawPixmap(QPointF(x, (height() - side) / 2.0), mark);
+        x += side + m_shape.symbolSpacing;
+    }
+    painter.setPen(foreground);
+    painter.setFont(font());
+    const QRectF textRect(x, 0, std::max(0.0, width() - m_shape.padding.right() - x), height());
+    const QString shown = textRect.width() >= textWidth() ? text()
+                                                          : metrics.elidedText(text(), Qt::ElideRight, int(textRect.width()));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        ControlStyle::paintFocusRing(painter, bounds, this, m_shape.radius);
+    }
+}
+
+AnalysisSheetPages::ShapedButton* AnalysisSheetPages::reshape(StyledButton* button, const ButtonShape& shape)
+{
+    auto* shaped = new ShapedButton(button->text(), button->symbol(), shape, button->parentWidget());
+    shaped->setObjectName(button->objectName());
+    shaped->setEnabled(button->isEnabled());
+    if (QLayout* layout = button->parentWidget() ? button->parentWidget()->layout() : nullptr)
+        delete layout->replaceWidget(button, shaped);
+    delete button;
+    return shaped;
 }
 
 } // namespace mirefell

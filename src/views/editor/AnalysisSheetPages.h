@@ -11,7 +11,9 @@
 
 #include <vector>
 
-class QFont;
+#include <QFont>
+#include <QPushButton>
+
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -90,6 +92,36 @@ struct AllClearPage {
 // A check mark over `title` and `sentence`.
 AllClearPage allClearPage(const Spacing& spacing, const QString& objectName, const QString& title,
                           const QString& sentence, const QString& sentenceObjectName, QWidget* parent);
+
+// A filled button drawn without the platform's chrome, at its own padding and corner radius:
+// the symbol (when given) and the text in the primary action's colours.
+struct ButtonShape {
+    QMargins padding;
+    double radius = 0;
+    int symbolSpacing = 8;
+    QFont font;
+};
+
+class ShapedButton : public QPushButton {
+public:
+    ShapedButton(const QString& text, const QString& symbol, const ButtonShape& shape, QWidget* parent = nullptr);
+    const ButtonShape& shape() const { return m_shape; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int symbolSide() const;
+    int textWidth() const;
+    QString m_symbol;
+    ButtonShape m_shape;
+};
+
+// Puts a shaped button with `button`'s text, symbol and name where `button` stands in its
+// page's layout, and deletes `button`.
+ShapedButton* reshape(StyledButton* button, const ButtonShape& shape);
 
 } // namespace AnalysisSheetPages
 

@@ -209,8 +209,10 @@ QWidget* RefinementView::buildStartPage()
          RefinementTypes::description(m_type), refinementInfoRows(m_type), 12, tr("Analyze Text"),
          QStringLiteral("AnalyzeTextButton"), QStringLiteral("sparkles"), tr("This feature uses AI to analyze your text")},
         this);
-    start.button->setEnabled(!m_documentContent.isEmpty());
-    connect(start.button, &QPushButton::clicked, this, &RefinementView::runAnalysis);
+    QPushButton* analyze = AnalysisSheetPages::reshape(
+        start.button, {QMargins(20, 12, 20, 12), 12, 8, AppTheme::Typography::semibold(AppTheme::Typography::bodySmall())});
+    analyze->setEnabled(!m_documentContent.isEmpty());
+    connect(analyze, &QPushButton::clicked, this, &RefinementView::runAnalysis);
     return start.page;
 }
 
@@ -227,7 +229,9 @@ QWidget* RefinementView::buildErrorPage()
         AnalysisSheetPages::failurePage(refinementSpacing, QStringLiteral("RefinementErrorView"), tr("Analysis Failed"),
                                         QStringLiteral("RefinementErrorMessage"), tr("Try Again"), this);
     m_errorLabel = failure.message;
-    connect(failure.tryAgain, &QPushButton::clicked, this, [this] {
+    QPushButton* tryAgain = AnalysisSheetPages::reshape(
+        failure.tryAgain, {QMargins(20, 8, 20, 8), 12, 8, AppTheme::Typography::semibold(AppTheme::Typography::bodySmall())});
+    connect(tryAgain, &QPushButton::clicked, this, [this] {
         m_errorMessage.reset();
         runAnalysis();
     });
@@ -385,10 +389,10 @@ void RefinementView::fillSuggestions()
             details->addWidget(refinementBlock(tr("Suggested"), s.replacement, AppTheme::Colors::success, row));
             auto* actions = new QHBoxLayout;
             actions->addStretch(1);
-            auto* apply = new StyledButton(tr("Apply"), PrimaryButtonStyle{}, row);
+            auto* apply = new AnalysisSheetPages::ShapedButton(
+                tr("Apply"), QStringLiteral("checkmark"),
+                {QMargins(12, 6, 12, 6), 8, 6, AppTheme::Typography::semibold(AppTheme::Typography::captionSmall())}, row);
             apply->setObjectName(QStringLiteral("ApplySuggestionButton"));
-            apply->setSymbol(QStringLiteral("checkmark"));
-            apply->setFont(AppTheme::Typography::semibold(AppTheme::Typography::captionSmall()));
             connect(apply, &QPushButton::clicked, this, [this, i] {
                 // The rebuild this starts replaces the button, so it runs once the click is over.
                 QTimer::singleShot(0, this, [this, i] { applySuggestion(i); });

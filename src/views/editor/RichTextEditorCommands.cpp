@@ -355,6 +355,19 @@ void RichTextEditor::cleanImportedText()
     QTextCursor c = editCursor();
     c.beginEditBlock();
     applyRange(c, target.location, target.end(), original, cleaned);
+    // A replaced paragraph without a style of its own can keep the block format the removal
+    // left behind (the last paragraph's); every whole paragraph gets exactly the cleaned style.
+    for (const TextRange& p : cleaned.paragraphRanges()) {
+        const int at = target.location + p.location;
+        const QTextBlock block = document()->findBlock(at);
+        if (!block.isValid() || block.position() != at)
+            continue;
+        const std::optional<ParagraphStyle> style = cleaned.paragraphStyle(p);
+        if (textbridge::paragraphStyle(block.blockFormat()) == style)
+            continue;
+        c.setPosition(at);
+        c.setBlockFormat(textbridge::blockFormat(style));
+    }
     c.endEditBlock();
     if (selection.length > 0)
         setSelectedRange({target.location, cleaned.length()});

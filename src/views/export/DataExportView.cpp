@@ -558,26 +558,23 @@ QCoro::Task<void> DataExportView::runExport(PortableExportFormat format, DataExp
             savedFiles.push_back(SavedDocumentFile{(*bytes)->data, entry.savedFormat()});
         }
     }
-    // Files still arriving from the cloud folder are waited for before they are copied.
-    if (options.includeAssets && format != PortableExportFormat::json) {
-        const PortabilityInputs probe = gatherForExport(env.context, options);
-        if (!probe.assets.empty()) {
-            WorkspaceAssetStore& assetStore = *env.assetStore;
-            auto token = std::make_shared<CancelFlag>();
-            const auto prepared = co_await assetStore.prepareAssetsForBackup(probe.assets, token);
-            if (!service)
-                co_return;
-            if (!prepared) {
-                fail(prepared.error().description());
-                co_return;
-            }
+    // The records as the store holds them now: these are what the export writes, so a file
+    // still arriving from the cloud folder is waited for before it is copied.
+    PortabilityInputs inputs = gatherForExport(env.context, options);
+    if (options.includeAssets && format != PortableExportFormat::json && !inputs.assets.empty()) {
+        WorkspaceAssetStore& assetStore = *env.assetStore;
+        auto token = std::make_shared<CancelFlag>();
+        const auto prepared = co_await assetStore.prepareAssetsForBackup(inputs.assets, token);
+        if (!service)
+            co_return;
+        if (!prepared) {
+            fail(prepared.error().description());
+            co_return;
         }
     }
-    // The format as chosen now, after every wait (while the screen is still open), and the
-    // records as the store holds them now.
+    // The format as chosen now, after every wait (while the screen is still open).
     if (self)
         format = self->m_format;
-    PortabilityInputs inputs = gatherForExport(env.context, options);
     inputs.documents = std::move(documents);
     inputs.savedFiles = std::move(savedFiles);
     service->start(format, std::move(inputs), [self, generation](const Expected<QString, ExportError>& result) {

@@ -20,6 +20,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetricsF>
+#include <QResizeEvent>
+#include <cmath>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -71,10 +74,13 @@ void setColor(QWidget* widget, const ThemeColor& color)
     widget->setPalette(palette);
 }
 
-QWidget* statePage(const QString& symbol, QLabel* title, QLabel* message, QList<QLabel*>& symbols, QWidget* parent)
+// A centred column with default padding; `centredLines` centres the message's own lines too.
+QWidget* statePage(const QString& symbol, QLabel* title, QLabel* message, QList<QLabel*>& symbols, QWidget* parent,
+                   bool centredLines = true)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     column->addStretch();
     auto* icon = symbolLabel(symbol, 50, page);
@@ -85,8 +91,8 @@ QWidget* statePage(const QString& symbol, QLabel* title, QLabel* message, QList<
     column->addWidget(title);
     message->setFont(Typography::body());
     message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    column->addWidget(message);
+    message->setAlignment(centredLines ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(message, 0, centredLines ? Qt::Alignment() : Qt::AlignHCenter);
     column->addStretch();
     return page;
 }
@@ -247,10 +253,10 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
                             new QLabel(tr("Words you add to your dictionary will appear here")), m_symbolLabels,
                             m_content);
     m_noResultsLabel = new QLabel;
+    // The line that names the search sits in the centred column but keeps the text's own
+    // alignment.
     m_noResultsPage = statePage(QStringLiteral("magnifyingglass"), new QLabel(tr("No Results")), m_noResultsLabel,
-                                m_symbolLabels, m_content);
-    // The line that names the search keeps the text's own alignment.
-    m_noResultsLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+                                m_symbolLabels, m_content, false);
     m_list = new QListWidget(m_content);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -289,6 +295,21 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     applyColors();
     rebuild();
     refreshAddButton();
+}
+
+// The line is as wide as its text, up to the column's width, and centred there; its lines keep
+// their own alignment and a long one wraps at the column's width.
+void DictionaryManagementView::fitNoResultsLine()
+{
+    const int text = int(std::ceil(QFontMetricsF(m_noResultsLabel->font()).horizontalAdvance(m_noResultsLabel->text())));
+    const int available = std::max(1, m_content->width() - 32);
+    m_noResultsLabel->setFixedWidth(std::min(text + 2, available));
+}
+
+void DictionaryManagementView::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitNoResultsLine();
 }
 
 QString DictionaryManagementView::searchText() const
@@ -333,6 +354,7 @@ void DictionaryManagementView::rebuild()
         m_content->setCurrentWidget(m_emptyPage);
     } else if (words.isEmpty()) {
         m_noResultsLabel->setText(tr("No words match \"%1\"").arg(searchText()));
+        fitNoResultsLine();
         m_content->setCurrentWidget(m_noResultsPage);
     } else {
         m_list->setUpdatesEnabled(false);

@@ -66,8 +66,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitNoResultsLine();
     void rebuild();
     void refreshHeader();
     void refreshAddButton();

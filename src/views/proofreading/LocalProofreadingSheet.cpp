@@ -132,16 +132,15 @@ void LocalProofreadingSheet::rebuildContent(bool current)
     }
     switch (m_state) {
     case State::checking: {
+        // An item of the column like the others: at the top, on the leading side.
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addStretch(1);
         row->addWidget(new ActivitySpinner(ControlSize::regular, m_content));
         auto* label = new ThemeLabel(tr("Checking selection on this device\u2026"), AppTheme::Colors::textSecondary,
                                      AppTheme::Typography::body(), m_content);
         label->setObjectName(QStringLiteral("ProofreadingProgressLabel"));
         row->addWidget(label);
         row->addStretch(1);
-        m_column->addStretch(1);
         m_column->addLayout(row);
         break;
     }

@@ -3,6 +3,8 @@
 #include "services/audio/Mp4BoxReader.h"
 
 #include "models/workspace/WorkspaceAsset.h"
+#include "models/writing/WritingDocument.h"
+#include "services/export/DocumentExportService.h"
 #include "platform/Settings.h"
 #include "support/TestFolders.h"
 
@@ -113,7 +115,6 @@ TEST(AudioNarrationExport, AudiobookHasChapterTrackTagsAndCover)
     const auto result = run(service, bookText, AudioNarrationFileFormat::audiobook,
                             AudiobookExportOptions{QStringLiteral("  The Marsh \n"), QStringLiteral("Ada Vell"), cover});
     ASSERT_TRUE(result) << result.error().description().toStdString();
-    EXPECT_TRUE(result->warning.isEmpty());
     const QDir folder = QFileInfo(result->filePath).dir();
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{QStringLiteral("Book.m4b")}); // no "-chapters-" copy left
 
@@ -168,6 +169,49 @@ TEST(AudioNarrationExport, AudiobookHasChapterTrackTagsAndCover)
     EXPECT_EQ(samples[0], *AudiobookChapterTrack::textSample(QStringLiteral("Chapter 1")));
     EXPECT_EQ(samples[1], QByteArray::fromHex("0014") + "Chapter 2: The Bells" + QByteArray::fromHex("0000000C656E636400000100"));
     QDir(folder.absolutePath()).removeRecursively();
+}
+
+// A plain string is narrated with the settings it is given, not the stored ones: a slow rate
+// makes a longer file than a fast one, and headings in the text make no chapters.
+TEST(AudioNarrationExport, ATextIsNarratedWithExactlyTheGivenSettings)
+{
+    AudioNarrationExportService service;
+    double durations[2] = {0, 0};
+    const float rates[2] = {0.2f, 0.8f};
+    for (int i = 0; i < 2; ++i) {
+        TextToSpeechService::Configuration configuration;
+        configuration.rate = rates[i];
+        const auto result = waitForResult(service.exportText(bookText, QStringLiteral("Slow/Tale"), configuration));
+        ASSERT_TRUE(result) << result.error().description().toStdString();
+        EXPECT_TRUE(result->filePath.endsWith(QStringLiteral("/Tale.m4a"))) << result->filePath.toStdString();
+        EXPECT_TRUE(service.lastAudiobookChapterMarkers().empty());
+        durations[i] = ffprobe(result->filePath)[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+        QDir(QFileInfo(result->filePath).absolutePath()).removeRecursively();
+    }
+    EXPECT_GT(durations[1], 0.5);
+    EXPECT_GT(durations[0], durations[1] * 1.3);
+    EXPECT_EQ(waitForResult(service.exportText(QStringLiteral(" \n "), QStringLiteral("Tale"), {})).error().kind,
+              Kind::noContent);
+}
+
+// An audiobook exported without options carries no title, artist or cover, but keeps its
+// chapters.
+TEST(AudioNarrationExport, TheDocumentExportPassesAbsentAudiobookOptionsOn)
+{
+    WritingDocument document;
+    document.title = QStringLiteral("The Marsh");
+    document.content = AttributedString(bookText);
+    const auto result = waitForResult(
+        DocumentExportService::shared().exportDocument(document, DocumentExportFormat::audiobook));
+    ASSERT_TRUE(result) << result.error().message.toStdString();
+    const QJsonObject probe = ffprobe(*result);
+    const QJsonObject tags = probe[QStringLiteral("format")][QStringLiteral("tags")].toObject();
+    EXPECT_FALSE(tags.contains(QStringLiteral("title"))) << tags[QStringLiteral("title")].toString().toStdString();
+    EXPECT_FALSE(tags.contains(QStringLiteral("artist")));
+    EXPECT_EQ(probe[QStringLiteral("chapters")].toArray().size(), 2);
+    for (const auto& s : probe[QStringLiteral("streams")].toArray())
+        EXPECT_NE(s[QStringLiteral("disposition")][QStringLiteral("attached_pic")].toInt(), 1);
+    QDir(QFileInfo(*result).absolutePath()).removeRecursively();
 }
 
 // The cover goes into the audiobook's cover atom byte for byte, whatever the picture: PNG is named

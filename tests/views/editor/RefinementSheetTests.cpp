@@ -15,6 +15,7 @@
 #include "support/ProviderWire.h"
 #include "support/Waiting.h"
 #include "theme/StyledButton.h"
+#include "views/editor/AnalysisSheetPages.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorProofing.h"
 #include "services/library/EditableDocument.h"
@@ -133,12 +134,24 @@ protected:
         ASSERT_GT(visible.size(), index) << name.toStdString();
         QTest::mouseClick(visible[index], Qt::LeftButton);
     }
+    // The named button is drawn at its own padding and radius, its height the text's and the padding.
+    static void expectShape(QWidget* sheet, const QString& name, const QMargins& padding, double radius)
+    {
+        auto* button = sheet->findChild<AnalysisSheetPages::ShapedButton*>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        EXPECT_EQ(button->shape().padding, padding) << name.toStdString();
+        EXPECT_EQ(button->shape().radius, radius) << name.toStdString();
+        EXPECT_EQ(button->sizeHint().height(), QFontMetrics(button->font()).height() + padding.top() + padding.bottom());
+        EXPECT_GE(button->sizeHint().width(),
+                  QFontMetrics(button->font()).horizontalAdvance(button->text()) + padding.left() + padding.right());
+    }
     // Opens row `index` and presses its Apply button.
     void applyRow(RefinementView* sheet, int index)
     {
         click(sheet, QStringLiteral("SuggestionChevron"), index);
         // The row eases open before its button can be reached.
         waitUntil([&] { return !sheet->findChild<QVariantAnimation*>(QStringLiteral("SuggestionRowResize")); });
+        expectShape(sheet, QStringLiteral("ApplySuggestionButton"), QMargins(12, 6, 12, 6), 8);
         click(sheet, QStringLiteral("ApplySuggestionButton"));
         test::runQueuedWork();
     }
@@ -301,6 +314,7 @@ TEST_F(RefinementSheet, FailuresNameTheProviderAndTryAgainStartsAtOnce)
     EXPECT_TRUE(sheet->errorMessage()->contains(QStringLiteral("Server melted")));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("RefinementErrorMessage"))->text(), *sheet->errorMessage());
 
+    expectShape(sheet, QStringLiteral("TryAgainButton"), QMargins(20, 8, 20, 8), 12);
     replyWith(suggestionsReply(), 400);
     click(sheet, QStringLiteral("TryAgainButton"));
     EXPECT_EQ(sheet->page(), RefinementView::Page::loading);
@@ -355,8 +369,9 @@ TEST_F(RefinementSheet, AnEmptyDocumentCannotBeAnalysedAndClosingStartsOver)
     document.text = AttributedString(QString());
     screen->reloadContent();
     RefinementView* sheet = open(0);
-    auto* analyze = sheet->findChild<StyledButton*>(QStringLiteral("AnalyzeTextButton"));
+    auto* analyze = sheet->findChild<QPushButton*>(QStringLiteral("AnalyzeTextButton"));
     ASSERT_TRUE(analyze);
+    expectShape(sheet, QStringLiteral("AnalyzeTextButton"), QMargins(20, 12, 20, 12), 12);
     EXPECT_FALSE(analyze->isEnabled());
     QTest::mouseClick(analyze, Qt::LeftButton);
     EXPECT_EQ(sheet->page(), RefinementView::Page::start);

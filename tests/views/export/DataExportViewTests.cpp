@@ -8,6 +8,7 @@
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
+#include "models/workspace/WorkspaceAsset.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "platform/docx/ZipPackage.h"
 #include "services/portability/BackupManifest.h"
@@ -279,6 +280,46 @@ TEST_F(DataExportViewTest, AStartedExportRunsOnAfterTheScreenCloses)
     const auto reader = ZipReader::openFile(QDir(exports).filePath(backups().first()));
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->entry(BackupManifest::fileName));
+}
+
+// The records are taken once, when the export starts: what changes while a cloud file is still
+// arriving does not reach the backup.
+TEST_F(DataExportViewTest, TheRecordsTakenBeforeTheAssetWaitAreTheOnesExported)
+{
+    QTemporaryDir cloudDir;
+    WorkspaceAssetStore cloud(WorkspaceAssetStore::Config{root.filePath(QStringLiteral("local-assets")), cloudDir.path()});
+    cloud.setPollIntervalForTesting(10);
+    const QString arriving = QDir(cloud.rootDirectory()).filePath(QStringLiteral("Files/Map.png"));
+    auto& context = container->mainContext();
+    context.create<WorkspaceAsset>(WorkspaceAssetScope::series, std::nullopt, QStringLiteral("S"), WorkspaceAssetKind::map,
+                                   QStringLiteral("Map"), QString(), QStringLiteral("Map.png"), QStringLiteral("public.png"),
+                                   QStringLiteral("Files/Map.png"), std::nullopt, 1, 0);
+    ASSERT_TRUE(context.save());
+
+    DataExportView::Environment env = environment();
+    env.assetStore = &cloud;
+    DataExportView view(env);
+    view.show();
+    QSignalSpy finished(&view, &DataExportView::exportFinished);
+    click(view.exportButton());
+    ASSERT_TRUE(view.isExporting());
+    // While the map is awaited, a profile is added; then the file arrives.
+    context.create<EntityProfile>(EntityType::character, QStringLiteral("Latecomer"));
+    ASSERT_TRUE(context.save());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(arriving).absolutePath()));
+    QFile file(arriving);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    ASSERT_TRUE(test::pumpUntil([&] { return !finished.isEmpty(); }, 60000));
+
+    const auto reader = ZipReader::openFile(finished.first().first().toString());
+    ASSERT_TRUE(reader);
+    QByteArray project;
+    reader->extract(*reader->entry(QStringLiteral("project_data.json")), 1 << 20,
+                    [&](const char* data, qint64 n) { project.append(data, n); return true; });
+    EXPECT_TRUE(project.contains("\"Ann\""));
+    EXPECT_FALSE(project.contains("Latecomer"));
 }
 
 TEST_F(DataExportViewTest, GeneralSettingsOpensAFreshScreenEachTime)

@@ -171,6 +171,22 @@ TEST(DictionaryManagementView, SearchesRemovesAndClears)
     EXPECT_TRUE(w.view.findChildren<QLabel*>().size() > 0);
     QTest::keyClick(w.view.searchField(), Qt::Key_Space);
     EXPECT_EQ(w.view.contentState(), QStringLiteral("noResults"));
+    {
+        // The line naming the search sits in the centred column, its text not centred.
+        QLabel* line = nullptr;
+        for (QLabel* label : w.view.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("No words match \"elv \""))
+                line = label;
+        ASSERT_TRUE(line);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }));
+        EXPECT_FALSE(line->alignment() & Qt::AlignHCenter);
+        const QWidget* page = line->parentWidget();
+        EXPECT_NEAR(line->geometry().center().x(), page->width() / 2.0, 1.5);
+        EXPECT_GE(line->x(), 16);
+        // On one line, whole.
+        EXPECT_GE(line->width(), QFontMetrics(line->font()).horizontalAdvance(line->text()));
+        EXPECT_GE(line->height(), QFontMetrics(line->font()).height());
+    }
     QTest::mouseClick(w.view.clearSearchButton(), Qt::LeftButton);
     EXPECT_TRUE(w.view.searchText().isEmpty());
     EXPECT_EQ(w.rows().size(), 4);

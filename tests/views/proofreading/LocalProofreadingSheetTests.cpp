@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "views/components/ActivitySpinner.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -144,6 +146,17 @@ TEST_F(SheetTest, EscapeWhileCheckingDropsTheLateResult)
     ASSERT_TRUE(waitUntil([&] { return proofreader.runs == 1; }));
     EXPECT_EQ(sheet->toolbarButton()->text(), "Cancel");
     EXPECT_TRUE(textShown(sheet.get(), QString::fromUtf8("Checking selection on this device\u2026")));
+    {
+        // The indicator is the column's first item, at its top leading corner.
+        auto* label = sheet->findChild<QLabel*>(QStringLiteral("ProofreadingProgressLabel"));
+        ASSERT_TRUE(label);
+        auto* spinner = sheet->findChild<ActivitySpinner*>();
+        ASSERT_TRUE(spinner);
+        EXPECT_EQ(spinner->parentWidget()->objectName(), QStringLiteral("ProofreadingColumn"));
+        EXPECT_LE(spinner->x(), 16);
+        EXPECT_LE(std::min(spinner->y(), label->y()), 16);
+        EXPECT_LT(spinner->x(), label->x());
+    }
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(isCancelled(proofreader.lastCancel));
