@@ -384,10 +384,13 @@ TEST(EditorPanelModel, TheIgnoreCommandLeavesTheSessionAsItIs)
     ASSERT_EQ(p.model->selectedIssue()->word, QStringLiteral("recieve"));
     const QStringList before = p.sessionWords();
     ASSERT_EQ(before.size(), 3);
-    const QDateTime analysedAt = p.service.lastAnalysis()->analyzedAt;
+    // A short text is analysed again within the same millisecond: the fresh result is told by
+    // its publication, not by its time.
+    int published = 0;
+    QObject::connect(&p.service, &WritingAnalysisService::lastAnalysisChanged, [&] { ++published; });
     p.model->handleIgnoreIssue();
     EXPECT_EQ(p.sessionWords(), before);
-    ASSERT_TRUE(pump([&] { return p.service.lastAnalysis()->analyzedAt != analysedAt && !p.service.isAnalyzing(); }));
+    ASSERT_TRUE(pump([&] { return published > 0 && !p.service.isAnalyzing(); }));
     EXPECT_EQ(p.sessionWords(), before);
     EXPECT_TRUE(p.model->sessionIgnoredWords().empty());
     ASSERT_TRUE(p.model->selectedIssue());
