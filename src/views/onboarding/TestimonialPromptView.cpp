@@ -109,7 +109,6 @@ TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, 
     m_share->setSymbol(QStringLiteral("square.and.pencil"));
     // No key presses it: the prompt comes up on its own, often while the author is typing, and
     // a Return or a space meant for the draft must not send them to the web page.
-    m_share->setDefault(false);
     m_share->setAutoDefault(false);
     m_share->setMinimumHeight(40);
     auto* notNow = new TestimonialPlainButton(tr("Not Now"), this);
