@@ -189,7 +189,8 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                         const bool flag = this->attachSource || this->inputContainsManuscript || this->grounding
                             || this->summary || carriesManuscript(slice);
                         result = co_await r.scope()(complete(response.content, response.usage,
-                                                                        onDeviceModelName(), flag));
+                                                                        onDeviceModelName(), flag,
+                                                                        QStringLiteral("stop")));
                         break;
                     }
                     try {
@@ -304,7 +305,8 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                     usage = *read.usage;
                 if (!owns())
                     throw EndDocumentTurn{};
-                result = co_await r.scope()(complete(r.streamingContent(), usage, request.model, flag));
+                result = co_await r.scope()(complete(r.streamingContent(), usage, request.model, flag,
+                                                     read.finishReason));
             } catch (const TaskScopeEnded&) {
                 throw;
             } catch (const EndDocumentTurn&) {
@@ -336,7 +338,7 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
 }
 
 QCoro::Task<bool> AIChatDocumentTurn::complete(QString replyText, TokenUsage usage, QString modelName,
-                                                 bool manuscriptFlag)
+                                                 bool manuscriptFlag, QString finishReason)
 {
     const auto parsed = AIProposalParser::parseProposalsWithSummary(replyText);
     if (parsed.cleanText.trimmed().isEmpty() && parsed.proposals.empty()) {
@@ -349,6 +351,8 @@ QCoro::Task<bool> AIChatDocumentTurn::complete(QString replyText, TokenUsage usa
     auto reply = ChatMessage::assistantMessage(parsed.cleanText, nullptr);
     reply->includesManuscriptContext = manuscriptFlag;
     reply->model = modelName;
+    // The reason the provider gave, kept as every reply keeps it: a reply cut short says so.
+    reply->finishReason = finishReason;
     reply->seriesAnswerSourcesData = std::nullopt;
     reply->setUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
     ChatMessage* storedUser = r.modelContext()->insert(std::move(user));

@@ -53,7 +53,8 @@ public:
 private:
     bool owns() const;
     QCoro::Task<bool> run();
-    QCoro::Task<bool> complete(QString replyText, TokenUsage usage, QString modelName, bool manuscriptFlag);
+    QCoro::Task<bool> complete(QString replyText, TokenUsage usage, QString modelName, bool manuscriptFlag,
+                               QString finishReason);
     void fail(const std::exception_ptr& failure);
     QString systemPrompt(const std::optional<QString>& manuscriptSection) const;
     std::vector<ChatMessageData> chatMessages(const QString& prompt, const std::vector<ChatMessage*>& history) const;

@@ -61,7 +61,11 @@ TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
 
     ASSERT_TRUE(QCoro::waitFor(runner.sendMessage(QStringLiteral("Who keeps the light?"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.isStreaming(); }, 5000));
-    EXPECT_EQ(runner.currentSession()->sortedMessages().back()->content(), "Here is Mara.");
+    const ChatMessage* reply = runner.currentSession()->sortedMessages().back();
+    EXPECT_EQ(reply->content(), "Here is Mara.");
+    // A stream that names no reason ended normally: "stop", and no notice of an incomplete reply.
+    EXPECT_EQ(reply->finishReason(), std::optional<QString>(QStringLiteral("stop")));
+    EXPECT_FALSE(reply->incompleteResponseMessage());
     ASSERT_EQ(handedOut.size(), 1u);
     ASSERT_EQ(handedOut[0].size(), 1u);
     EXPECT_EQ(handedOut[0][0].profileProposal->name, "Mara");
