@@ -116,7 +116,7 @@ void OpenDocument::release()
     setSaveStatus(SaveStatus::idle);
 }
 
-void OpenDocument::takeRestored(WritingDocument restored)
+void OpenDocument::takeRestored(WritingDocument restored, AfterRestore after)
 {
     m_savedContent = restored.content;
     replace(std::move(restored));
@@ -128,6 +128,10 @@ void OpenDocument::takeRestored(WritingDocument restored)
     ++m_restoresTaken;
     setSaveStatus(SaveStatus::saved);
     emit saveSucceeded(false);
+    // A pop-out window's restore ends like its saves: back to idle after the usual pause unless
+    // an edit came in. The main window's shows "Saved" until the next edit or save.
+    if (after == AfterRestore::backToIdle)
+        resetStatusAfterSave();
 }
 
 void OpenDocument::takeOver(const OpenDocument& previous)

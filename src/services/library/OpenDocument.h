@@ -103,7 +103,8 @@ public:
     // Lets go of the document without saving: nothing pending, nothing unsaved.
     void release();
     // A revision restore wrote `restored`: it is shown, counted as one edit, and saved.
-    void takeRestored(WritingDocument restored);
+    enum class AfterRestore { staysSaved, backToIdle };
+    void takeRestored(WritingDocument restored, AfterRestore after = AfterRestore::staysSaved);
     // Before it edits anything: carries on where `previous` (the one the same window edited its
     // last document through) stands: the save status with its countdowns, a save still due, the
     // revision counters (an editor's remembered content revision stays meaningful) and the page

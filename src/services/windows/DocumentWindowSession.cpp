@@ -284,7 +284,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentWindowSessio
     auto restored = co_await m_scope(std::move(restoring));
     if (!restored)
         co_return giveUp(restored.error());
-    m_open.takeRestored(restored->document);
+    m_open.takeRestored(restored->document, OpenDocument::AfterRestore::backToIdle);
     revisions.endRestorePreparation(id);
     setRestoringRevision(false);
     qCInfo(lcDocumentWindow) << "event=restore_revision result=ok";

@@ -646,6 +646,12 @@ TEST_F(WindowSessionTest, ARestoreSavesTheTypingFirstAndReplacesTheText)
     EXPECT_EQ(session.editRevision(), before + 1);
     EXPECT_EQ(session.saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(session.hasUnsavedChanges());
+    // Like a save, the restore shows "Saved" for two seconds, then the neutral status.
+    clock.advance(std::chrono::milliseconds(1900));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session.saveStatus(), SaveStatus::saved);
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::idle; }));
     EXPECT_EQ(library->document(Uuid::canonical(created.id))->content.string(), QStringLiteral("The first version"));
     const auto history = awaitResult(library->revisions().revisionHistoryEntries(created.id));
     ASSERT_TRUE(history);
