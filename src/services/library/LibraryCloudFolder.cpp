@@ -172,8 +172,11 @@ Expected<int, LibraryError> LibraryCloudFolder::migrateLocalDrafts(
     }
     bool listed = false;
     const QFileInfoList entries = visibleFiles(localDocumentsDirectory, listed);
+    // A folder that cannot be listed is a failed run, not an empty one: nothing is recorded as
+    // moved, and the next start tries again.
     if (!listed)
-        return 0;
+        return Unexpected(LibraryError::fromFile(FileError{FileError::Kind::ReadFailed, localDocumentsDirectory,
+                                                           QStringLiteral("The folder could not be read.")}));
 
     std::map<QUuid, DocumentCatalogMetadata> catalog;
     for (const auto& record : persistedCatalog)

@@ -125,7 +125,7 @@ void OpenDocument::takeRestored(WritingDocument restored, AfterRestore after)
     setHasUnsavedChanges(false);
     // The restored text shows as saved until the next edit or save changes the status.
     m_statusResetAt.reset();
-    ++m_restoresTaken;
+    ++m_statusResetGeneration;
     setSaveStatus(SaveStatus::saved);
     emit saveSucceeded(false);
     // A pop-out window's restore ends like its saves: back to idle after the usual pause unless
@@ -333,6 +333,9 @@ void OpenDocument::manualSave(NothingToSave nothing)
 void OpenDocument::cancelPendingSave()
 {
     m_takenOverSave.reset();
+    // The pause after a save belongs to that save: cancelled, it sets no status afterwards.
+    m_statusResetAt.reset();
+    ++m_statusResetGeneration;
     if (m_saveTask) {
         m_saveTask->token->cancelled = true;
         m_saveTask.reset();
@@ -426,10 +429,11 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token)
 QCoro::Task<void> OpenDocument::resetStatusAfterSave(std::chrono::milliseconds wait, bool whateverTheStatus)
 {
     m_statusResetAt = m_services.clock->now().addMSecs(wait.count());
-    const quint64 restores = m_restoresTaken;
+    const quint64 generation = m_statusResetGeneration;
     co_await m_scope(m_services.clock->sleep(wait));
-    // A restore since then shows its text as saved until the next edit or save.
-    if (m_restoresTaken != restores)
+    // A restore since then shows its text as saved until the next edit or save; a cancelled save
+    // changes no status.
+    if (m_statusResetGeneration != generation)
         co_return;
     if (whateverTheStatus) {
         setSaveStatus(SaveStatus::idle);

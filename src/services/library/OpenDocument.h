@@ -243,7 +243,8 @@ private:
     std::optional<QDateTime> m_autosaveDueAt;
     // When the latest "Saved" goes back to the neutral status.
     std::optional<QDateTime> m_statusResetAt;
-    quint64 m_restoresTaken = 0; // a status reset pending across a restore leaves the status alone
+    // A status reset pending across a restore or a cancelled save leaves the status alone.
+    quint64 m_statusResetGeneration = 0;
     quint64 m_editRevision = 0;
     quint64 m_contentRevision = 0;
     // The edit time of the document as last written (or as it came when nothing was written

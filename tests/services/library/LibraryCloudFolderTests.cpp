@@ -199,10 +199,9 @@ TEST_F(CloudFolderTest, LocalDraftsAreCopiedOnceWithTheirMetadata)
     EXPECT_EQ(QDir(cloudDocuments()).entryList(QDir::Files | QDir::Hidden).size(), 6); // no hidden leftovers
     EXPECT_EQ(QDir(local()).entryList(QDir::Files | QDir::Hidden).size(), 13);          // every draft stays
 
-    // An unreadable local folder copies nothing and is no failure.
+    // A local folder that cannot be listed fails the run, so nothing is recorded as moved.
     auto nothing = LibraryCloudFolder::migrateLocalDrafts(root.filePath(QStringLiteral("missing")), cloudDocuments(),
                                                           cloudMetadata(), {}, {}, FileCoordinator::shared());
-    ASSERT_TRUE(nothing);
-    EXPECT_EQ(*nothing, 0);
+    EXPECT_FALSE(nothing);
 }
 

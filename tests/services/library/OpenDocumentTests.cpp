@@ -207,3 +207,24 @@ TEST_F(OpenDocumentTest, LeavingSavesOrAsksAsTheAutosaveSettingSays)
         }
     }
 }
+
+// "Saved" shows for two seconds and then gives way to the neutral status, unless the save is
+// cancelled meanwhile (the document closed, switched or restored): a cancelled save sets no status.
+TEST_F(OpenDocumentTest, TheSavedStatusEndsAfterTwoSecondsUnlessTheSaveIsCancelled)
+{
+    for (const bool cancelled : {false, true}) {
+        open->replace(WritingDocument(AttributedString(QString()), QStringLiteral("Status")));
+        type(QStringLiteral("Typed"));
+        open->manualSave();
+        ASSERT_TRUE(pumpUntil([&] { return open->saveStatus() == SaveStatus::saved; }));
+        if (cancelled)
+            open->cancelPendingSave();
+        clock.advance(std::chrono::seconds(2));
+        if (cancelled) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(open->saveStatus(), SaveStatus::saved);
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return open->saveStatus() == SaveStatus::idle; }));
+        }
+    }
+}
