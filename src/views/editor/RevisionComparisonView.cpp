@@ -175,7 +175,12 @@ void RevisionComparisonView::appendRow(const RevisionParagraphChange& change)
     rowLayout->setSpacing(4);
     const bool added = change.kind == RevisionParagraphChange::Kind::added;
     auto* kind = new QLabel(row);
-    const QColor colour = added ? QColor(52, 199, 89) : QColor(255, 59, 48);
+    // The system green and red, each in its form for the current appearance.
+    constexpr ThemeColor systemGreen =
+        ThemeColor::adaptive({52 / 255.0, 199 / 255.0, 89 / 255.0}, {48 / 255.0, 209 / 255.0, 88 / 255.0});
+    constexpr ThemeColor systemRed =
+        ThemeColor::adaptive({255 / 255.0, 59 / 255.0, 48 / 255.0}, {255 / 255.0, 69 / 255.0, 58 / 255.0});
+    const QColor colour = (added ? systemGreen : systemRed).resolve(row);
     kind->setText(RevisionParagraphChange::toRaw(change.kind));
     QFont f = AppTheme::Typography::bodySmall();
     f.setWeight(QFont::DemiBold);

@@ -96,12 +96,8 @@ AttributedString withLineSpacing(const AttributedString& text, double multiplier
         const std::optional<ParagraphStyle> style = text.paragraphStyle(paragraph);
         if (style && style->lineSpacing != 0)
             continue;
-        const TextAttributes& first = text.attributes(paragraph.location);
-        double size = first.font ? first.font->pointSize : 0;
-        if (size <= 0)
-            size = viewSize > 0 ? viewSize : 12;
         ParagraphStyle spaced = style.value_or(ParagraphStyle{});
-        spaced.lineSpacing = size * (multiplier - 1);
+        spaced.lineSpacing = (viewSize > 0 ? viewSize : 12) * (multiplier - 1);
         copy.setParagraphStyle(paragraph, spaced);
     }
     return copy;

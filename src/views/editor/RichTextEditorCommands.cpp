@@ -293,19 +293,15 @@ void RichTextEditor::applyLineSpacing(double multiplier)
 {
     if (document()->characterCount() <= 1)
         return;
+    // One spacing for every paragraph, measured on the view's own font: headings get the same
+    // air between their lines as the body.
     const double viewSize = document()->defaultFont().pointSizeF();
+    const double spacing = (viewSize > 0 ? viewSize : 12) * (multiplier - 1);
     QTextCursor c = editCursor();
     c.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        // Each paragraph's spacing follows the size of its own first character, so a heading
-        // gets as much air as its letters are tall.
-        const QTextBlock::iterator first = block.begin();
-        const QTextCharFormat format = !first.atEnd() ? first.fragment().charFormat() : block.charFormat();
-        double size = format.fontPointSize();
-        if (size <= 0)
-            size = viewSize > 0 ? viewSize : 12;
         ParagraphStyle style = textbridge::paragraphStyle(block.blockFormat()).value_or(ParagraphStyle{});
-        style.lineSpacing = size * (multiplier - 1);
+        style.lineSpacing = spacing;
         c.setPosition(block.position());
         c.setBlockFormat(textbridge::blockFormat(style));
     }

@@ -171,7 +171,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     // The status banner: restoring progress, or the last restore's outcome with its symbol.
     m_bannerRow = new QWidget(this);
     auto* bannerLayout = new QHBoxLayout(m_bannerRow);
-    bannerLayout->setContentsMargins(16, 8, 16, 8);
+    bannerLayout->setContentsMargins(16, 16, 16, 16);
     bannerLayout->setSpacing(8);
     auto* busy = new QProgressBar(m_bannerRow);
     busy->setRange(0, 0);
@@ -237,7 +237,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
         m_list->setFocus();
     });
     auto* backRow = new QHBoxLayout;
-    backRow->setContentsMargins(16, 8, 16, 0);
+    backRow->setContentsMargins(16, 16, 16, 0);
     backRow->addWidget(m_backButton);
     backRow->addStretch(1);
     detailColumn->addLayout(backRow);
@@ -245,7 +245,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     // The mode picker: segmented buttons, or a menu with its title at accessibility text sizes.
     m_modeRow = new QWidget(m_detailColumn);
     auto* modes = new QHBoxLayout(m_modeRow);
-    modes->setContentsMargins(16, 8, 16, 8);
+    modes->setContentsMargins(16, 16, 16, 16);
     m_modeButtons = new QWidget(m_modeRow);
     auto* buttons = new QHBoxLayout(m_modeButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -300,7 +300,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     restoreDivider->setObjectName(QStringLiteral("RestoreDivider"));
     restoreColumn->addWidget(restoreDivider);
     auto* restoreRow = new QVBoxLayout;
-    restoreRow->setContentsMargins(16, 8, 16, 8);
+    restoreRow->setContentsMargins(16, 16, 16, 16);
     restoreRow->addWidget(m_damagedNote);
     // At the leading edge at its own width; it wraps its text rather than grow past the column.
     restoreRow->addWidget(m_restoreButton, 0, Qt::AlignLeft);

@@ -1459,7 +1459,7 @@ TEST_F(PaginatedTextEditorTest, TheStoredTypingFontIsWhatIsTypedNext)
 
 // Line spacing follows each paragraph's own first character: multiplier 2 gives 12-point text
 // 12 points between lines and a 24-point heading 24; multiplier 1 none.
-TEST_F(PaginatedTextEditorTest, LineSpacingFollowsEachParagraphsOwnSize)
+TEST_F(PaginatedTextEditorTest, LineSpacingIsOneFigureMeasuredOnTheViewsFont)
 {
     AttributedString book;
     TextAttributes body;
@@ -1474,9 +1474,11 @@ TEST_F(PaginatedTextEditorTest, LineSpacingFollowsEachParagraphsOwnSize)
         const auto style = textbridge::paragraphStyle(view->document()->findBlockByNumber(block).blockFormat());
         return style ? style->lineSpacing : 0.0;
     };
+    const double viewSize = view->document()->defaultFont().pointSizeF();
+    const double base = viewSize > 0 ? viewSize : 12;
     commands.post(CommandNames::applyLineSpacing, pagesScope, QVariantMap{{QStringLiteral("multiplier"), 2.0}});
-    EXPECT_DOUBLE_EQ(spacing(0), 24);
-    EXPECT_DOUBLE_EQ(spacing(1), 12);
+    EXPECT_DOUBLE_EQ(spacing(0), base);
+    EXPECT_DOUBLE_EQ(spacing(1), base);
     commands.post(CommandNames::applyLineSpacing, pagesScope, QVariantMap{{QStringLiteral("multiplier"), 1.0}});
     EXPECT_DOUBLE_EQ(spacing(0), 0);
     EXPECT_DOUBLE_EQ(spacing(1), 0);

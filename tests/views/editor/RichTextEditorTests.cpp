@@ -1100,3 +1100,30 @@ TEST_F(RichTextEditorTest, TheAssistantsTextLeavesTheKeyboardWhereItIs)
     EXPECT_TRUE(field->hasFocus());
     editor.setParent(nullptr);
 }
+
+// Line spacing is one figure for the whole text, measured on the view's own font, whatever size a
+// paragraph's letters are; each paragraph keeps its alignment and indents.
+TEST_F(RichTextEditorTest, LineSpacingIsMeasuredOnTheViewsFontForEveryParagraph)
+{
+    TextAttributes heading;
+    heading.font = TextFont{QStringLiteral("Serif"), 24, true, false};
+    TextAttributes body;
+    body.font = TextFont{QStringLiteral("Serif"), 13, false, false};
+    AttributedString start(QStringLiteral("Title\n"), heading);
+    start.append(AttributedString(QStringLiteral("Some words."), body));
+    start.setParagraphStyle({0, 6}, [] { ParagraphStyle s; s.alignment = TextAlignment::center; return s; }());
+    start.setParagraphStyle({6, 11}, [] { ParagraphStyle s; s.firstLineHeadIndent = 36; return s; }());
+    setText(start);
+    const double viewSize = editor.document()->defaultFont().pointSizeF();
+    const double base = viewSize > 0 ? viewSize : 12;
+
+    post(CommandNames::applyLineSpacing, QVariantMap{{QStringLiteral("multiplier"), 1.5}});
+    const AttributedString spaced = docText();
+    const auto title = spaced.paragraphStyle({0, 6});
+    const auto words = spaced.paragraphStyle({6, 11});
+    ASSERT_TRUE(title && words);
+    EXPECT_DOUBLE_EQ(title->lineSpacing, base * 0.5);
+    EXPECT_DOUBLE_EQ(words->lineSpacing, base * 0.5);
+    EXPECT_EQ(title->alignment, TextAlignment::center);
+    EXPECT_EQ(words->firstLineHeadIndent, 36);
+}
