@@ -2,6 +2,7 @@
 #include "views/components/TrailingMarkDelegate.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -49,15 +50,15 @@ ReferencePickerButton::ReferencePickerButton(QWidget* parent)
 QSize ReferencePickerButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double width = metrics.horizontalAdvance(text()) + chevronSide() + AppTheme::Control::symbolGap
-        + 2 * AppTheme::Control::horizontalPadding;
-    return QSize(int(std::ceil(width)), std::max(AppTheme::Control::height, int(std::ceil(metrics.height())) + 8));
+    const double width = metrics.horizontalAdvance(text()) + chevronSide() + ControlLook::symbolGap
+        + 2 * ControlLook::horizontalPadding;
+    return QSize(int(std::ceil(width)), std::max(ControlLook::height, int(std::ceil(metrics.height())) + 8));
 }
 
 QSize ReferencePickerButton::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return QSize(int(std::ceil(chevronSide() + AppTheme::Control::symbolGap + 2 * AppTheme::Control::horizontalPadding
+    return QSize(int(std::ceil(chevronSide() + ControlLook::symbolGap + 2 * ControlLook::horizontalPadding
                                + QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M…")))),
                  hint.height());
 }
@@ -80,13 +81,13 @@ void ReferencePickerButton::paintEvent(QPaintEvent*)
     else if (underMouse())
         state = ControlStyle::State::hovered;
     ControlStyle::paintBezel(painter, bounds, this, state, hasFocus());
-    const double padding = AppTheme::Control::horizontalPadding;
+    const double padding = ControlLook::horizontalPadding;
     const double side = chevronSide();
     const QColor ink = ThemeColor::palette(QPalette::ButtonText).resolve(this);
     SymbolIcon::paint(painter, QRectF(bounds.right() - padding - side, bounds.center().y() - side / 2, side, side),
                       u"chevron.up.chevron.down", ink);
     // The chosen name, at the leading edge, ending in "…" when it does not fit.
-    const double available = std::max(0.0, bounds.width() - 2 * padding - side - AppTheme::Control::symbolGap);
+    const double available = std::max(0.0, bounds.width() - 2 * padding - side - ControlLook::symbolGap);
     painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(QRectF(padding, 0, available + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
