@@ -86,6 +86,9 @@ void ApplicationEntry::installMenuItems()
 
 void ApplicationEntry::showImportDialog()
 {
+    // One file at a time: while a chosen file is still being read, a new request is ignored.
+    if (m_import->isReading())
+        return;
     auto* dialog = new QFileDialog(&m_window, tr("Open Document"),
                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                    FileImportEntry::fileDialogFilter());

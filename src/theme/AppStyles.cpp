@@ -1,5 +1,6 @@
 #include "theme/AppStyles.h"
 
+#include "theme/ControlLook.h"
 #include "theme/NativeChrome.h"
 #include "theme/NativeSurface.h"
 #include "theme/ThemeLabel.h"
@@ -102,7 +103,7 @@ void nativeActionSizing(QWidget* widget)
     controls.prepend(widget);
     for (QWidget* control : controls) {
         if (isControl(control))
-            control->setMinimumHeight(std::max(control->minimumHeight(), AppTheme::Control::height));
+            control->setMinimumHeight(std::max(control->minimumHeight(), ControlLook::height));
     }
 }
 

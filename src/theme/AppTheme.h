@@ -161,14 +161,7 @@ inline constexpr ThemeColor textPrimary = ThemeColor::palette(QPalette::WindowTe
 // Strong enough for 4.5 : 1 on the window, the control background and raised surfaces.
 inline constexpr ThemeColor textSecondary = ThemeColor::palette(QPalette::WindowText, 0.68, 0.66);
 inline constexpr ThemeColor textTertiary = textSecondary;
-// The faintest level of the text hierarchy, for fills behind content rather than for text.
-inline constexpr ThemeColor textQuaternary = ThemeColor::palette(QPalette::WindowText, 0.1, 0.1);
 inline constexpr ThemeColor textPlaceholder = ThemeColor::palette(QPalette::PlaceholderText);
-
-// Surfaces that float over the window (toasts, menu cards, popovers): white in light
-// surroundings, a lighter gray than the window in dark ones, always with a visible edge.
-inline constexpr ThemeColor backgroundRaised = ThemeColor::adaptive({1, 1, 1}, {0.235, 0.235, 0.25});
-inline constexpr ThemeColor borderRaised = ThemeColor::palette(QPalette::WindowText, 0.14, 0.2);
 
 inline constexpr ThemeColor character = ThemeColor::adaptive(characterLight, characterDark);
 inline constexpr ThemeColor location = ThemeColor::adaptive(locationLight, locationDark);
@@ -224,15 +217,6 @@ inline constexpr double xs = 4, sm = 8, md = 12, lg = 16, xl = 20;
 // Larger than any control: a shape rounded with it becomes a capsule.
 inline constexpr double full = 9999;
 } // namespace Radius
-
-// The one control metric: every button, field and picker of the components is this tall and
-// rounded with this radius, so controls line up wherever they meet.
-namespace Control {
-inline constexpr int height = 28;
-inline constexpr double radius = 6;
-inline constexpr int horizontalPadding = 12;
-inline constexpr int symbolGap = 6;
-} // namespace Control
 
 namespace IconSize {
 inline constexpr double xs = 12, sm = 16, md = 20, lg = 24, xl = 32, xxl = 48, hero = 64;

@@ -1,6 +1,7 @@
 #include "theme/ControlStyle.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,7 +15,7 @@
 namespace mirefell {
 
 namespace C = AppTheme::Colors;
-namespace K = AppTheme::Control;
+namespace K = ControlLook;
 
 namespace ControlStyle {
 

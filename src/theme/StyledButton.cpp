@@ -1,5 +1,6 @@
 #include "theme/StyledButton.h"
 
+#include "theme/ControlLook.h"
 #include "theme/AIChatTextSize.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppStyles.h"
@@ -113,16 +114,16 @@ void StyledButton::setPressOpacity(double opacity)
 QSize StyledButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double symbolWidth = m_symbol.isEmpty() ? 0 : symbolSide() + AppTheme::Control::symbolGap;
+    const double symbolWidth = m_symbol.isEmpty() ? 0 : symbolSide() + ControlLook::symbolGap;
     const double contentWidth = metrics.horizontalAdvance(text()) + symbolWidth;
     if (isChip(m_style)) {
         const double width = std::max(24.0, contentWidth + 2 * chipHorizontalPadding);
         const double height = std::max(24.0, metrics.height() + 2 * chipVerticalPadding);
         return QSize(int(std::ceil(width)), int(std::ceil(height)));
     }
-    const double width = std::max<double>(AppTheme::Control::height * 2,
-                                          contentWidth + 2 * AppTheme::Control::horizontalPadding);
-    const double height = std::max<double>(AppTheme::Control::height, metrics.height() + 8);
+    const double width = std::max<double>(ControlLook::height * 2,
+                                          contentWidth + 2 * ControlLook::horizontalPadding);
+    const double height = std::max<double>(ControlLook::height, metrics.height() + 8);
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -131,8 +132,8 @@ QSize StyledButton::minimumSizeHint() const
     // The text may be elided, never the symbol or the padding.
     const QSize hint = sizeHint();
     const QFontMetricsF metrics(font());
-    const double symbolWidth = m_symbol.isEmpty() ? 0 : symbolSide() + AppTheme::Control::symbolGap;
-    const double padding = isChip(m_style) ? chipHorizontalPadding : AppTheme::Control::horizontalPadding;
+    const double symbolWidth = m_symbol.isEmpty() ? 0 : symbolSide() + ControlLook::symbolGap;
+    const double padding = isChip(m_style) ? chipHorizontalPadding : ControlLook::horizontalPadding;
     const int width = int(std::ceil(std::min<double>(hint.width(), symbolWidth + 2 * padding
                                                                         + metrics.horizontalAdvance(QStringLiteral("Mm…")))));
     return QSize(width, hint.height());
@@ -163,7 +164,7 @@ void StyledButton::paintEvent(QPaintEvent*)
     const bool focused = hasFocus() && focusPolicy() != Qt::NoFocus;
     const QColor fill = fillColor().resolve(this);
     QColor ink;
-    double horizontalPadding = AppTheme::Control::horizontalPadding;
+    double horizontalPadding = ControlLook::horizontalPadding;
     if (isChip(m_style)) {
         painter.setOpacity(m_pressOpacity);
         painter.fillPath(capsulePath(bounds), fill);
@@ -187,13 +188,13 @@ void StyledButton::paintEvent(QPaintEvent*)
         // Ghost: no bezel until the pointer is over it.
         if (state == ControlStyle::State::hovered || state == ControlStyle::State::pressed) {
             QPainterPath shape;
-            shape.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
+            shape.addRoundedRect(bounds, ControlLook::radius, ControlLook::radius);
             painter.fillPath(shape, AppTheme::Colors::textPrimary
                                         .withOpacity(state == ControlStyle::State::pressed ? 0.12 : 0.06)
                                         .resolve(this));
         }
         if (focused)
-            ControlStyle::paintFocusRing(painter, bounds, this, AppTheme::Control::radius);
+            ControlStyle::paintFocusRing(painter, bounds, this, ControlLook::radius);
         ink = textColor().resolve(this);
     }
     if (!isEnabled() && !isPrimary(m_style))
@@ -205,7 +206,7 @@ void StyledButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     const QFontMetricsF metrics(font());
     const double side = m_symbol.isEmpty() ? 0 : symbolSide();
-    const double gap = m_symbol.isEmpty() ? 0 : AppTheme::Control::symbolGap;
+    const double gap = m_symbol.isEmpty() ? 0 : ControlLook::symbolGap;
     const double available = std::max(0.0, bounds.width() - 2 * horizontalPadding - side - gap);
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, available);
     const double contentWidth = side + gap + metrics.horizontalAdvance(shown);

@@ -127,8 +127,10 @@ QCoro::Task<bool> FileImportEntry::handleFileImport(QStringList chosenFiles)
 
 QCoro::Task<bool> FileImportEntry::importFile(QString path)
 {
+    ++m_reading;
     QFuture<ReadOutcome> reading = QtConcurrent::run([path] { return readAndConvert(path); });
     ReadOutcome outcome = co_await m_scope(std::move(reading));
+    --m_reading;
     if (!outcome.document) {
         clearPendingSeries();
         qCWarning(lcFileImport).noquote() << "import refused:" << outcome.errorMessage;

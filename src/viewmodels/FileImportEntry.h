@@ -38,6 +38,9 @@ public:
     QCoro::Task<bool> handleFileImport(QStringList chosenFiles);
 
     bool isImporting() const { return m_importing > 0; }
+    // True while a chosen file is being read and converted: one file is read at a time, and the
+    // import dialog is not offered again until the read has ended.
+    bool isReading() const { return m_reading > 0; }
 
     // What the "Import Error" alert says: the reader's own text for a rejected DOCX file, else
     // "Failed to import document: " and the reason.
@@ -60,6 +63,7 @@ private:
     DocumentManager& m_library;
     CommandCenter& m_commands;
     int m_importing = 0;
+    int m_reading = 0;
     TaskScope m_scope;
 };
 

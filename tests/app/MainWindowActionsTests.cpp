@@ -546,6 +546,7 @@ TEST_F(MainWindowActionsTest, CharactersFoundAfterAPauseInTypingBelongToTheBookN
     }, 15000));
     EXPECT_EQ(ilse->documentId(), std::optional<QString>(bookID));
     EXPECT_EQ(ilse->series(), nullptr);
+    EXPECT_EQ(ilse->manuscript(), book); // owned by the book's record
     EXPECT_GT(ilse->completenessScore(), 0);
 
     ProfilesView* characters = test::openCharactersWindow(window());

@@ -1,3 +1,4 @@
+#include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "app/MenuCommands.h"
@@ -6,6 +7,7 @@
 #include "services/windows/WindowScenes.h"
 #include "services/NavigationDestination.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "viewmodels/FileImportEntry.h"
 #include "models/ModelSchema.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/Uuid.h"
@@ -257,6 +259,35 @@ TEST_F(ApplicationMenusTest, OpenDocumentOffersTheDocumentFormatsAndEveryTextFil
     QStringList expected = offered;
     expected.sort();
     EXPECT_EQ(listed, expected);
+    dialog->reject();
+}
+
+// One import at a time: while the chosen file is still being read, Open Document... offers no
+// second dialog; once the read has ended it does again.
+TEST_F(ApplicationMenusTest, OpenDocumentIsIgnoredWhileAFileIsBeingRead)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chapter.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("The first chapter.\n");
+    }
+    shell->window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+    QAction* open = shell->window().findChild<QAction*>(QStringLiteral("openDocumentAction"));
+    ASSERT_TRUE(open);
+    FileImportEntry& import = shell->entry().fileImport();
+    // The read runs on a worker; its end reaches this thread only through the event loop.
+    auto importing = import.handleFileImport({path});
+    ASSERT_TRUE(import.isReading());
+    open->trigger();
+    EXPECT_EQ(shell->window().findChild<QFileDialog*>(), nullptr);
+    ASSERT_TRUE(test::awaitResult(std::move(importing)));
+    EXPECT_FALSE(import.isReading());
+    open->trigger();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] { return (dialog = shell->window().findChild<QFileDialog*>()) && dialog->isVisible(); }));
     dialog->reject();
 }
 

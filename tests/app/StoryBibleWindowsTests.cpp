@@ -327,6 +327,8 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return profileNamed(QStringLiteral("Mira")); }));
     EXPECT_EQ(profileNamed(QStringLiteral("Mira"))->documentId(), book->documentId());
+    // The book's record owns it (deleting the book deletes it); the bible's profile has no book.
+    EXPECT_EQ(profileNamed(QStringLiteral("Mira"))->manuscript(), book);
     QTest::mouseClick(view->addButton(), Qt::LeftButton);
     sheet = waitForModal<AddProfileSheet>();
     ASSERT_TRUE(sheet);
@@ -340,6 +342,7 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     ASSERT_TRUE(pumpUntil([&] { return profileNamed(QStringLiteral("Bo")); }));
     EXPECT_EQ(profileNamed(QStringLiteral("Bo"))->series(), saga);
     EXPECT_EQ(profileNamed(QStringLiteral("Bo"))->documentId(), std::nullopt);
+    EXPECT_EQ(profileNamed(QStringLiteral("Bo"))->manuscript(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return view->list()->model()->rowCount() == 2; }));
 
     // Edit, then Done: each edit went into the record as it was made and stays there, and the

@@ -145,7 +145,7 @@ TEST(ActiveDocumentEditorScopeStore, OneCommandReachesExactlyOneEditor)
     // Matching: only a string equal to the scope id.
     PendingEditorContentSyncQuery query(main.scopeID, true);
     EXPECT_TRUE(Scopes::matches(QVariant(main.scopeID), main.scopeID));
-    EXPECT_TRUE(Scopes::matches(QVariant(main.scopeID.toUtf8()), main.scopeID));
+    EXPECT_FALSE(Scopes::matches(QVariant(main.scopeID.toUtf8()), main.scopeID)); // bytes are not a string
     EXPECT_FALSE(Scopes::matches(QVariant(), main.scopeID));
     EXPECT_FALSE(Scopes::matches(QVariant(42), QStringLiteral("42")));
     EXPECT_FALSE(Scopes::matches(QVariant::fromValue(static_cast<QObject*>(&query)), main.scopeID));

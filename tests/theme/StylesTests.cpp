@@ -1,6 +1,7 @@
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/ControlStyle.h"
 #include "platform/Settings.h"
 #include "theme/Appearance.h"
@@ -109,7 +110,7 @@ TEST(SurfaceStyles, SectionHeadersControlSizingAndTargets)
     auto* label = new QLabel(QStringLiteral("Name"), &row);
     button->setMinimumHeight(0);
     nativeActionSizing(&row);
-    EXPECT_EQ(button->minimumHeight(), AppTheme::Control::height);
+    EXPECT_EQ(button->minimumHeight(), ControlLook::height);
     EXPECT_EQ(label->minimumHeight(), 0);
 
     QPushButton small;

@@ -109,14 +109,14 @@ TEST_F(AISetupPromptTest, TheForcedPathClearsADismissalButNeverOpensOverOnboardi
     state->launchFlow().continueInitialLaunchFlow();
     ASSERT_TRUE(state->launchFlow().showingOnboarding());
     QSignalSpy requested(&state->launchFlow(), &MainWindowLaunchFlow::aiSetupWizardRequested);
-    commands.post(QString(CommandNames::showAISetupWizard), QStringLiteral("settings"));
+    commands.post(QString(CommandNames::showAISetupWizard));
     EXPECT_EQ(requested.count(), 0);
     EXPECT_EQ(state->launchFlow().initialLaunchFlowStep(), Step::onboarding);
 
     onboarding->completeOnboarding();
     onboarding->completeAISetup();
     EXPECT_FALSE(state->launchFlow().presentAISetupIfNeeded());
-    commands.post(QString(CommandNames::showAISetupWizard), QStringLiteral("settings"));
+    commands.post(QString(CommandNames::showAISetupWizard));
     EXPECT_EQ(requested.count(), 1);
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::dismissedAISetupWizard.key(), true));
     EXPECT_EQ(state->launchFlow().initialLaunchFlowStep(), Step::aiSetup);

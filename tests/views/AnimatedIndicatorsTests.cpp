@@ -143,6 +143,16 @@ TEST(AnimatedIndicators, ProgressRingCapsAndAnimatesItsArc)
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
 }
 
+// The ring and the typing dots take the accessibility texts of the screen that embeds them;
+// they name nothing themselves.
+TEST(AnimatedIndicators, RingAndTypingDotsCarryNoNameOfTheirOwn)
+{
+    ProgressRing ring;
+    TypingIndicator typing;
+    EXPECT_EQ(ring.accessibleName(), QString());
+    EXPECT_EQ(typing.accessibleName(), QString());
+}
+
 // Press tracking reports every press change and the release without taking the click; the
 // floating button shrinks while held.
 TEST(AnimatedIndicators, PressEventsAndFloatingActionButton)

@@ -3,6 +3,7 @@
 // their space and timeline rows padded around their rails.
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "views/components/DateSeriesChart.h"
 #include "theme/Appearance.h"
 #include "theme/ControlStyle.h"
@@ -58,7 +59,7 @@ TEST_F(ComponentLook, EveryControlIsTheSharedHeight)
     QLineEdit field;
     MirefellReferencePicker picker(QStringLiteral("Ancestor species"), QString(), {});
     for (QWidget* control : std::initializer_list<QWidget*>{&primary, &secondary, &ghost, &field, picker.button()})
-        EXPECT_EQ(control->sizeHint().height(), AppTheme::Control::height) << control->metaObject()->className();
+        EXPECT_EQ(control->sizeHint().height(), ControlLook::height) << control->metaObject()->className();
 }
 
 // Every button style draws its symbol: the symbol's pixels appear left of the text.

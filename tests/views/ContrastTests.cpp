@@ -3,6 +3,7 @@
 
 #include "platform/ColorNames.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/Appearance.h"
 #include "views/components/CapsuleLabel.h"
 #include "views/components/ProfileAvatar.h"
@@ -47,7 +48,7 @@ TEST_P(Contrasts, SecondaryTextReadsOnEverySurface)
     const QPalette p = palette();
     const QColor text = C::textSecondary.resolve(p);
     for (const auto& [name, surface] : {std::pair{"window", C::backgroundPrimary}, std::pair{"control", C::backgroundSecondary},
-                                        std::pair{"raised", C::backgroundRaised}}) {
+                                        std::pair{"raised", ControlLook::backgroundRaised}}) {
         const QColor background = surface.resolve(p);
         EXPECT_GE(Contrast::ratio(Contrast::composite(text, background), background), Contrast::text)
             << scheme() << " " << name;

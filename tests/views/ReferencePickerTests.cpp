@@ -1,5 +1,6 @@
 #include "views/components/MirefellReferencePicker.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "support/QtWarningGuard.h"
 #include "support/WidgetRendering.h"
 
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -221,4 +223,31 @@ TEST(ReferencePicker, CheckmarkStandsAtTheTrailingEdge)
     // Glyphs differ in their side bearing by a pixel or two; the mark in front would move a name by 20.
     EXPECT_NEAR(firstInk(2), unchosen, 3) << "the chosen name starts where the others do";
     EXPECT_NEAR(firstInk(1), unchosen, 3);
+}
+
+// A chosen name too long for the button wraps onto further lines at the leading edge, and the
+// button grows to hold them; a short one keeps the one-line control height.
+TEST(ReferencePicker, ALongSelectedNameWrapsInATallerButton)
+{
+    const QList<MirefellReferenceOption> options = {
+        {QStringLiteral("L"), QStringLiteral("The Ancient and Honourable Company of Northern Wood Elves")},
+        {QStringLiteral("S"), QStringLiteral("Elves")},
+    };
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* picker = new MirefellReferencePicker(QStringLiteral("Ancestor species"), QStringLiteral("L"), options);
+    column->addWidget(picker);
+    column->addStretch(1);
+    window.resize(200, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPushButton* button = picker->button();
+    const int oneLine = QFontMetrics(button->font()).height();
+    EXPECT_GT(button->height(), ControlLook::height) << "the whole name on several lines";
+    EXPECT_GE(button->height(), 2 * oneLine);
+    EXPECT_EQ(button->height(), button->heightForWidth(button->width()));
+
+    picker->setSelection(QStringLiteral("S"));
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->height() == ControlLook::height; }, 2000)) << button->height();
 }

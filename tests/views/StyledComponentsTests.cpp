@@ -205,6 +205,9 @@ TEST(StyledComponents, SmallComponentsKeepTheirSizes)
     EXPECT_EQ(plain.labelView()->x(), 0);
     EXPECT_EQ(withIcon.iconView()->width(), 24);
     EXPECT_EQ(plain.valueView()->geometry().right(), 299);
+    // Label and value each at their own width, the free space between them.
+    EXPECT_EQ(plain.labelView()->width(), plain.labelView()->sizeHint().width());
+    EXPECT_EQ(plain.valueView()->width(), plain.valueView()->sizeHint().width());
 
     int calls = 0;
     QuickActionChip chip(QStringLiteral("Summarise"), QStringLiteral("sparkles"), [&] { ++calls; }, C::event);

@@ -49,15 +49,11 @@ public:
 
     static constexpr qsizetype previewLimit = 180;
 
-    // How a new note takes the title it is given: trimmed, a blank one becoming "Untitled Note"
-    // (the note editor), or exactly as given, an empty one staying empty (a captured note).
-    enum class TitleRule { normalized, asGiven };
-
     // A new note with its content, not inserted; fails only when the text cannot be written.
     template <class Text>
     static Expected<std::unique_ptr<WorkspaceNote>, WorkspaceNoteError>
     make(const QString& documentId, const QString& title, const Text& content, double sortOrder,
-         const NoteTextCodec<Text>& codec, TitleRule rule = TitleRule::normalized);
+         const NoteTextCodec<Text>& codec);
 
     // The note's rich text, decoded afresh; empty or unreadable bytes read as an empty text.
     template <class Text>
@@ -83,8 +79,7 @@ public:
     template <class Text>
     static Expected<WorkspaceNote*, WorkspaceNoteError> create(const QString& documentID, const QString& title,
                                                                const Text& content, store::ModelContext& context,
-                                                               const NoteTextCodec<Text>& codec,
-                                                               TitleRule rule = TitleRule::normalized);
+                                                               const NoteTextCodec<Text>& codec);
 
     // Trimmed; blank becomes "Untitled Note".
     static QString normalizedTitle(const QString& title);
@@ -160,28 +155,25 @@ Expected<void, WorkspaceNoteError> WorkspaceNote::updateContent(const Text& cont
 template <class Text>
 Expected<std::unique_ptr<WorkspaceNote>, WorkspaceNoteError>
 WorkspaceNote::make(const QString& documentId, const QString& title, const Text& content, double sortOrder,
-                    const NoteTextCodec<Text>& codec, TitleRule rule)
+                    const NoteTextCodec<Text>& codec)
 {
     auto note = std::make_unique<WorkspaceNote>(documentId, title, sortOrder);
-    const bool asGiven = rule == TitleRule::asGiven;
-    auto applied = note->updateContent(content, asGiven ? std::nullopt : std::optional<QString>(title), codec);
+    auto applied = note->updateContent(content, std::optional<QString>(title), codec);
     if (!applied)
         return Unexpected(applied.error());
-    if (asGiven)
-        note->title = title;
     return note;
 }
 
 template <class Text>
 Expected<WorkspaceNote*, WorkspaceNoteError> WorkspaceNote::create(const QString& documentID, const QString& title,
                                                                    const Text& content, store::ModelContext& context,
-                                                                   const NoteTextCodec<Text>& codec, TitleRule rule)
+                                                                   const NoteTextCodec<Text>& codec)
 {
     auto order = nextSortOrder(context, documentID);
     if (!order)
         return Unexpected(WorkspaceNoteError{WorkspaceNoteError::Code::Store, order.error().message,
                                              order.error().detail, order.error()});
-    auto note = make(documentID, title, content, *order, codec, rule);
+    auto note = make(documentID, title, content, *order, codec);
     if (!note)
         return Unexpected(note.error());
     return insertAndSave(context, std::move(note.value()));

@@ -66,11 +66,10 @@ bool ActiveDocumentEditorScopeStore::matches(const CommandNotification& notifica
 
 bool ActiveDocumentEditorScopeStore::matches(const QVariant& object, const QString& scopeID)
 {
-    // Only text names an editor: a number that happens to convert to the same text does not.
+    // Only a string names an editor: a number or bytes that happen to convert to the same text
+    // do not.
     if (object.typeId() == QMetaType::QString)
         return object.toString() == scopeID;
-    if (object.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(object.toByteArray()) == scopeID;
     return false;
 }
 

@@ -142,10 +142,10 @@ Expected<QString, WritingShortcutFailure> WritingShortcuts::captureNote(Document
     // A store in memory would lose the note when the application ends.
     if (container.configuration().inMemory)
         return Unexpected(WritingShortcutFailure{WritingShortcutError::noteStorageUnavailable, {}});
-    // The title as the author gave it, spaces and all; an empty one stays empty.
-    const QString title = noteTitle ? *noteTitle : QStringLiteral("Untitled Note");
+    // The same title rule as a note written in the workspace: trimmed, a blank one "Untitled Note".
+    const QString title = noteTitle.value_or(QString());
     const auto created = WorkspaceNote::create(manuscript.id, title, AttributedString(note), container.mainContext(),
-                                               RtfNoteTextCodec::shared(), WorkspaceNote::TitleRule::asGiven);
+                                               RtfNoteTextCodec::shared());
     if (!created)
         return Unexpected(WritingShortcutFailure{WritingShortcutError::storeFailed, created.error().message});
     return QObject::tr("Note saved.");

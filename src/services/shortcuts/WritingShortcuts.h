@@ -80,8 +80,7 @@ Expected<void, WritingShortcutFailure> openManuscript(DocumentManager& library, 
                                                       WritingShortcutNavigation& navigation);
 
 // Saves `note` (as given, not trimmed) as the manuscript's last workspace note, titled
-// `noteTitle` exactly as given (an empty one stays empty), or "Untitled Note" when none is
-// given. Refused on a store kept in memory, where the note would be lost. Returns "Note saved.".
+// `noteTitle` trimmed, or "Untitled Note" when none is given or it is blank. Refused on a store kept in memory, where the note would be lost. Returns "Note saved.".
 Expected<QString, WritingShortcutFailure> captureNote(DocumentManager& library, store::ModelContainer& container,
                                                       const ShortcutManuscript& manuscript, const QString& note,
                                                       const std::optional<QString>& noteTitle);

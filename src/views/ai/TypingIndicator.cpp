@@ -19,7 +19,6 @@ TypingIndicator::TypingIndicator(QWidget* parent)
     , m_animation(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(tr("Typing"));
     // Phase 0 to 2 and back, each way eased in and out over 0.4 s.
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);

@@ -21,10 +21,12 @@ InfoRow::InfoRow(const QString& label, const QString& value, const QString& icon
         m_icon->setFixedWidth(24);
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
     }
-    // Both texts end in "…" when the row is too narrow; the value keeps to the trailing edge.
+    // Each text at its own width, the value pushed to the trailing edge by the space between;
+    // both end in "…" when the row is too narrow for them.
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_label, 1, Qt::AlignVCenter);
-    row->addWidget(m_value, 1, Qt::AlignVCenter);
+    row->addWidget(m_label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_value, 0, Qt::AlignVCenter);
 }
 
 } // namespace mirefell

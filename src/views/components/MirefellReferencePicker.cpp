@@ -2,6 +2,7 @@
 #include "views/components/TrailingMarkDelegate.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -15,10 +16,12 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QVBoxLayout>
 
 #include <cmath>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace mirefell {
 
@@ -29,6 +32,28 @@ QString foldForSearch(const QString& text)
 {
     // Canonically equivalent forms compare equal; case follows the user's locale.
     return QLocale().toLower(text.normalized(QString::NormalizationForm_C));
+}
+
+// A long name breaks between words, and inside a word only when the word alone is too wide.
+QTextOption nameLayoutOption()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+double wrappedTextHeight(const QString& text, const QFont& font, double width)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(nameLayoutOption());
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        height += line.height();
+    }
+    layout.endLayout();
+    return std::max(height, QFontMetricsF(font).height());
 }
 
 bool sameId(const QString& a, const QString& b)
@@ -49,17 +74,27 @@ ReferencePickerButton::ReferencePickerButton(QWidget* parent)
 QSize ReferencePickerButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double width = metrics.horizontalAdvance(text()) + chevronSide() + AppTheme::Control::symbolGap
-        + 2 * AppTheme::Control::horizontalPadding;
-    return QSize(int(std::ceil(width)), std::max(AppTheme::Control::height, int(std::ceil(metrics.height())) + 8));
+    const double width = metrics.horizontalAdvance(text()) + chevronSide() + ControlLook::symbolGap
+        + 2 * ControlLook::horizontalPadding;
+    return QSize(int(std::ceil(width)), std::max(ControlLook::height, int(std::ceil(metrics.height())) + 8));
 }
 
 QSize ReferencePickerButton::minimumSizeHint() const
 {
-    const QSize hint = sizeHint();
-    return QSize(int(std::ceil(chevronSide() + AppTheme::Control::symbolGap + 2 * AppTheme::Control::horizontalPadding
-                               + QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M…")))),
-                 hint.height());
+    const double width = chevronSide() + ControlLook::symbolGap + 2 * ControlLook::horizontalPadding
+        + QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M"));
+    return QSize(int(std::ceil(width)), sizeHint().height());
+}
+
+double ReferencePickerButton::textWidth(double buttonWidth) const
+{
+    return std::max(0.0, buttonWidth - 2 * ControlLook::horizontalPadding - chevronSide() - ControlLook::symbolGap);
+}
+
+int ReferencePickerButton::heightForWidth(int width) const
+{
+    const double text = wrappedTextHeight(this->text(), font(), textWidth(width));
+    return std::max(ControlLook::height, int(std::ceil(text)) + 8);
 }
 
 double ReferencePickerButton::chevronSide() const
@@ -80,17 +115,16 @@ void ReferencePickerButton::paintEvent(QPaintEvent*)
     else if (underMouse())
         state = ControlStyle::State::hovered;
     ControlStyle::paintBezel(painter, bounds, this, state, hasFocus());
-    const double padding = AppTheme::Control::horizontalPadding;
+    const double padding = ControlLook::horizontalPadding;
     const double side = chevronSide();
     const QColor ink = ThemeColor::palette(QPalette::ButtonText).resolve(this);
     SymbolIcon::paint(painter, QRectF(bounds.right() - padding - side, bounds.center().y() - side / 2, side, side),
                       u"chevron.up.chevron.down", ink);
-    // The chosen name, at the leading edge, ending in "…" when it does not fit.
-    const double available = std::max(0.0, bounds.width() - 2 * padding - side - AppTheme::Control::symbolGap);
+    // The chosen name, at the leading edge, on as many lines as it needs.
+    const double available = textWidth(bounds.width());
     painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(QRectF(padding, 0, available + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, available));
+    painter.drawText(QRectF(padding, 0, available, bounds.height()), text(), nameLayoutOption());
 }
 
 // --- Picker -------------------------------------------------------------------------------
@@ -107,7 +141,10 @@ MirefellReferencePicker::MirefellReferencePicker(const QString& title, const QSt
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(new ThemeLabel(title, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this));
-    m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Taller when the chosen name wraps.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_button->setSizePolicy(policy);
     m_button->setAccessibleName(title);
     column->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &MirefellReferencePicker::present);

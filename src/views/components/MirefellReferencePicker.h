@@ -22,19 +22,24 @@ struct MirefellReferenceOption {
 class ReferencePickerSheet;
 
 // The picker's button: the shared control bezel with the chosen name at the leading edge
-// (ending in "…" when it does not fit) and an up-down chevron at the trailing edge.
+// (wrapping onto further lines, leading-aligned, when it does not fit on one) and an up-down
+// chevron at the trailing edge.
 class ReferencePickerButton : public QPushButton {
     Q_OBJECT
 public:
     explicit ReferencePickerButton(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     double chevronSide() const;
+    // The width the name may take in a button of this width.
+    double textWidth(double buttonWidth) const;
 };
 
 // Sets one reference from a story-bible record to another: a caption and a button naming the

@@ -13,7 +13,6 @@ ProgressRing::ProgressRing(double progress, double lineWidth, ThemeColor color, 
     , m_color(color)
     , m_animation(new QVariantAnimation(this))
 {
-    setAccessibleName(tr("Progress"));
     m_animation->setDuration(AppTheme::Animation::smooth.durationMs());
     m_animation->setEasingCurve(AppTheme::Animation::smooth.easingCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

@@ -1,6 +1,7 @@
 #include "views/components/SegmentButton.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -31,17 +32,17 @@ int SegmentButton::symbolSide() const
 int SegmentButton::contentWidth() const
 {
     const int side = symbolSide();
-    return QFontMetrics(font()).horizontalAdvance(text()) + (side > 0 ? side + AppTheme::Control::symbolGap : 0);
+    return QFontMetrics(font()).horizontalAdvance(text()) + (side > 0 ? side + ControlLook::symbolGap : 0);
 }
 
 QSize SegmentButton::sizeHint() const
 {
-    return {contentWidth() + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
+    return {contentWidth() + 2 * ControlLook::horizontalPadding, ControlLook::height};
 }
 
 QSize SegmentButton::minimumSizeHint() const
 {
-    return {contentWidth() + 4, AppTheme::Control::height};
+    return {contentWidth() + 4, ControlLook::height};
 }
 
 void SegmentButton::paintEvent(QPaintEvent*)
@@ -51,7 +52,7 @@ void SegmentButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath path;
-    path.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
+    path.addRoundedRect(bounds, ControlLook::radius, ControlLook::radius);
     if (isChecked()) {
         p.fillPath(path, C::accent.resolve(this));
     } else {
@@ -62,7 +63,7 @@ void SegmentButton::paintEvent(QPaintEvent*)
     }
     if (hasFocus()) {
         p.setPen(QPen(C::accent.resolve(this), 2));
-        p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), AppTheme::Control::radius, AppTheme::Control::radius);
+        p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), ControlLook::radius, ControlLook::radius);
     }
     const QColor ink = isChecked() ? palette().color(QPalette::HighlightedText) : C::textPrimary.resolve(this);
     p.setPen(ink);
@@ -75,7 +76,7 @@ void SegmentButton::paintEvent(QPaintEvent*)
     // The symbol and the text as one centred run.
     const int left = (width() - contentWidth()) / 2;
     SymbolIcon::paint(p, QRectF(left, (height() - side) / 2.0, side, side), m_symbol, ink);
-    const int textLeft = left + side + AppTheme::Control::symbolGap;
+    const int textLeft = left + side + ControlLook::symbolGap;
     p.drawText(QRect(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 

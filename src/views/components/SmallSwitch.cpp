@@ -1,6 +1,7 @@
 #include "views/components/SmallSwitch.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 
 #include <QPainter>
 
@@ -23,7 +24,7 @@ void SmallSwitch::paintEvent(QPaintEvent*)
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = track.height() / 2;
     p.setPen(Qt::NoPen);
-    p.setBrush((isChecked() ? AppTheme::Colors::accent : AppTheme::Colors::borderRaised).resolve(this));
+    p.setBrush((isChecked() ? AppTheme::Colors::accent : ControlLook::borderRaised).resolve(this));
     p.drawRoundedRect(track, radius, radius);
     if (hasFocus()) {
         QColor ring = AppTheme::Colors::accent.resolve(this);

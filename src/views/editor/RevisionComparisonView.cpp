@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/LoadingView.h"
@@ -150,7 +151,7 @@ void RevisionComparisonView::showMoreRowsIfNeeded()
 
 void RevisionComparisonView::styleRow(QWidget* row)
 {
-    const QColor fill = AppTheme::Colors::textQuaternary.withOpacity(0.35).resolve(this);
+    const QColor fill = ControlLook::textQuaternary.withOpacity(0.35).resolve(this);
     row->setStyleSheet(QStringLiteral("#RevisionChangeRow { background: %1; border-radius: 8px; }")
                            .arg(fill.name(QColor::HexArgb)));
 }

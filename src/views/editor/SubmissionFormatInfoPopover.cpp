@@ -1,6 +1,7 @@
 #include "views/editor/SubmissionFormatInfoPopover.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/WindowPlacement.h"
@@ -109,8 +110,8 @@ void SubmissionFormatInfoPopover::popUp(QWidget* anchor, QPoint point)
 void SubmissionFormatInfoPopover::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::Colors::backgroundRaised.resolve(this));
-    p.setPen(AppTheme::Colors::borderRaised.resolve(this));
+    p.fillRect(rect(), ControlLook::backgroundRaised.resolve(this));
+    p.setPen(ControlLook::borderRaised.resolve(this));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -7,6 +7,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/ControlStyle.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
@@ -147,7 +148,7 @@ protected:
     }
 
 private:
-    static int padding() { return int(AppTheme::Control::horizontalPadding); }
+    static int padding() { return int(ControlLook::horizontalPadding); }
     // The text's bounds when wrapped within `within` less the side padding.
     QRect textRect(const QRect& within) const
     {

@@ -1,5 +1,6 @@
 #include "views/insights/InsightActionButton.h"
 
+#include "theme/ControlLook.h"
 #include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 
@@ -31,7 +32,7 @@ double InsightActionButton::symbolSide() const
 QSize InsightActionButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double symbolWidth = symbol().isEmpty() ? 0 : symbolSide() + AppTheme::Control::symbolGap;
+    const double symbolWidth = symbol().isEmpty() ? 0 : symbolSide() + ControlLook::symbolGap;
     const double width = metrics.horizontalAdvance(text()) + symbolWidth + 2 * horizontalPadding;
     const double height = metrics.height() + 2 * verticalPadding;
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
@@ -61,7 +62,7 @@ void InsightActionButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     const QFontMetricsF metrics(font());
     const double side = symbol().isEmpty() ? 0 : symbolSide();
-    const double gap = symbol().isEmpty() ? 0 : AppTheme::Control::symbolGap;
+    const double gap = symbol().isEmpty() ? 0 : ControlLook::symbolGap;
     const double available = std::max(0.0, bounds.width() - 2 * horizontalPadding - side - gap);
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, available);
     const double left = horizontalPadding;

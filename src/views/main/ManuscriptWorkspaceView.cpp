@@ -7,6 +7,7 @@
 #include "services/windows/WindowScenes.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/NativeChrome.h"
 #include "theme/NativeSurface.h"
 #include "theme/StyledButton.h"
@@ -75,7 +76,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
+        return {metrics.horizontalAdvance(text()) + 2 * ControlLook::horizontalPadding, ControlLook::height};
     }
 
 protected:
@@ -85,7 +86,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
         QPainterPath path;
-        path.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
+        path.addRoundedRect(bounds, ControlLook::radius, ControlLook::radius);
         const bool enabled = isEnabled();
         if (isChecked()) {
             p.fillPath(path, C::accent.withOpacity(enabled ? 1.0 : 0.45).resolve(this));
@@ -97,7 +98,7 @@ protected:
         }
         if (hasFocus()) {
             p.setPen(QPen(C::accent.resolve(this), 2));
-            p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), AppTheme::Control::radius, AppTheme::Control::radius);
+            p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), ControlLook::radius, ControlLook::radius);
         }
         QColor ink = isChecked() ? palette().color(QPalette::HighlightedText) : C::textPrimary.resolve(this);
         if (!enabled)

@@ -349,7 +349,7 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     });
     connect(m_refresh, &QPushButton::clicked, this, [this] { refreshModelList(); });
     connect(openAssistant, &QPushButton::clicked, this, [] {
-        CommandCenter::shared().post(QString(CommandNames::showAISetupWizard), QStringLiteral("settings"));
+        CommandCenter::shared().post(QString(CommandNames::showAISetupWizard));
     });
 }
 

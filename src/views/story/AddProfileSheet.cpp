@@ -1,9 +1,11 @@
 #include "views/story/AddProfileSheet.h"
 
 #include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
 #include "services/story/DelimitedListParser.h"
+#include "services/story/ManuscriptLinkingService.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -140,6 +142,10 @@ void AddProfileSheet::addProfile()
         profile->documentId = std::nullopt;
     } else {
         profile->documentId = m_documentId;
+        // A book's profile is also linked to the book's record, which owns it.
+        if (m_documentId)
+            if (const auto book = story::ManuscriptLinkingService::manuscript(*m_documentId, m_context))
+                profile->manuscript = *book;
     }
     if (!m_aliases->text().isEmpty())
         profile->setAliases(story::DelimitedListParser::parse(m_aliases->text(), QStringLiteral(",")));

@@ -107,17 +107,20 @@ TEST_F(WritingShortcutsTest, CapturesNotesInOrderWithTheirTitlesAndText)
     ASSERT_TRUE(WritingShortcuts::captureNote(*library, *container, book, QStringLiteral("second"),
                                               QStringLiteral("  Idea ")));
     ASSERT_TRUE(WritingShortcuts::captureNote(*library, *container, book, QStringLiteral("third"), QString()));
+    ASSERT_TRUE(WritingShortcuts::captureNote(*library, *container, book, QStringLiteral("fourth"),
+                                              QStringLiteral(" \n\t ")));
 
     const auto notes = notesOf(book.id);
-    ASSERT_EQ(notes.size(), 3u);
+    ASSERT_EQ(notes.size(), 4u);
     EXPECT_EQ(notes[0]->title(), QStringLiteral("Untitled Note"));
     EXPECT_EQ(notes[0]->sortOrder(), 0.0);
     EXPECT_EQ(notes[0]->content(RtfNoteTextCodec::shared()).string(), QStringLiteral("  keep the spaces "));
-    // A given title is kept as the author gave it, and an empty one stays empty.
-    EXPECT_EQ(notes[1]->title(), QStringLiteral("  Idea "));
+    // A given title is trimmed, and an empty or blank one becomes "Untitled Note".
+    EXPECT_EQ(notes[1]->title(), QStringLiteral("Idea"));
     EXPECT_EQ(notes[1]->sortOrder(), 1.0);
-    EXPECT_EQ(notes[2]->title(), QString());
+    EXPECT_EQ(notes[2]->title(), QStringLiteral("Untitled Note"));
     EXPECT_EQ(notes[2]->sortOrder(), 2.0);
+    EXPECT_EQ(notes[3]->title(), QStringLiteral("Untitled Note"));
 }
 
 TEST_F(WritingShortcutsTest, RefusesBlankNotesMissingManuscriptsAndAStoreInMemory)

@@ -519,7 +519,7 @@ TEST_F(AISettingsTabTest, TheOnDeviceSectionTakesItsGroupAndCaptionsTheChatPrefe
                                                             [&](const CommandNotification& n) { posted = n.object; });
     QTest::mouseClick(child<QPushButton>("setupAssistantButton"), Qt::LeftButton);
     ASSERT_TRUE(posted);
-    EXPECT_EQ(posted->toString(), QStringLiteral("settings"));
+    EXPECT_FALSE(posted->isValid()) << posted->toString().toStdString();
     QObject::disconnect(connection);
 }
 

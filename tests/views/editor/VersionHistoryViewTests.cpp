@@ -17,6 +17,7 @@
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "views/components/LoadingView.h"
+#include "theme/ControlLook.h"
 #include "theme/ThemeLabel.h"
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -211,7 +212,7 @@ TEST(VersionHistoryView, TheChangeRowsFollowALiveSwitchOfAppearance)
         QApplication::setPalette(Appearance::palette(scheme));
         QApplication::processEvents();
         const QPalette palette = Appearance::palette(scheme);
-        const QColor card = AppTheme::Colors::textQuaternary.withOpacity(0.35).resolve(palette);
+        const QColor card = ControlLook::textQuaternary.withOpacity(0.35).resolve(palette);
         EXPECT_TRUE(row->styleSheet().contains(card.name(QColor::HexArgb), Qt::CaseInsensitive)) << int(scheme);
         EXPECT_EQ(text->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText)) << int(scheme);
     }

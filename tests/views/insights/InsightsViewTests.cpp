@@ -11,6 +11,7 @@
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlLook.h"
 #include "theme/ThemeLabel.h"
 #include "views/insights/InsightActionButton.h"
 #include "views/insights/InsightBarRow.h"
@@ -235,7 +236,7 @@ TEST(InsightRows, ActionButtonInsets)
 {
     InsightActionButton button(QStringLiteral("Open Draft"), QStringLiteral("doc.text"), [] {});
     const QFontMetricsF metrics(button.font());
-    const double icon = std::round(metrics.height() * 0.95) + AppTheme::Control::symbolGap;
+    const double icon = std::round(metrics.height() * 0.95) + ControlLook::symbolGap;
     EXPECT_EQ(button.sizeHint().width(), int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Open Draft")) + icon + 16)));
     EXPECT_EQ(button.sizeHint().height(), int(std::ceil(metrics.height() + 12)));
 }

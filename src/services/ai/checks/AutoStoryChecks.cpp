@@ -9,6 +9,7 @@
 #include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/checks/ContinuityCheckerService.h"
 #include "services/ai/checks/EntityExtractionService.h"
+#include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "services/story/StoreRollback.h"
 
@@ -78,11 +79,17 @@ QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& cont
     // Found in this book's text, so they belong to this book alone. A series link as well would
     // file them in the series bible (a record with a series is the bible's), where every other
     // book of the series would see them; moving one there is the author's choice.
+    // A book's profile is also linked to the book's record, which owns it.
+    Manuscript* book = nullptr;
+    if (const auto found = story::ManuscriptLinkingService::manuscript(documentID, *context))
+        book = *found;
     for (auto& created : result->newEntities) {
         if (rules.fileNewProfilesInBook) {
             created->documentId = std::optional<QString>(documentID);
             created->series = nullptr;
         }
+        if (book && created->documentId() == documentID && !created->series())
+            created->manuscript = book;
         rollback->inserted(context->insert(std::move(created)));
     }
     if (!rules.takeBackOnFailedSave) {
