@@ -299,8 +299,6 @@ QPushButton* makeFilterChip(const QString& title, bool isSelected, std::optional
     b->setAccessibleName(count ? QStringLiteral("%1 %2").arg(title).arg(*count) : title);
     const ThemeColor fg = isSelected ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textSecondary;
     const QColor bg = (isSelected ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary).resolve(parent);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; padding: 0; }")
-                         .arg(bg.name()));
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
@@ -311,6 +309,10 @@ QPushButton* makeFilterChip(const QString& title, bool isSelected, std::optional
         row->addWidget(text(QString::number(*count), semibold, fg, b, "ChipCount"));
     }
     b->setFixedSize(row->sizeHint());
+    // Rounded by half its height whatever the text size: a capsule.
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; padding: 0; }")
+                         .arg(bg.name())
+                         .arg(b->height() / 2.0));
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
     return b;
 }

@@ -198,8 +198,8 @@ TEST_F(ManuscriptWorkspaceViewTest, TheLandmarkToggleSlidesTheListOpenAndShutUnl
         EXPECT_EQ(slide()->duration(), 200);
         EXPECT_EQ(slide()->easingCurve().type(), QEasingCurve::InOutQuad);
         ASSERT_TRUE(test::pumpUntil([&] { return slide()->state() == QAbstractAnimation::Stopped; }, 2000));
-        QApplication::processEvents();
-        EXPECT_EQ(shownRows(), expand ? 9 : 8);
+        // The last step's layout lands with the next passes of the event loop.
+        EXPECT_TRUE(test::pumpUntil([&] { return shownRows() == (expand ? 9 : 8); }, 2000)) << shownRows();
         EXPECT_EQ(toggle()->text(), expand ? QStringLiteral("Show first 8") : QStringLiteral("Show all 9 landmarks"));
         EXPECT_EQ(view->state()->isOutlineExpanded(), expand);
         if (expand)
