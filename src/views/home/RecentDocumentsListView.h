@@ -2,10 +2,10 @@
 // A plain list of every document of the library's catalog, newest first, one DocumentListRow
 // each: a click or Return opens the row's document. What a touch screen reveals by swiping a
 // row, the desktop offers on the row's context menu (right click, the Menu key or Shift+F10):
-// open in a pop-out window, rename, duplicate, remove from the app, delete; F2 renames and
-// Delete asks to delete the current row. The pointer over a row shows the swipe actions as
-// buttons at the row's trailing edge: Duplicate, Rename, Remove and Delete. The rename sheet and the confirmations are the list's
-// own, through its DocumentActionsManager, and each names the row's document.
+// open in a pop-out window, rename, duplicate, remove from the app, delete. The pointer over a
+// row shows the swipe actions as buttons at the row's trailing edge: Duplicate, Rename, Remove
+// and Delete. The rename sheet and the confirmations are the list's own, through its
+// DocumentActionsManager, and each names the row's document.
 
 #include "models/writing/WritingDocument.h"
 

@@ -114,7 +114,6 @@ private:
     AIProviderType m_currentProvider = AIProviderType::ollama;
     QString m_currentModel;
     std::map<AIProviderType, AIProviderStatus> m_statuses;
-    // Checks may overlap; the flag stays up until the last of them ends.
     // Set by every run of the checks and cleared by the first run to end: overlapping runs are
     // not counted.
     bool m_checkingAvailability = false;

@@ -202,9 +202,8 @@ struct AIProviderStatus {
 
 enum class ModelDiscoveryCachePolicy { useCache, reloadIgnoringCache };
 
-// The one title rule: the reply trimmed and without Markdown emphasis, code and heading marks;
-// over 50 characters it becomes its first five pieces split at single spaces; empty becomes
-// "New Chat".
+// The one title rule: the reply trimmed; over 50 characters it becomes its first five pieces
+// split at single spaces; empty becomes "New Chat".
 QString titleFromReply(const QString& reply);
 // The title request's instructions.
 QString titleSystemPrompt();
