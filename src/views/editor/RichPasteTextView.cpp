@@ -918,7 +918,7 @@ void RichPasteTextView::insertFromMimeData(const QMimeData* source)
 {
     // Every rich and plain form goes through the pasteboard's inert readers; a clipboard holding
     // none of them gets the platform's own paste.
-    if (source && !pasteFrom(*source))
+    if (source && !pasteFrom(*source) && !isReadOnly())
         QTextEdit::insertFromMimeData(source);
 }
 
