@@ -164,7 +164,9 @@ TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
         EXPECT_EQ(storedStyleAt(window, body + 1).firstLineHeadIndent, WriterParagraphFormatter::manuscriptFirstLineIndent);
         EXPECT_FALSE(storedAt(window, body + 1).custom.contains(WriterParagraphFormatter::chapterHeadingAttributeKey));
 
-        // Format > Body on an empty paragraph that was made a heading: what is typed there is body text.
+        // Format > Body on an empty paragraph that was made a heading: what is typed there is a
+        // body paragraph, in the face the caret already had (the body style restyles paragraphs,
+        // not the typing font).
         QTest::keyClick(view, Qt::Key_Return);
         format(CommandNames::formatHeading);
         format(CommandNames::formatBody);
@@ -172,7 +174,8 @@ TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
         screen->flushPendingEdits();
         const int after = body + QStringLiteral("Body.\n").size();
         ASSERT_EQ(window->session()->document().content.string().mid(after), QStringLiteral("After."));
-        EXPECT_EQ(font(after + 1), systemFont());
+        EXPECT_EQ(font(after + 1), font(body + 1));
+        EXPECT_FALSE(storedAt(window, after + 1).custom.contains(WriterParagraphFormatter::chapterHeadingAttributeKey));
         EXPECT_EQ(storedStyleAt(window, after + 1).firstLineHeadIndent, WriterParagraphFormatter::manuscriptFirstLineIndent);
         delete window;
     }

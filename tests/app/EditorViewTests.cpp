@@ -340,6 +340,43 @@ TEST_F(EditorViewTest, OpensOverTheMainWindowTypesWithLiveCountsUndoesAndHandsTh
     EXPECT_FALSE(window().documentEditor()->screen()->isEditedElsewhere());
 }
 
+// The menu's Undo and Redo act where the keys go: the find field's own typing while it has the
+// keyboard, the document's text once the text has it again.
+TEST_F(EditorViewTest, UndoFromTheMenuActsOnTheFieldThatHasTheKeys)
+{
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    QTextEdit* text = view->editor()->textView();
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    typeIn(view, QStringLiteral(" Late"));
+    const QString typed = QStringLiteral("Mara walked home. Late");
+    ASSERT_EQ(view->editor()->plainText(), typed);
+
+    text->moveCursor(QTextCursor::End);
+    view->toolbar()->findAction()->trigger();
+    QLineEdit* field = view->find()->bar()->findField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("gull"));
+    EXPECT_TRUE(enabledInMenu(view, view->toolbar()->undoAction()));
+    EXPECT_FALSE(enabledInMenu(view, view->toolbar()->redoAction()));
+    view->toolbar()->undoAction()->trigger();
+    EXPECT_NE(field->text(), QStringLiteral("gull"));
+    EXPECT_EQ(view->editor()->plainText(), typed);
+    EXPECT_TRUE(enabledInMenu(view, view->toolbar()->redoAction()));
+    view->toolbar()->redoAction()->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("gull"));
+    EXPECT_EQ(view->editor()->plainText(), typed);
+
+    text->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasFocus(); }, 2000));
+    EXPECT_TRUE(enabledInMenu(view, view->toolbar()->undoAction()));
+    view->toolbar()->undoAction()->trigger();
+    EXPECT_NE(view->editor()->plainText(), typed);
+    EXPECT_EQ(field->text(), QStringLiteral("gull"));
+}
+
 // The find bar opens on the selected word; the font sheet and menu shortcuts change this editor
 // only, never the pop-out window's editor on another document nor the main editor.
 // Spelling is checked as the author writes, as in the other editors: the words already there and

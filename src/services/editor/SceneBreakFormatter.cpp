@@ -26,10 +26,12 @@ TextRange sceneBreakContentRange(const QString& s, TextRange paragraph)
 
 bool SceneBreakFormatter::isSceneBreakText(const QString& text)
 {
+    // Spaces and tabs anywhere go; a line break inside the text is kept, so asterisks over two
+    // lines are no break.
     QString compact;
     compact.reserve(text.size());
     for (QChar c : text.trimmed()) {
-        if (!c.isSpace())
+        if (c != u'\t' && c.category() != QChar::Separator_Space)
             compact.append(c);
     }
     return compact == marker;

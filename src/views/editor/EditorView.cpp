@@ -43,11 +43,14 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QTextEdit>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -123,8 +126,8 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 6, 12, 6);
     EditorViewToolbar::Actions actions;
-    actions.undo = [this] { m_editor->textView()->undo(); };
-    actions.redo = [this] { m_editor->textView()->redo(); };
+    actions.undo = [this] { undoWhereTheKeysGo(true); };
+    actions.redo = [this] { undoWhereTheKeysGo(false); };
     actions.findReplace = [this] { toggleFindReplacePanel(); };
     actions.font = [this] { showFontPicker(); };
     actions.assistant = [this] { toggleAIAssistant(); };
@@ -294,9 +297,62 @@ EditorView* EditorView::present(QWidget* window, EditorViewInputs inputs)
     return view;
 }
 
+namespace {
+
+// The field of the view that has the keyboard and keeps its own typing history (a find or
+// replacement field, the assistant's composer); none when the keys go elsewhere.
+QWidget* editorViewFocusedField(QWidget& view, const QWidget* text)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !view.isAncestorOf(focused))
+        focused = view.focusWidget();
+    if (!focused || focused == text || !focused->isVisible())
+        return nullptr;
+    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused))
+        return focused;
+    return nullptr;
+}
+
+QTextDocument* editorViewFieldHistory(QWidget* field)
+{
+    if (auto* edit = qobject_cast<QTextEdit*>(field))
+        return edit->document();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return plain->document();
+    return nullptr;
+}
+
+} // namespace
+
+// Undo and Redo act where the keys go: a field's own typing while it has the keyboard, the
+// document's text otherwise.
+void EditorView::undoWhereTheKeysGo(bool undo)
+{
+    QWidget* field = editorViewFocusedField(*this, m_editor ? m_editor->textView() : nullptr);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        undo ? line->undo() : line->redo();
+    } else if (auto* edit = qobject_cast<QTextEdit*>(field)) {
+        undo ? edit->undo() : edit->redo();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        undo ? plain->undo() : plain->redo();
+    } else if (m_editor) {
+        undo ? m_editor->textView()->undo() : m_editor->textView()->redo();
+    }
+}
+
 void EditorView::refreshMenu()
 {
-    m_toolbar->refresh(m_editor ? m_editor->document() : nullptr, m_showingAIAssistant);
+    bool canUndo = false;
+    bool canRedo = false;
+    QWidget* field = editorViewFocusedField(*this, m_editor ? m_editor->textView() : nullptr);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        canUndo = line->isUndoAvailable();
+        canRedo = line->isRedoAvailable();
+    } else if (const QTextDocument* history = field ? editorViewFieldHistory(field) : (m_editor ? m_editor->document() : nullptr)) {
+        canUndo = history->isUndoAvailable();
+        canRedo = history->isRedoAvailable();
+    }
+    m_toolbar->refresh(canUndo, canRedo, m_showingAIAssistant);
 }
 
 // ---- AI panel -------------------------------------------------------------------------------

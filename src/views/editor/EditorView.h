@@ -171,6 +171,7 @@ private:
     void panelWidthChanged();
     void setLibrarySaveStatus(SaveStatus status, const AnimationCurve& curve);
     void refreshMenu();
+    void undoWhereTheKeysGo(bool undo);
     void takeEdit();
     void selectionTextChanged(const QString& text);
     void pushAssistantInputs();

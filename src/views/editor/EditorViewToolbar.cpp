@@ -89,10 +89,10 @@ EditorViewToolbar::EditorViewToolbar(QDialog& view, QHBoxLayout& row, const Acti
     row.addWidget(m_assistantButton);
 }
 
-void EditorViewToolbar::refresh(const QTextDocument* text, bool showingAssistant)
+void EditorViewToolbar::refresh(bool canUndo, bool canRedo, bool showingAssistant)
 {
-    m_undo->setEnabled(text && text->isUndoAvailable());
-    m_redo->setEnabled(text && text->isRedoAvailable());
+    m_undo->setEnabled(canUndo);
+    m_redo->setEnabled(canRedo);
     m_assistantAction->setText(showingAssistant ? tr("Hide AI Assistant") : tr("AI Writing Assistant"));
     m_assistantButton->setIcon(SymbolIcon::icon(showingAssistant ? u"message.fill" : u"message"));
     m_assistantButton->setProperty("symbolName",

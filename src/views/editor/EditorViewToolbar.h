@@ -39,8 +39,8 @@ public:
     // Builds the items into `row`, owned by `view`; Done accepts the view.
     EditorViewToolbar(QDialog& view, QHBoxLayout& row, const Actions& actions);
 
-    // Undo and Redo follow `text` (none: both off); the assistant's items say whether it shows.
-    void refresh(const QTextDocument* text, bool showingAssistant);
+    // Undo and Redo are on as far as they can act; the assistant's items say whether it shows.
+    void refresh(bool canUndo, bool canRedo, bool showingAssistant);
 
     QPushButton* doneButton() const { return m_done; }
     SaveStatusView* saveStatusView() const { return m_saveStatus; }

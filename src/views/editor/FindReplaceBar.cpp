@@ -90,7 +90,9 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_caseButton->setToolTip(tr("Match Case"));
     m_caseButton->setAccessibleName(tr("Match Case"));
     findRow->addWidget(m_caseButton);
+    // The option symbols are 14-point, like close and clear.
     m_wordButton = iconButton(QStringLiteral("textformat.abc"), tr("Whole Word"), this);
+    m_wordButton->setIconSize(QSize(14, 14));
     m_wordButton->setCheckable(true);
     if (m_wordButton->icon().isNull())
         m_wordButton->setText(QStringLiteral("ab"));
@@ -107,6 +109,7 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_nextButton->setIconSize(QSize(20, 20));
     findRow->addWidget(m_nextButton);
     m_replaceToggle = iconButton(QStringLiteral("arrow.left.arrow.right"), tr("Show Replace Field"), this);
+    m_replaceToggle->setIconSize(QSize(14, 14));
     findRow->addWidget(m_replaceToggle);
     m_closeButton = iconButton(QStringLiteral("xmark"), tr("Close Find"), this);
     m_closeButton->setFixedSize(24, 24);

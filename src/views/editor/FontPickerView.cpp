@@ -124,18 +124,31 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
     auto* quickRow = new QHBoxLayout(quickStrip);
     quickRow->setContentsMargins(0, 0, 0, 0);
     quickRow->setSpacing(8);
+    // Each size is a coloured 44 by 36 box inside an ordinary push button: the platform's button
+    // look stays around the box.
+    constexpr int bezel = 4;
     for (int size : quickSizes) {
-        auto* b = new QPushButton(QString::number(size), quickStrip);
+        auto* b = new QPushButton(quickStrip);
         b->setObjectName(QStringLiteral("QuickSize"));
-        b->setFixedSize(44, 36);
+        b->setAccessibleName(QString::number(size));
+        b->setFixedSize(44 + 2 * bezel, 36 + 2 * bezel);
         b->setCheckable(true);
+        auto* face = new QHBoxLayout(b);
+        face->setContentsMargins(bezel, bezel, bezel, bezel);
+        auto* label = new QLabel(QString::number(size), b);
+        label->setObjectName(QStringLiteral("QuickSizeLabel"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedSize(44, 36);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        face->addWidget(label);
         connect(b, &QPushButton::clicked, this, [this, size] { setFontSize(size); });
         m_quick << b;
+        m_quickLabels << label;
         quickRow->addWidget(b);
     }
     quickRow->addStretch(1);
     quickArea->setWidget(quickStrip);
-    quickArea->setFixedHeight(36);
+    quickArea->setFixedHeight(36 + 2 * bezel);
     column->addWidget(quickArea);
 
     // Preview
@@ -250,15 +263,16 @@ void FontPickerView::refresh()
         QPushButton* b = m_quick[i];
         const bool on = chosen && *chosen == quickSizes[i];
         b->setChecked(on);
+        QLabel* label = m_quickLabels[i];
         QFont f = AppTheme::Typography::bodySmall();
         f.setWeight(on ? QFont::DemiBold : QFont::Normal);
-        b->setFont(f);
+        label->setFont(f);
         const QColor fg = on ? AppTheme::Colors::primaryActionForeground.resolve(this)
                              : AppTheme::Colors::textSecondary.resolve(this);
         const QColor bg = on ? AppTheme::Colors::primaryAction.resolve(this)
                              : AppTheme::Colors::backgroundTertiary.resolve(this);
-        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 8px; border: none; }")
-                             .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb)));
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
+                                 .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb)));
     }
     m_sample->setFont(sampleFont());
     QPalette p = m_sample->palette();

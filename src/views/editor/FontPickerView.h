@@ -62,6 +62,7 @@ private:
     QLabel* m_badge;
     QSlider* m_slider;
     QList<QPushButton*> m_quick;
+    QList<QLabel*> m_quickLabels;
     QLabel* m_sample;
     QScrollArea* m_sampleArea = nullptr;
     QPushButton* m_apply;

@@ -916,10 +916,10 @@ void RichPasteTextView::pasteAsPlainText()
 
 void RichPasteTextView::insertFromMimeData(const QMimeData* source)
 {
-    // Every form this view takes goes through the pasteboard's inert readers; what they do not
-    // take is not handed to QTextEdit, whose reader loads the files and images rich text names.
-    if (source)
-        pasteFrom(*source);
+    // Every rich and plain form goes through the pasteboard's inert readers; a clipboard holding
+    // none of them gets the platform's own paste.
+    if (source && !pasteFrom(*source) && !isReadOnly())
+        QTextEdit::insertFromMimeData(source);
 }
 
 bool RichPasteTextView::canInsertFromMimeData(const QMimeData* source) const

@@ -248,11 +248,8 @@ void RichTextEditor::applyHeadingStyle()
 
 void RichTextEditor::applyBodyStyle()
 {
-    // The body font goes to the typing attributes too, so an empty paragraph (the line after a
-    // heading, an empty document) takes body text from its first keystroke.
-    TextAttributes bodyTyping = m_textView->typingAttributes();
-    bodyTyping.font = systemFont();
-    applyWriterParagraphStyle(WriterParagraphStyleKind::body, bodyTyping, [](AttributedString& text) {
+    // The paragraphs take the body font; the caret keeps the font it had.
+    applyWriterParagraphStyle(WriterParagraphStyleKind::body, m_textView->typingAttributes(), [](AttributedString& text) {
         text.modifyAttributes({0, text.length()}, [](TextAttributes& a) { a.font = systemFont(); });
     });
 }

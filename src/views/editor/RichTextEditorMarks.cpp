@@ -11,16 +11,17 @@ namespace mirefell {
 
 namespace {
 
-QColor markYellow(double alpha)
+// The system yellow and orange in the form for the page's appearance.
+QColor markYellow(double alpha, bool darkPage)
 {
-    QColor c(255, 204, 0);
+    QColor c = ColorNames::resolve(u"yellow", darkPage);
     c.setAlphaF(alpha);
     return c;
 }
 
-QColor markOrange(double alpha)
+QColor markOrange(double alpha, bool darkPage)
 {
-    QColor c(255, 149, 0);
+    QColor c = ColorNames::resolve(u"orange", darkPage);
     c.setAlphaF(alpha);
     return c;
 }
@@ -62,13 +63,13 @@ void RichTextEditorMarks::refresh()
         for (; it != ranges.end() && it->location <= visibleTo; ++it)
             add(*it, formatFor(int(it - ranges.begin())));
     };
+    const bool darkPage = m_view.palette().color(QPalette::Base).lightness() < 128;
     QTextCharFormat match, current, spelling;
-    match.setBackground(markYellow(0.28));
-    current.setBackground(markOrange(0.38));
+    match.setBackground(markYellow(0.28, darkPage));
+    current.setBackground(markOrange(0.38, darkPage));
     // A single line, not the style's spell-check squiggle (dotted under some styles), in the
     // system red of the text's surroundings: the dark one on a dark page.
     spelling.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    const bool darkPage = m_view.palette().color(QPalette::Base).lightness() < 128;
     spelling.setUnderlineColor(ColorNames::resolve(u"red", darkPage));
     addVisible(m_misspelled, [&](int) { return spelling; });
     // Grammar findings as the system's checker marks them: a dotted green line.
@@ -79,18 +80,18 @@ void RichTextEditorMarks::refresh()
     addVisible(m_matches, [&](int index) { return index == m_currentMatch ? current : match; });
     if (m_highlight) {
         QTextCharFormat f;
-        f.setBackground(markYellow(0.3));
+        f.setBackground(markYellow(0.3, darkPage));
         add(*m_highlight, f);
     }
     if (m_findIndicator) {
         QTextCharFormat f;
-        f.setBackground(markYellow(1.0));
+        f.setBackground(markYellow(1.0, darkPage));
         f.setForeground(QColor(Qt::black));
         add(*m_findIndicator, f);
     }
     if (m_readAloud) {
         QTextCharFormat f;
-        f.setBackground(markYellow(0.45));
+        f.setBackground(markYellow(0.45, darkPage));
         add(*m_readAloud, f);
     }
     m_view.setExtraSelections(selections);

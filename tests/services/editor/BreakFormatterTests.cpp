@@ -37,6 +37,10 @@ TEST(SceneBreakFormatter, RecognisesAndNormalisesSceneBreaks)
         EXPECT_TRUE(SceneBreakFormatter::isSceneBreakText(yes)) << yes;
     for (const char* no : {"**", "****", "***.", "", "a *** b"})
         EXPECT_FALSE(SceneBreakFormatter::isSceneBreakText(no)) << no;
+    // Spaces anywhere go; a line break inside is a second line, not part of a break.
+    EXPECT_TRUE(SceneBreakFormatter::isSceneBreakText(QStringLiteral("*\u00A0*\u2003*\u2028")));
+    for (const QString& lines : {QStringLiteral("*\u2028**"), QStringLiteral("*\u2029**"), QStringLiteral("*\n**"), QStringLiteral("* *\r*")})
+        EXPECT_FALSE(SceneBreakFormatter::isSceneBreakText(lines)) << lines.toStdString();
 
     ParagraphStyle body;
     body.firstLineHeadIndent = 36;

@@ -74,6 +74,17 @@ TEST(FontPickerView, ChoicesReachTheHostAtOnceAndOnlyApplyCallsBack)
     EXPECT_EQ(sheet.sizeBadgeText(), QStringLiteral("24 pt"));
     EXPECT_EQ(sheet.highlightedQuickSize(), 24);
     EXPECT_TRUE(sheet.quickSizeButton(24)->isChecked());
+    // The size is a 44 by 36 label inside a button that keeps the platform's own look.
+    for (int size : {12, 24}) {
+        QPushButton* button = sheet.quickSizeButton(size);
+        EXPECT_TRUE(button->styleSheet().isEmpty()) << size;
+        auto* label = button->findChild<QLabel*>();
+        ASSERT_TRUE(label) << size;
+        EXPECT_EQ(label->text(), QString::number(size));
+        EXPECT_EQ(label->size(), QSize(44, 36));
+        EXPECT_TRUE(button->rect().contains(label->geometry())) << size;
+        EXPECT_GT(button->width(), label->width()) << size;
+    }
     EXPECT_EQ(sheet.sizeSlider()->value(), 24);
 
     sheet.sizeSlider()->setFocus();

@@ -283,7 +283,9 @@ TEST(FindReplaceBar, ArrowsFollowTheMatchesAndCloseIsAPlainCross)
         }
         const QImage image = test::render(bar, QSize(640, 100));
         const QRect close = bar.closeButton()->geometry();
-        EXPECT_EQ(bar.closeButton()->iconSize(), QSize(14, 14));
+        // The bar's small symbols share one size; only the arrows are larger.
+        for (QToolButton* small : {bar.closeButton(), bar.wholeWordButton(), bar.replaceToggle()})
+            EXPECT_EQ(small->iconSize(), QSize(14, 14)) << small->accessibleName().toStdString();
         EXPECT_LE(closest(image, close, over(AppTheme::Colors::textSecondary.resolve(&bar))), 24);
         // Above the crossing point a plain cross leaves the bar showing; a circled one is filled there.
         const QPoint aboveCentre = close.center() - QPoint(0, 4);

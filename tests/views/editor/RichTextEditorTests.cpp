@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 using namespace mirefell;
@@ -232,6 +233,22 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
     }
 }
 
+// The body style restyles paragraphs, not the caret's font: in an empty document what the author
+// types next keeps the font the caret had before the command.
+TEST_F(RichTextEditorTest, TheBodyStyleLeavesTheTypingFontAsItWas)
+{
+    setText(AttributedString());
+    QTextCharFormat big;
+    big.setFontFamilies({QStringLiteral("Serif")});
+    big.setFontPointSize(30);
+    editor.textView()->setCurrentCharFormat(big);
+    post(CommandNames::formatBody);
+    type(QStringLiteral("x"));
+    const std::optional<TextFont> typed = text().attributes(0).font;
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->pointSize, 30);
+}
+
 // The manuscript format and the front and back matter templates set their text in Times New
 // Roman wherever the desktop draws that face, as it does with its metric-compatible stand-in.
 // Where the breaks before chapters go follows from the headings alone: the page height the
@@ -350,6 +367,22 @@ TEST_F(RichTextEditorTest, ReturnFinishesSceneBreaksAndShortcuts)
     EXPECT_TRUE(editor.plainText().endsWith(QStringLiteral("# Title")));
 }
 
+// Asterisks split over two lines by Shift+Return are two lines, not a scene break.
+TEST_F(RichTextEditorTest, ALineBreakInsideTheAsterisksIsNoSceneBreak)
+{
+    type(QStringLiteral("*"));
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    type(QStringLiteral("**"));
+    key(Qt::Key_Return);
+    const AttributedString t = text();
+    EXPECT_EQ(t.string().count(u'*'), 3);
+    EXPECT_FALSE(t.string().contains(QStringLiteral("***")));
+    for (int i = 0; i < t.length(); ++i)
+        EXPECT_FALSE(t.attributes(i).has(SceneBreakFormatter::sceneBreakAttributeKey)) << i;
+    const std::optional<ParagraphStyle> first = t.paragraphStyle(t.paragraphRange(0));
+    EXPECT_TRUE(!first || first->alignment != TextAlignment::center);
+}
+
 // The paragraph after a list item or a quotation made by its prefix is body text with the
 // body's first-line indent: a list item is not the body text the new paragraph follows.
 TEST_F(RichTextEditorTest, BodyTextAfterAListOrAQuotationIsIndented)
@@ -410,6 +443,36 @@ TEST_F(RichTextEditorTest, AutoIndentSwitchesEveryParagraph)
     key(Qt::Key_Return);
     EXPECT_EQ(editor.textView()->textCursor().blockFormat().textIndent(), 0);
     Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+}
+
+// A clipboard holding none of the forms the editor reads gets the platform's own paste: text
+// offered only under a charset-qualified type still goes in, an image alone leaves the text as
+// it was.
+TEST_F(RichTextEditorTest, OtherClipboardFormsGetThePlatformsPaste)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        QString expected;
+    };
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const std::vector<Case> cases{
+        {"charset text", [](QMimeData& m) { m.setData(QStringLiteral("text/plain;charset=utf-8"), QByteArrayLiteral("gulls")); },
+         QStringLiteral("Sea gulls")},
+        {"image only", [&](QMimeData& m) { m.setImageData(picture); }, QStringLiteral("Sea ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText(AttributedString(QStringLiteral("Sea ")));
+        editor.setSelectedRange({4, 0});
+        auto* data = new QMimeData;
+        c.fill(*data);
+        QApplication::clipboard()->setMimeData(data);
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor.plainText(), c.expected);
+        EXPECT_EQ(text().string(), c.expected);
+    }
 }
 
 TEST_F(RichTextEditorTest, PasteReadsClipboardFormsAndCleansThem)
@@ -570,6 +633,36 @@ TEST_F(RichTextEditorTest, TemporaryMarksAreNeverPartOfTheText)
     editor.find().clearHighlights();
     EXPECT_TRUE(editor.textView()->extraSelections().isEmpty());
     EXPECT_EQ(text().attributes(0).backgroundColor, QColor(Qt::cyan));
+}
+
+// Every match is tinted in the system yellow, the current one in the system orange, each in its
+// form for the page's appearance.
+TEST_F(RichTextEditorTest, FindTintsFollowThePagesAppearance)
+{
+    setText(AttributedString(QStringLiteral("the cat and the dog")));
+    RichPasteTextView* view = editor.textView();
+    struct Case {
+        bool dark;
+        QColor yellow, orange;
+    };
+    for (const Case& c : {Case{false, QColor(255, 204, 0), QColor(255, 149, 0)},
+                          Case{true, QColor(255, 214, 10), QColor(255, 159, 10)}}) {
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, c.dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        view->setPalette(palette);
+        editor.find().clearHighlights();
+        editor.find().setFindQuery({QStringLiteral("the")});
+        editor.find().highlightMatches();
+        std::map<int, QColor> tints;
+        for (const auto& s : view->extraSelections())
+            tints[s.cursor.selectionStart()] = s.format.background().color();
+        ASSERT_EQ(tints.size(), 2u);
+        EXPECT_EQ(tints[0].rgb(), c.orange.rgb());
+        EXPECT_NEAR(tints[0].alphaF(), 0.38, 0.01);
+        EXPECT_EQ(tints[12].rgb(), c.yellow.rgb());
+        EXPECT_NEAR(tints[12].alphaF(), 0.28, 0.01);
+    }
 }
 
 TEST_F(RichTextEditorTest, FindStepsAndReplaceChecksTheMatchStillHolds)
