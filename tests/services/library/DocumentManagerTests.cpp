@@ -200,20 +200,23 @@ TEST_F(LibraryTest, OneDamagedStoredEntryKeepsTheRestOfTheCatalog)
     EXPECT_EQ(library->documentCatalog()[0].content.string(), QStringLiteral("Kept text"));
 }
 
-// A file found in the documents folder joins the catalog, and the stored catalog with it, at
-// once: not only when something else changes later.
-TEST_F(LibraryTest, AnEntryTheLoaderAddsIsStored)
+// A file found in the documents folder joins the catalog as it is read, but loading the catalog
+// does not rewrite the stored list for it: the folder lists it again at every start.
+TEST_F(LibraryTest, AnEntryTheLoaderAddsIsListedWithoutRewritingTheStoredCatalog)
 {
     QDir().mkpath(local());
     const QUuid dropped = QUuid::createUuid();
     test::writeFile(local() + u'/' + Uuid::canonical(dropped) + QStringLiteral(".txt"), "Dropped in by hand.");
-    auto library = make();
-    ASSERT_EQ(library->documentCatalog().size(), 1u);
-    EXPECT_EQ(library->documentCatalog()[0].id, dropped);
-    const auto stored = decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
-    ASSERT_EQ(stored.records.size(), 1u);
-    EXPECT_EQ(stored.records[0].id, dropped);
-    EXPECT_EQ(stored.records[0].originalFormat, DocumentFormat::plainText);
+    {
+        auto library = make();
+        ASSERT_EQ(library->documentCatalog().size(), 1u);
+        EXPECT_EQ(library->documentCatalog()[0].id, dropped);
+        EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::plainText);
+        EXPECT_FALSE(settings->contains(QStringLiteral("documentCatalog")));
+    }
+    auto again = make();
+    ASSERT_EQ(again->documentCatalog().size(), 1u);
+    EXPECT_EQ(again->documentCatalog()[0].id, dropped);
 }
 
 // A change of a list is stored as it is made; only the copies typing refreshes wait for a pause.
