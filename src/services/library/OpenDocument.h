@@ -218,7 +218,7 @@ private:
     QCoro::Task<void> resetStatusAfterSave(std::chrono::milliseconds wait = std::chrono::seconds(2),
                                            bool whateverTheStatus = false);
     bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
-    // The file, title and format a write gave the document, kept while newer edits wait.
+    // The id, title and file location a write gave the document, kept while newer edits wait.
     void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
     void notePersisted(quint64 revision);
     bool autoSaveEnabled() const { return !m_services.autoSaveEnabled || m_services.autoSaveEnabled(); }
