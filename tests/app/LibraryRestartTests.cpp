@@ -1049,10 +1049,11 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
         ASSERT_NO_FATAL_FAILURE(clickSidebarRow(book.id));
         ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
         const QString told = library->errorMessage();
-        const QString why = opens     ? QStringLiteral("is empty")
-                            : removed ? QStringLiteral("when the file is available")
-                                      : QStringLiteral("is damaged");
-        EXPECT_TRUE(told.contains(why)) << told.toStdString();
+        // A file that cannot be opened, gone or damaged, is told in the one sentence.
+        if (opens)
+            EXPECT_TRUE(told.contains(QStringLiteral("is empty"))) << told.toStdString();
+        else
+            EXPECT_EQ(told, QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available."));
         EXPECT_EQ(library->currentDocument().has_value(), opens);
         if (opens) {
             EXPECT_EQ(library->currentDocument()->id, book.id);
