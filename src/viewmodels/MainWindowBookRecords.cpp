@@ -49,6 +49,19 @@ MainWindowBookRecords::MainWindowBookRecords(DocumentManager& library, store::Mo
     connect(&m_library, &DocumentManager::documentSaved, this, [this](const WritingDocument& saved) {
         QTimer::singleShot(0, this, [this, saved] { followSave(saved); });
     });
+    // Words given up are no book's words: the record that followed the typing goes back to the
+    // text that was kept.
+    connect(&m_library, &DocumentManager::changesGivenUp, this, &MainWindowBookRecords::followKept);
+}
+
+void MainWindowBookRecords::followKept(const WritingDocument& kept)
+{
+    if (m_syncID == kept.id)
+        m_syncID.reset();
+    if (!m_context)
+        return;
+    if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(kept, *m_context); !synced)
+        qCWarning(lcMainWindowBookRecords).noquote() << "book record not updated:" << synced.error().description();
 }
 
 void MainWindowBookRecords::followSave(const WritingDocument& saved)

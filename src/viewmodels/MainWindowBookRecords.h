@@ -47,6 +47,8 @@ public:
     // A draft saved anywhere but as this window's open draft (a pop-out window's book): its
     // record takes the saved title, date and word count.
     void followSave(const WritingDocument& saved);
+    // The record of a document whose unsaved words were given up follows the text kept.
+    void followKept(const WritingDocument& kept);
 
 signals:
     // A draft joined a series or a record took a new title.

@@ -312,9 +312,9 @@ TEST_F(DocumentWindowTest, BecomingTheKeyWindowLeavesTheActiveEditorAsItWas)
     EXPECT_EQ(scopes.activeScopeID(), first->session()->editorScopeID());
 }
 
-// One editor per document: asking again brings the existing window forward, the main window
-// does not open a document a pop-out edits, and the main window's document moves into a window
-// of its own, the main window letting go of it first.
+// One window per document: asking again brings the existing window forward, the main window
+// opens a document a pop-out edits through that window's open document, and the main window's
+// document opens in a window of its own, both editing its one open document.
 TEST_F(DocumentWindowTest, OneEditorPerDocument)
 {
     DocumentWindow* window = popOut(QStringLiteral("Shared"));
@@ -327,7 +327,10 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     const auto document = library->document(id);
     ASSERT_TRUE(document);
     library->openDocument(*document);
-    EXPECT_FALSE(library->currentDocument().has_value());
+    ASSERT_TRUE(library->currentDocument().has_value());
+    EXPECT_EQ(Uuid::canonical(library->currentDocument()->id), id);
+    EXPECT_EQ(library->openDocuments().document(document->id), &window->session()->openDocument());
+    EXPECT_EQ(&library->openDocument(), &window->session()->openDocument());
 
     const WritingDocument main = library->createDocument(QStringLiteral("Main"), true);
     CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
@@ -338,6 +341,49 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     EXPECT_EQ(library->currentDocument()->id, main.id);
     EXPECT_TRUE(shell->delegate().popOutWindows().hasOpenSession(main.id));
     EXPECT_EQ(library->openDocuments().document(main.id), &library->openDocument());
+}
+
+// A document a pop-out window edits opens in the main window too: both editors edit its one
+// open document, each shows what the other typed, and a save writes every word of both.
+TEST_F(DocumentWindowTest, TheMainWindowOpensADocumentAPopOutEditsAndNoWordIsLost)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Shared"));
+    ASSERT_TRUE(window);
+    const auto typeAtEnd = [](QWidget* top, QWidget* view, const QString& text) {
+        top->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text);
+    };
+    typeAtEnd(window, textView(window), QStringLiteral("Gulls slept."));
+    ASSERT_TRUE(pumpUntil([&] { return window->session()->document().content.string() == QStringLiteral("Gulls slept."); }));
+
+    const auto shared = library->document(window->documentID());
+    ASSERT_TRUE(shared);
+    ASSERT_TRUE(showsInTheMainWindow(*shared));
+    EXPECT_EQ(&library->openDocument(), &window->session()->openDocument());
+    MainWindow& main = shell->window();
+    const auto mainText = [&main] { return main.documentEditor()->editor()->plainText(); };
+    ASSERT_TRUE(pumpUntil([&] { return mainText() == QStringLiteral("Gulls slept."); }))
+        << mainText().toStdString() << " / " << library->currentDocument()->content.string().toStdString();
+    RichTextEditor* mainEditor = main.documentEditor()->editor();
+
+    typeAtEnd(&main, mainEditor->textView(), QStringLiteral(" Tide rose."));
+    const QString both = QStringLiteral("Gulls slept. Tide rose.");
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == both; }))
+        << library->currentDocument()->content.string().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return window->screen()->editor()->plainText() == both; }))
+        << window->screen()->editor()->plainText().toStdString();
+
+    typeAtEnd(window, textView(window), QStringLiteral(" Dawn came."));
+    const QString all = both + QStringLiteral(" Dawn came.");
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == all; }))
+        << library->currentDocument()->content.string().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return mainText() == all; })) << mainText().toStdString();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(written[QStringLiteral("Shared")], all);
+    EXPECT_FALSE(window->session()->hasUnsavedChanges());
 }
 
 // The main window's draft popped out and the pop-out closed again: the main window shows the
@@ -694,8 +740,8 @@ TEST_F(DocumentWindowTest, TheFooterCountsThePopOutText)
 }
 
 // One editor per document is decided by the sessions the registry holds: a window that could
-// not find its document edits nothing and does not keep the main window from opening it, while
-// a document a pop-out window edits is neither opened nor restored in the main window.
+// not find its document edits nothing and does not keep the main window from opening it; a
+// document a pop-out window edits opens there through that window's object but is not restored.
 TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
 {
     OpenDocumentRegistry& registry = library->openDocuments();
@@ -710,8 +756,12 @@ TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
     const WritingDocument other = library->createDocument(QStringLiteral("Elsewhere"), false);
     DocumentWindowSession otherSession(other, library.get());
     EXPECT_EQ(&registry.open(other.id, otherSession.openDocument(), &otherSession), &otherSession.openDocument());
+    // A document a pop-out window edits opens in the main window too, through the same object.
     library->openDocument(other);
-    EXPECT_EQ(library->currentDocument()->id, document.id);
+    EXPECT_EQ(library->currentDocument()->id, other.id);
+    EXPECT_EQ(&library->openDocument(), &otherSession.openDocument());
+    library->openDocument(document);
+    ASSERT_EQ(library->currentDocument()->id, document.id);
 
     DocumentWindowSession session(*library->currentDocument(), library.get());
     EXPECT_EQ(&registry.open(document.id, session.openDocument(), &session), &session.openDocument());

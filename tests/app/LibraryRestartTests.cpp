@@ -949,16 +949,18 @@ TEST_P(LibraryListDamageTest, ABookKeepsItsTitleWhenTheStoredListsAreDamaged)
         EXPECT_FALSE(updated.contains(QStringLiteral("sec")) || updated.contains(QStringLiteral("min")))
             << updated.toStdString();
         ASSERT_NO_FATAL_FAILURE(stop());
-        // The list the loader rebuilt is stored whole, the book's entry with the title shown.
-        {
+        // The title is shown from the book record, not written back: the stored entry stays as
+        // the damage left it until the author changes the book.
+        if (GetParam() != ListDamage::settingsAndBackupUnreadable) {
             Settings stored(settingsFile());
             const QJsonArray records =
                 QJsonDocument::fromJson(stored.value<QByteArray>(QStringLiteral("documentCatalog"), {})).array();
-            QStringList titles;
+            bool readableEntry = false;
             for (const QJsonValue& record : records)
-                if (record.toObject().value(QStringLiteral("id")).toString() == Uuid::canonical(book.id))
-                    titles << record.toObject().value(QStringLiteral("title")).toString();
-            EXPECT_EQ(titles, QStringList{QStringLiteral("Reed Letters")});
+                readableEntry = readableEntry
+                    || (record.toObject().value(QStringLiteral("id")).toString() == Uuid::canonical(book.id)
+                        && record.toObject().value(QStringLiteral("title")).isString());
+            EXPECT_FALSE(readableEntry);
         }
     }
 }
@@ -1047,10 +1049,11 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
         ASSERT_NO_FATAL_FAILURE(clickSidebarRow(book.id));
         ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
         const QString told = library->errorMessage();
-        const QString why = opens     ? QStringLiteral("is empty")
-                            : removed ? QStringLiteral("when the file is available")
-                                      : QStringLiteral("is damaged");
-        EXPECT_TRUE(told.contains(why)) << told.toStdString();
+        // A file that cannot be opened, gone or damaged, is told in the one sentence.
+        if (opens)
+            EXPECT_TRUE(told.contains(QStringLiteral("is empty"))) << told.toStdString();
+        else
+            EXPECT_EQ(told, QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available."));
         EXPECT_EQ(library->currentDocument().has_value(), opens);
         if (opens) {
             EXPECT_EQ(library->currentDocument()->id, book.id);

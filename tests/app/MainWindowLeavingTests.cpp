@@ -9,6 +9,7 @@
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "models/writing/Manuscript.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
@@ -22,6 +23,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentNameSheet.h"
 #include "viewmodels/MainWindowState.h"
+#include "services/NavigationDestination.h"
 #include "ShownDrafts.h"
 
 #include <QAbstractButton>
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -301,6 +304,37 @@ TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
             }
         }
     }
+}
+
+// After Don't Save, Home counts the words the draft kept, not the ones given up: the book record
+// that followed the typing goes back to the file's text.
+TEST_F(MainWindowLeavingTest, HomeCountsTheWordsKeptAfterDontSave)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto record = [this]() -> Manuscript* {
+        auto found = container->mainContext().fetch<Manuscript>(
+            [&](const Manuscript& m) { return m.documentId() == std::optional<QString>(Uuid::canonical(alder.id)); });
+        return found && !found->empty() ? found->front() : nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral(" Herons rose over the reeds.")));
+    // The record follows the typing after its pause.
+    ASSERT_TRUE(pumpUntil([&] { return record() && record()->currentWordCount() == 7; }));
+    asked = 0;
+    answerQuestion(Answer::dontSave);
+    ASSERT_TRUE(pumpUntil(startLeaving(Leave::switchDraft)));
+
+    window().appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
+    QString shown;
+    const bool counted = pumpUntil([&] {
+        for (auto* row : window().findChildren<QAbstractButton*>(QStringLiteral("recentDocumentRow")))
+            if (row->isVisible() && row->accessibleName() == QStringLiteral("Alder"))
+                if (auto* words = row->findChild<QLabel*>(QStringLiteral("words")))
+                    shown = words->text();
+        return shown == QStringLiteral("2");
+    }, 3000);
+    EXPECT_TRUE(counted) << shown.toStdString();
+    ASSERT_TRUE(record());
+    EXPECT_EQ(record()->currentWordCount(), 2);
 }
 
 // Words given up with Don't Save are gone from the lists too: the draft opens again with its

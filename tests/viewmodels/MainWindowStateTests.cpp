@@ -639,13 +639,15 @@ TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpen
     clock.advance(300ms);
     ASSERT_TRUE(test::pumpUntil([&] { return record(open)->currentWordCount() == 4; }, 3000));
 
-    // An edit followed at once by another book: the pending update is dropped.
+    // An edit followed at once by another book: the pending update is dropped, and the words
+    // given up with Don't Save (none of the typing was written) leave the record with the
+    // count of the text the file kept.
     edit(QStringLiteral("five words are here now"));
     prompt = [] { return DocumentManager::UnsavedChangesAnswer::dontSave; };
     ASSERT_TRUE(QCoro::waitFor(state->prepareToLeaveActiveDocument()));
     clock.advance(1200ms);
     test::runQueuedWork();
-    EXPECT_EQ(record(open)->currentWordCount(), 4);
+    EXPECT_EQ(record(open)->currentWordCount(), before);
 }
 
 TEST_F(MainWindowStateTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)

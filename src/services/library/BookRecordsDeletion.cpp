@@ -19,6 +19,7 @@
 #include "models/worldbuilding/WorldSetting.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "models/writing/Manuscript.h"
+#include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 
 #include <QDir>
@@ -65,10 +66,20 @@ Expected<void, QString> deleteBookRecords(store::ModelContext& context, const QS
                          && collectBookRecords<Language>(context, documentId, doomed, error)
                          && collectBookRecords<Species>(context, documentId, doomed, error)
                          && collectBookRecords<WorldSetting>(context, documentId, doomed, error)
-                         && collectBookRecords<WorldbuildingConnection>(context, documentId, doomed, error)
-                         && collectBookRecords<EditorScoreHistory>(context, documentId, doomed, error);
+                         && collectBookRecords<WorldbuildingConnection>(context, documentId, doomed, error);
     if (!fetched)
         return Unexpected(error);
+    // The score history names its document by a UUID: matched as one (any letter case), and
+    // left alone when the text given is no UUID.
+    if (const auto uuid = Uuid::parseExact(documentId)) {
+        auto scores = context.fetch<EditorScoreHistory>([&](const EditorScoreHistory& record) {
+            const auto& named = record.documentId();
+            return named && Uuid::parseExact(*named) == uuid;
+        });
+        if (!scores)
+            return Unexpected(scores.error().description());
+        doomed.insert(doomed.end(), scores->begin(), scores->end());
+    }
     auto assets = context.fetch<WorkspaceAsset>([&](const WorkspaceAsset& a) { return a.documentId() == documentId; });
     if (!assets)
         return Unexpected(assets.error().description());

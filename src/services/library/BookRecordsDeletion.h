@@ -2,8 +2,9 @@
 // Deletes every record that belongs to a book when its document is deleted: its entity
 // profiles, timeline events, manuscripts, workspace notes, story-structure plans, workspace
 // assets, worldbuilding records of every kind with their connections, and its editor-score
-// history. All of them go in one save, or none; the assets' files are handed to
-// `deleteAssetFiles` only once that save has succeeded (the records keep their values).
+// history (matched by the id as a UUID, so only when `documentId` is one). All of them go in
+// one save, or none; the assets' files are handed to `deleteAssetFiles` only once that save has
+// succeeded (the records keep their values).
 
 #include "platform/Expected.h"
 

@@ -387,14 +387,12 @@ bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
     const bool shared = m_current.use_count() > 1;
     // Kept until the document has moved on: whoever else edits through it keeps it after that.
     std::shared_ptr<OpenDocument> previous = m_current;
+    // Another window (a pop-out) edits the document through the object the library takes.
+    bool editedElsewhere = !id.isNull() && id == left && shared && m_current->isOpen()
+                           && m_current->document()->id == id;
     if (!id.isNull() && id != left) {
-        // The registry decides first: a document another object edits is not taken here, where
-        // it would be edited through two objects; the window that edits it comes forward instead.
-        if (m_openDocuments->isHeldBesides(id, &q)) {
-            m_openDocuments->focus(id, &q);
-            return false;
-        }
-        // The document's own OpenDocument: the one edited so far when it edits nothing now and
+        // The document's own OpenDocument: the one another window (a pop-out) edits it through,
+        // so both edit the one text; else the one edited so far when it edits nothing now and
         // nobody else holds it, else a new one that carries on where the window stands.
         std::shared_ptr<OpenDocument> given = m_openDocuments->acquire(id, &q, [this, shared] {
             if (!m_current->isOpen() && !shared)
@@ -403,11 +401,21 @@ bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
             made->takeOver(*m_current);
             return made;
         });
-        // Nobody else edits `id` (checked above): the answer is the one just made or taken.
-        if (!MIREFELL_CHECK(given && !given->isOpen()))
+        if (!MIREFELL_CHECK(given))
             return false;
+        editedElsewhere = given->isOpen();
+        // One the library could not keep alive (listed without a share in it) or that edits
+        // another document is not taken: the window that edits it comes forward instead.
+        if (editedElsewhere && (given.use_count() == 0 || given->document()->id != id)) {
+            m_openDocuments->release(id, &q);
+            m_openDocuments->focus(id, &q);
+            return false;
+        }
         if (!left.isNull())
             m_openDocuments->release(left, &q);
+        // The window's editor shows the text the other window edits, as news to it.
+        if (editedElsewhere)
+            given->countContentPast(m_current->contentRevision());
         if (given != m_current)
             editThrough(std::move(given));
     } else if (id.isNull() && !left.isNull()) {
@@ -417,7 +425,14 @@ bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
             (void)m_openDocuments->move(*m_current, &q, left, QUuid());
     }
     m_heldDocumentID = id;
-    m_current->replace(std::move(document));
+    // Another window's object already holds the document, with what was typed there: only the
+    // library's own listeners are told it is the open one now.
+    if (!editedElsewhere) {
+        m_current->replace(std::move(document));
+    } else {
+        emit q.currentDocumentChanged();
+        emit q.currentContentChanged();
+    }
     if (m_noticeAbout && m_noticeAbout->first != id) {
         // A notice about another draft goes with that draft.
         const bool shown = m_failures.isShown() && m_failures.kind() == FailureQueue::Kind::information

@@ -287,6 +287,9 @@ signals:
     // window, a restore, an imported document stored. Not a new draft's empty file, nor a
     // duplicate's. The day's writing history counts these.
     void documentWritten(const mirefell::WritingDocument& written);
+    // The author gave up a document's unsaved words (Don't Save): `kept` is the document as its
+    // file keeps it (no text when it was never written), as the lists now show it.
+    void changesGivenUp(const mirefell::WritingDocument& kept);
     void errorChanged();
     void statsChanged();
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.

@@ -119,11 +119,12 @@ void DocumentManager::openDocument(const WritingDocument& given)
     if (d->m_isRestoringRevision || d->m_entries.isRestoreInProgress(id)
         || d->m_entries.isDeleted(id) || d->m_cloud.isDeletedInCloud(id))
         return;
-    // One editor per document: the window that edits it comes forward instead.
-    if (openDocuments().focus(id, this))
-        return;
     WritingDocument document = given;
-    if (d->m_entries.isUnavailable(id) || !given.isContentLoaded()) {
+    // A document another window edits opens here with the text it has there (setCurrentDocument).
+    const OpenDocument* elsewhere = openDocuments().document(id);
+    const bool editedElsewhere = elsewhere && elsewhere->isOpen() && elsewhere->document()->id == id
+                                 && openDocuments().isHeldBesides(id, this);
+    if (!editedElsewhere && (d->m_entries.isUnavailable(id) || !given.isContentLoaded())) {
         auto reloaded = d->reloadForOpening(given);
         if (!reloaded) {
             if (d->m_entries.isUnreadable(id))
@@ -134,6 +135,8 @@ void DocumentManager::openDocument(const WritingDocument& given)
     }
     if (!d->setCurrentDocument(document))
         return;
+    if (editedElsewhere)
+        document = *d->open().document();
     d->m_catalog.addRecentDocument(document);
     d->storeListsNow();
     if (d->m_entries.isEmptyFile(id))
@@ -163,13 +166,10 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
         co_return false;
     if (d->open().document() && d->open().document()->id == *id)
         co_return true;
-    if (openDocuments().focus(*id, this))
-        co_return false;
     d->m_isOpeningWorkspaceDocument = true;
-    const auto failure = [this, id = *id] {
-        return d->m_entries.isUnreadable(id)
-            ? d->unreadableFileMessage(id)
-            : QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
+    // One sentence for every draft that cannot be loaded, gone or damaged.
+    const auto failure = [] {
+        return QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
     };
     if (!d->documentForWorkspaceOpening(documentId, preferredTitle)) {
         d->m_isOpeningWorkspaceDocument = false;

@@ -114,6 +114,7 @@ void DocumentManager::Impl::restoreListedFromFile(const WritingDocument& lastSav
     saved->lastModified = lastSaved.lastModified;
     m_catalog.refreshTrackedDocumentSnapshots(*saved, false);
     updateDocumentStats();
+    emit q.changesGivenUp(*saved);
 }
 
 // ---- Save As of the open document -----------------------------------------------------------

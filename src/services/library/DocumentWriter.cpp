@@ -341,7 +341,7 @@ QString DocumentWriter::conflictCopyTitle(const QString& title, const QDateTime&
     if (base.isEmpty())
         base = QStringLiteral("Untitled");
     return base + QStringLiteral(" (Conflict copy - ") + LibraryCloudFolder::currentDeviceName() + u' '
-           + QLocale::c().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd HH.mm")) + u')';
+           + QLocale().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd HH.mm")) + u')';
 }
 
 Expected<std::optional<WritingDocument>, LibraryError> DocumentWriter::resolveConflictDocumentIfNeeded(

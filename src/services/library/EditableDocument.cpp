@@ -41,8 +41,13 @@ OpenDocumentBinding::OpenDocumentBinding(DocumentManager& library, QObject* pare
     follow(library.openDocument());
     // Told before the next document arrives in it, so its text reaches the screen as any
     // other change does.
-    connect(&library, &DocumentManager::openDocumentChanged, this,
-            [this, &library] { follow(library.openDocument()); });
+    connect(&library, &DocumentManager::openDocumentChanged, this, [this, &library] {
+        follow(library.openDocument());
+        // One that already holds its document (another window edits it) brings no change of its
+        // own: its text is news to this window's editor now.
+        if (library.openDocument().isOpen())
+            emit contentsChanged(nullptr, contentRevision());
+    });
 }
 
 void OpenDocumentBinding::follow(OpenDocument& document)

@@ -480,15 +480,8 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
     bool store = false;
     for (const auto& record : persisted)
         store = store || m_with.entries.isCloudDeleted(record.id);
-    // Entries the loader adds (a file found in a folder, a synced record from another device)
-    // are stored with the list, as every other change of it is.
-    if (!store) {
-        QSet<QUuid> stored;
-        for (const auto& record : persisted)
-            stored.insert(record.id);
-        for (const auto& document : m_catalog)
-            store = store || !stored.contains(document.id);
-    }
+    // An entry the folders list (a file found there, a synced record from another device) is
+    // found there again at every load: the stored list is not rewritten for it.
     if (!store) {
         for (const auto& record : merged) {
             if (!record.originalFileBookmark)

@@ -449,14 +449,15 @@ void OpenDocument::applyPersistenceMetadata(const WritingDocument& persisted, co
 {
     if (!m_document || m_document->id != snapshot.id)
         return;
-    if (!m_hasUnsavedChanges && m_editRevision == m_lastPersistedRevision)
+    // Only when the author changed the document after the snapshot was taken.
+    if (m_editRevision == m_lastPersistedRevision)
         return;
+    // The identity and the file location; the text, its date and its format stay as they are.
     const WritingDocument before = *m_document;
     m_document->id = persisted.id;
     m_document->title = persisted.title;
     m_document->originalFileBookmark = persisted.originalFileBookmark;
     m_document->originalFileURL = persisted.originalFileURL;
-    m_document->originalFormat = persisted.originalFormat;
     if (metadataDiffers(before, *m_document))
         emit metadataChanged();
 }

@@ -34,6 +34,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -88,6 +89,9 @@ public:
     // rename, a save or the saved state leave it. An editor that remembers the count it shows
     // knows whether a report of contentsChanged is news to it.
     quint64 contentRevision() const { return m_contentRevision; }
+    // Moves the count past `revision` without telling anyone: a window that starts showing this
+    // document after one of its own (counted up to `revision`) then finds its text news.
+    void countContentPast(quint64 revision) { m_contentRevision = std::max(m_contentRevision, revision + 1); }
     // While a revision is restored the document takes no edits and starts no save of its own.
     void setHoldsSaves(bool holds) { m_holdsSaves = holds; }
     // Whether an editor showing the document `id` may change it now.
@@ -218,7 +222,7 @@ private:
     QCoro::Task<void> resetStatusAfterSave(std::chrono::milliseconds wait = std::chrono::seconds(2),
                                            bool whateverTheStatus = false);
     bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
-    // The file, title and format a write gave the document, kept while newer edits wait.
+    // The id, title and file location a write gave the document, kept while newer edits wait.
     void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
     void notePersisted(quint64 revision);
     bool autoSaveEnabled() const { return !m_services.autoSaveEnabled || m_services.autoSaveEnabled(); }

@@ -4,7 +4,8 @@
 // session). Whoever edits a document takes its OpenDocument from here (acquire): the one listed
 // for the id, or one the caller makes when nobody edits it yet, so a document is never edited
 // through two objects. Whoever opens a document asks here first: a document another holder
-// edits is not opened twice; its window is brought forward instead. An entry goes when its last
+// edits is edited through that holder's object (the main window opening a document a pop-out
+// window edits shares the window's object, with the text typed there). An entry goes when its last
 // holder lets go, or when its OpenDocument is gone. The registry owns nothing: holders and
 // documents are held weakly; an OpenDocument belongs to whoever made it. The main window's
 // library is one holder like any other: it acquires the OpenDocument of each document it opens

@@ -1,4 +1,5 @@
 #include "models/ModelSchema.h"
+#include "models/editor/EditorScoreHistory.h"
 #include "models/story/EntityProfile.h"
 #include "models/workspace/WorkspaceAsset.h"
 #include "models/workspace/WorkspaceNote.h"
@@ -10,6 +11,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
 #include "services/assets/WorkspaceAssetStore.h"
+#include "services/library/BookRecordsDeletion.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -198,20 +200,23 @@ TEST_F(LibraryTest, OneDamagedStoredEntryKeepsTheRestOfTheCatalog)
     EXPECT_EQ(library->documentCatalog()[0].content.string(), QStringLiteral("Kept text"));
 }
 
-// A file found in the documents folder joins the catalog, and the stored catalog with it, at
-// once: not only when something else changes later.
-TEST_F(LibraryTest, AnEntryTheLoaderAddsIsStored)
+// A file found in the documents folder joins the catalog as it is read, but loading the catalog
+// does not rewrite the stored list for it: the folder lists it again at every start.
+TEST_F(LibraryTest, AnEntryTheLoaderAddsIsListedWithoutRewritingTheStoredCatalog)
 {
     QDir().mkpath(local());
     const QUuid dropped = QUuid::createUuid();
     test::writeFile(local() + u'/' + Uuid::canonical(dropped) + QStringLiteral(".txt"), "Dropped in by hand.");
-    auto library = make();
-    ASSERT_EQ(library->documentCatalog().size(), 1u);
-    EXPECT_EQ(library->documentCatalog()[0].id, dropped);
-    const auto stored = decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
-    ASSERT_EQ(stored.records.size(), 1u);
-    EXPECT_EQ(stored.records[0].id, dropped);
-    EXPECT_EQ(stored.records[0].originalFormat, DocumentFormat::plainText);
+    {
+        auto library = make();
+        ASSERT_EQ(library->documentCatalog().size(), 1u);
+        EXPECT_EQ(library->documentCatalog()[0].id, dropped);
+        EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::plainText);
+        EXPECT_FALSE(settings->contains(QStringLiteral("documentCatalog")));
+    }
+    auto again = make();
+    ASSERT_EQ(again->documentCatalog().size(), 1u);
+    EXPECT_EQ(again->documentCatalog()[0].id, dropped);
 }
 
 // A change of a list is stored as it is made; only the copies typing refreshes wait for a pause.
@@ -677,6 +682,31 @@ TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
     EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not delete this document from the Cloud Folder. ")));
     EXPECT_EQ(library->documentCatalog().size(), 1u);
     EXPECT_TRUE(QFile::exists(library->storageFolders().documentFile(*library->currentDocument())));
+}
+
+// The score history names its book by UUID: any spelling of that UUID matches, and an id text
+// that is no UUID still takes the book's other records but leaves the score history alone.
+TEST(BookRecordsDeletionTest, TheScoreHistoryGoesByTheBooksUuid)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    ASSERT_TRUE(container);
+    auto& context = (*container)->mainContext();
+    const QString idText = Uuid::make();
+    auto* spelledLower = context.create<EditorScoreHistory>(Uuid::make(), std::optional<QString>(idText.toLower()));
+    auto* otherBook = context.create<EditorScoreHistory>(Uuid::make(), std::optional<QString>(Uuid::make()));
+    const QString notAnId = QStringLiteral("draft-7");
+    auto* namedOddly = context.create<EditorScoreHistory>(Uuid::make(), std::optional<QString>(notAnId));
+    auto* oddManuscript = context.create<Manuscript>(QStringLiteral("Odd"));
+    oddManuscript->documentId.set(notAnId);
+    ASSERT_TRUE(context.save());
+
+    ASSERT_TRUE(deleteBookRecords(context, idText, {}));
+    EXPECT_TRUE(spelledLower->isDeleted());
+    EXPECT_FALSE(otherBook->isDeleted());
+
+    ASSERT_TRUE(deleteBookRecords(context, notAnId, {}));
+    EXPECT_TRUE(oddManuscript->isDeleted());
+    EXPECT_FALSE(namedOddly->isDeleted());
 }
 
 TEST_F(LibraryTest, DuplicateIsListedOnlyAfterItsFileIsWritten)

@@ -1,9 +1,12 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/DocumentWriter.h"
+#include "services/library/LibraryCloudFolder.h"
 
 #include "support/LibraryTestSupport.h"
 #include "support/TestFolders.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,26 @@ TEST_F(DocumentWriterTest, FileChangedOnAnotherComputerBecomesAConflictCopy)
     for (const auto& d : library->documentCatalog())
         listedTheirs = listedTheirs || (d.id == saved.id && d.content.string() == QStringLiteral("Theirs"));
     EXPECT_TRUE(listedTheirs);
+}
+
+// The conflict copy's title: the trimmed title (or "Untitled"), the device name and the time
+// written in the author's own locale, digits included.
+TEST_F(DocumentWriterTest, TheConflictCopyTitleWritesTheTimeInTheAuthorsLocale)
+{
+    const QLocale before;
+    const QDateTime at(QDate(2026, 3, 3), QTime(14, 5), QTimeZone::systemTimeZone());
+    const QString device = LibraryCloudFolder::currentDeviceName();
+    EXPECT_EQ(DocumentWriter::conflictCopyTitle(QStringLiteral("Chapter One "), at),
+              QStringLiteral("Chapter One (Conflict copy - ") + device + QStringLiteral(" 2026-03-03 14.05)"));
+    EXPECT_TRUE(DocumentWriter::conflictCopyTitle(QStringLiteral(" \n "), at)
+                    .startsWith(QStringLiteral("Untitled (Conflict copy - ")));
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const QString arabic = DocumentWriter::conflictCopyTitle(QStringLiteral("Chapter One"), at);
+    QLocale::setDefault(before);
+    // Arabic-Indic digits: "٢٠٢٦-٠٣-٠٣ ١٤.٠٥".
+    EXPECT_TRUE(arabic.endsWith(QString::fromUtf8(" \u0662\u0660\u0662\u0666-\u0660\u0663-\u0660\u0663 "
+                                                  "\u0661\u0664.\u0660\u0665)")))
+        << arabic.toStdString();
 }
 
 } // namespace document_writer_tests

@@ -609,13 +609,11 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
     EXPECT_EQ(newcomer->lastModified, QFileInfo(arrivedPath).lastModified().toUTC());
     EXPECT_EQ(newcomer->content.string().trimmed(), QStringLiteral("From elsewhere"));
 
-    // The newcomer's entry went into the stored catalog; the next refresh reads it from there
-    // once. After that, nothing changed: the refresh ends without rebuilding.
+    // The newcomer is listed from its file; the stored catalog is not rewritten for it. Nothing
+    // changed since: the refresh ends without rebuilding.
     const auto stored = decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
-    EXPECT_TRUE(std::any_of(stored.records.begin(), stored.records.end(),
-                            [&](const DocumentCatalogMetadata& r) { return r.id == arrived; }));
-    library->catalogStore().scheduleCatalogRefreshFromStorage();
-    finishRefresh(*library);
+    EXPECT_FALSE(std::any_of(stored.records.begin(), stored.records.end(),
+                             [&](const DocumentCatalogMetadata& r) { return r.id == arrived; }));
     capturedLines.clear();
     library->catalogStore().scheduleCatalogRefreshFromStorage();
     finishRefresh(*library);

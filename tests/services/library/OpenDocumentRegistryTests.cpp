@@ -91,8 +91,8 @@ TEST_F(OpenDocumentRegistryTest, TheMovingDocumentIsRefusedAnIdAnotherObjectEdit
 }
 
 // The main window's document follows whichever document the library opens, and a pop-out
-// window asking for that id gets the same object. A document held by another window is not
-// opened again in the main window (that window comes forward) nor restored there.
+// window asking for that id gets the same object, as the main window does for a document a
+// pop-out window edits. A document held by another window is not restored in the main window.
 TEST_F(OpenDocumentRegistryTest, TheMainWindowAndAPopOutShareOneDocumentPerId)
 {
     OpenDocumentRegistry& registry = library->openDocuments();
@@ -117,12 +117,21 @@ TEST_F(OpenDocumentRegistryTest, TheMainWindowAndAPopOutShareOneDocumentPerId)
     EXPECT_EQ(registry.document(first.id), nullptr);
     EXPECT_EQ(registry.document(second.id), &library->openDocument());
 
-    // Held by a pop-out window: the main window brings that window forward and stays put.
-    EXPECT_EQ(&registry.open(first.id, *own, &popOut), own.get());
+    // Held by a pop-out window: the main window opens it too, through the window's object and
+    // with the text typed there, and keeps it when the window lets go.
+    std::shared_ptr<OpenDocument> windows(ownDocument());
+    windows->replace(first);
+    windows->setContent(AttributedString(QStringLiteral("Typed in the window")), &popOut);
+    windows->markModified(&popOut);
+    EXPECT_EQ(registry.acquire(first.id, &popOut, [&] { return windows; }), windows);
     library->openDocument(first);
-    EXPECT_EQ(library->currentDocument()->id, second.id);
-    EXPECT_EQ(raised, &popOut);
+    ASSERT_EQ(library->currentDocument()->id, first.id);
+    EXPECT_EQ(&library->openDocument(), windows.get());
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Typed in the window"));
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_EQ(raised, nullptr);
     registry.release(first.id, &popOut);
-    library->openDocument(first);
-    EXPECT_EQ(library->currentDocument()->id, first.id);
+    windows.reset();
+    EXPECT_EQ(registry.document(first.id), &library->openDocument());
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Typed in the window"));
 }

@@ -26,6 +26,8 @@ protected:
                 co_await qCoro(&gate, &WriteTurnGate::opened);
             if (persistedFormat)
                 d.originalFormat = *persistedFormat;
+            if (persistedAs)
+                persistedAs(d);
             co_return d;
         };
         library = std::make_unique<DocumentManager>(std::move(options));
@@ -46,6 +48,7 @@ protected:
     WriteTurnGate gate;
     bool holdWrites = false;
     std::optional<DocumentFormat> persistedFormat;
+    std::function<void(WritingDocument&)> persistedAs; // the fields a write gives the document
     QStringList written;
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<OpenDocument> open;
@@ -141,6 +144,42 @@ TEST_F(OpenDocumentTest, TypingDuringAWriteIsWrittenByAnotherPassAndKeepsTheWrit
     EXPECT_EQ(open->document()->originalFormat, DocumentFormat::rtf);
     EXPECT_FALSE(open->hasUnsavedChanges());
     EXPECT_FALSE(open->hasSaveTask());
+}
+
+// Typing during a write that gave the document another identity (a conflict copy): the open
+// document takes the written file's id, title and location at once, keeps its newer text and
+// its own format, and the next pass writes the newer text under the new id.
+TEST_F(OpenDocumentTest, TypingDuringAWriteTakesTheWrittenIdentityAndLocationOnly)
+{
+    WritingDocument draft(AttributedString(QStringLiteral("Tide")), QStringLiteral("Harbor"));
+    draft.originalFormat = DocumentFormat::markdown;
+    open->replace(draft);
+    const QUuid copyID = QUuid::createUuid();
+    const QUrl elsewhere = QUrl::fromLocalFile(QStringLiteral("/tmp/Harbor copy.md"));
+    persistedAs = [&](WritingDocument& d) {
+        d.id = copyID;
+        d.title = QStringLiteral("Harbor (Conflict copy)");
+        d.originalFileURL = elsewhere;
+        d.originalFormat = DocumentFormat::rtf;
+    };
+    type(QStringLiteral("Tide turns"));
+    holdWrites = true;
+    open->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return written.size() == 1; }));
+    type(QStringLiteral("Tide turns, late"));
+    emit gate.opened();
+    ASSERT_TRUE(pumpUntil([&] { return open->document()->id == copyID; }));
+    EXPECT_EQ(open->document()->title, QStringLiteral("Harbor (Conflict copy)"));
+    EXPECT_EQ(open->document()->originalFileURL, std::optional<QUrl>(elsewhere));
+    EXPECT_EQ(open->document()->content.string(), QStringLiteral("Tide turns, late"));
+    EXPECT_EQ(open->document()->originalFormat, DocumentFormat::markdown);
+    EXPECT_TRUE(open->hasUnsavedChanges());
+
+    holdWrites = false;
+    ASSERT_TRUE(pumpUntil([&] { return written.size() == 2; }));
+    emit gate.opened();
+    ASSERT_TRUE(pumpUntil([&] { return open->saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(written.back(), QStringLiteral("Tide turns, late"));
 }
 
 // A document deleted from the library is never written again, and no failure is shown for it.
