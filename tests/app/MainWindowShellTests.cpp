@@ -301,6 +301,15 @@ TEST_F(MainWindowShellTest, TheArrowKeysInTheSidebarPickTheRowTheyLandOn)
     QTreeWidget* list = shell().sidebar()->list();
     list->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(list->hasFocus());
+    // Tab runs from the list through the sidebar's own buttons before it leaves the sidebar,
+    // and Shift+Tab comes back into the list.
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("sidebarButton:New Series"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("sidebarButton:New Document"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(list->hasFocus());
     const auto highlighted = [&] {
         const auto rows = list->selectedItems();
         return rows.size() == 1 ? rows.front()->text(0) : QString();

@@ -588,6 +588,17 @@ void AppSidebar::rebuild()
     }
 
     addRow(nullptr, QStringLiteral("gearshape.fill"), tr("Settings"), Selection{SK::settings, {}});
+    // Tab goes from the list through its buttons in the order they are listed, before it
+    // leaves the sidebar (new buttons would otherwise join the window's chain at its end).
+    {
+        QWidget* previous = m_list;
+        for (QTreeWidgetItemIterator it(m_list); *it; ++it)
+            if (QWidget* holder = m_list->itemWidget(*it, 0))
+                if (auto* button = holder->findChild<QPushButton*>()) {
+                    QWidget::setTabOrder(previous, button);
+                    previous = button;
+                }
+    }
     if (!focusedButton.isEmpty()) {
         // The cleared rows' buttons are hidden until they are deleted; the new ones are not.
         for (QPushButton* button : m_list->findChildren<QPushButton*>())
