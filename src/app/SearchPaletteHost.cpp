@@ -64,8 +64,10 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 current = Uuid::canonical(document->id);
                 names.insert(*current, document->title);
             }
-            // The palette searches the library's recent documents, in the library's order.
-            for (const WritingDocument& d : library.recentDocuments())
+            // The palette knows every draft of the library, in the catalog's order, not only
+            // the recent few: a draft opened long ago is found by its title too. The catalog's
+            // title wins over the open document's for a shared id.
+            for (const WritingDocument& d : library.documentCatalog())
                 names.insert(Uuid::canonical(d.id), d.title);
             return std::pair{current, names};
         };
@@ -113,15 +115,15 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
             // The library ignores the request while it is opening a document, and for the open one.
             QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
         };
-        auto* state = new SearchPaletteState(*index, library.recentDocuments(), current, names, std::move(callbacks));
+        auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
         *palette = new SearchPaletteView(state, &window);
         // Opened while the lists were still being read, or the library changed meanwhile: the
         // start page follows, the results stay until the text changes.
         const auto follow = [&library, state, documents] {
             auto [current, names] = documents();
-            state->setDocuments(library.recentDocuments(), current, std::move(names));
+            state->setDocuments(library.documentCatalog(), current, std::move(names));
         };
-        QObject::connect(&library, &DocumentManager::recentDocumentsChanged, state, follow);
+        QObject::connect(&library, &DocumentManager::documentCatalogChanged, state, follow);
         QObject::connect(&library, &DocumentManager::currentDocumentChanged, state, follow);
     });
     return index;

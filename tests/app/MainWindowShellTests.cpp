@@ -293,6 +293,95 @@ TEST_F(MainWindowShellTest, TheToolRowsAreAlwaysListedDimmedWhenLockedAndTaggedW
 // The window is named by the header's title alone; the subtitle shows nowhere in the header;
 // opening the filter leaves the keyboard where it was, and its symbol turns filled; the AI
 // button keeps the toolbar's own colour while the assistant shows.
+// The arrow keys in the sidebar move the window: each row the keyboard lands on that stands for a
+// destination is picked, and the highlight follows the window there. Rows that stand for none
+// (Search, a group's header) take the keyboard without the highlight and run nothing.
+TEST_F(MainWindowShellTest, TheArrowKeysInTheSidebarPickTheRowTheyLandOn)
+{
+    QTreeWidget* list = shell().sidebar()->list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    // Tab runs from the list through the sidebar's own buttons before it leaves the sidebar,
+    // and Shift+Tab comes back into the list.
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("sidebarButton:New Series"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("sidebarButton:New Document"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(list->hasFocus());
+    const auto highlighted = [&] {
+        const auto rows = list->selectedItems();
+        return rows.size() == 1 ? rows.front()->text(0) : QString();
+    };
+    ASSERT_EQ(highlighted(), QStringLiteral("Home"));
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        test::runQueuedWork();
+        QApplication::processEvents();
+    };
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(state().selectedDestination().kind, Kind::library);
+    EXPECT_EQ(highlighted(), QStringLiteral("Library"));
+    EXPECT_TRUE(list->hasFocus());
+    press(Qt::Key_Down);
+    EXPECT_EQ(state().selectedDestination().kind, Kind::insights);
+    EXPECT_EQ(highlighted(), QStringLiteral("Insights"));
+
+    // Search: the keyboard rests on it, nothing opens, the highlight stays on Insights.
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("Search"));
+    EXPECT_EQ(state().selectedDestination().kind, Kind::insights);
+    EXPECT_EQ(highlighted(), QStringLiteral("Insights"));
+    EXPECT_FALSE(window().findChild<QWidget*>(QStringLiteral("SearchPaletteView")));
+
+    // Back up onto the highlighted row: nothing to do; once more, Library again.
+    press(Qt::Key_Up);
+    EXPECT_EQ(state().selectedDestination().kind, Kind::insights);
+    press(Qt::Key_Up);
+    EXPECT_EQ(state().selectedDestination().kind, Kind::library);
+    EXPECT_EQ(highlighted(), QStringLiteral("Library"));
+
+    // From one draft's row to the next: that draft opens in its workspace, and the rows built
+    // again for the open draft keep the keyboard going.
+    const WritingDocument alder = library->createDocument(QStringLiteral("Alder"), false);
+    const WritingDocument birch = library->createDocument(QStringLiteral("Birch"), false);
+    state().openManuscriptWorkspace(Uuid::canonical(alder.id), std::nullopt);
+    ASSERT_TRUE(test::pumpUntil([&] { return highlighted() == QStringLiteral("Alder"); }, 3000)) << highlighted().toStdString();
+    list->setFocus(Qt::TabFocusReason);
+    const QString below = list->itemBelow(list->currentItem())->text(0);
+    const QString above = list->itemAbove(list->currentItem())->text(0);
+    const bool birchBelow = below == QStringLiteral("Birch");
+    ASSERT_TRUE(birchBelow || above == QStringLiteral("Birch")) << below.toStdString() << " / " << above.toStdString();
+    press(birchBelow ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return state().selectedDestination() == NavigationDestination::manuscriptWorkspace(Uuid::canonical(birch.id));
+    }, 3000));
+    EXPECT_TRUE(test::pumpUntil([&] { return highlighted() == QStringLiteral("Birch"); }, 3000));
+}
+
+// A creation button's "plus" is part of its label: it takes the title's colour, not the accent.
+TEST_F(MainWindowShellTest, ACreationButtonsPlusTakesItsTitlesColour)
+{
+    auto* button = shell().sidebar()->findChild<QPushButton*>(QStringLiteral("sidebarButton:New Series"));
+    ASSERT_TRUE(button);
+    const QImage plus = button->icon().pixmap(QSize(16, 16), button->devicePixelRatioF()).toImage();
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < plus.height(); ++y)
+        for (int x = 0; x < plus.width(); ++x)
+            if (plus.pixelColor(x, y).alpha() > strongest.alpha())
+                strongest = plus.pixelColor(x, y);
+    ASSERT_GT(strongest.alpha(), 200);
+    const QColor label = button->palette().color(QPalette::Active, QPalette::ButtonText);
+    const QColor accent = AppTheme::Colors::accent.resolve(button);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+    };
+    EXPECT_TRUE(near(strongest, label)) << strongest.name().toStdString() << " vs " << label.name().toStdString();
+    EXPECT_FALSE(near(strongest, accent));
+}
+
 TEST_F(MainWindowShellTest, TheHeaderNamesTheWindowByItsTitleAndOpensTheFilterInPlace)
 {
     HeaderBar* header = shell().header();
@@ -904,6 +993,14 @@ TEST_F(MainWindowShellTest, TheIconStripMarksTheDestinationAndOffersWhatTheOpenB
     EXPECT_TRUE(marked(stripButtonFill(strip, QStringLiteral("Library"))));
     EXPECT_EQ(stripButtonFill(strip, QStringLiteral("Home")).rgb(), base.rgb());
 
+    // The 12-point spaces at the top and foot are items of the 16-spaced stack: the expand
+    // button starts 28 below the strip's top, Settings ends 28 above its foot.
+    const QRect expand(strip.button(QStringLiteral("Expand Sidebar"))->mapTo(&strip, QPoint()),
+                       strip.button(QStringLiteral("Expand Sidebar"))->size());
+    EXPECT_EQ(expand.top(), 28);
+    SidebarIconButton* settingsButton = strip.button(QStringLiteral("Settings"));
+    EXPECT_EQ(strip.height() - (settingsButton->mapTo(&strip, QPoint()).y() + settingsButton->height()), 28);
+
     // The destinations and tools scroll as one group between the dividers.
     auto* group = strip.findChild<QScrollArea*>(QStringLiteral("stripScrollGroup"));
     ASSERT_TRUE(group);
@@ -975,6 +1072,31 @@ QAction* menuEntry(QMenu& menu, const QString& text)
         if (action->text().remove(u'&') == text)
             return action;
     return nullptr;
+}
+
+// Below 600 the window is compact, and it still turns the sidebar preference off: widened
+// again, the window shows the strip until the author expands the sidebar.
+TEST_F(MainWindowShellTest, AWindowNarrowedBelow600KeepsTheSidebarHiddenAfterWidening)
+{
+    ASSERT_TRUE(shell().sidebar()->isVisible());
+    window().resize(590, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return state().isCompact(); }, 3000)) << window().width();
+    ASSERT_LT(shell().width(), 600);
+    EXPECT_EQ(state().windowWidthClass(), 0);
+    EXPECT_FALSE(state().showingSidebar());
+    EXPECT_FALSE(Settings::standard().value<bool>(QStringLiteral("showingSidebar"), true));
+
+    window().resize(1200, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return !state().isCompact() && shell().width() >= 900; }, 3000))
+        << shell().width();
+    QApplication::processEvents();
+    EXPECT_EQ(state().windowWidthClass(), 2);
+    EXPECT_FALSE(state().showingSidebar());
+    EXPECT_TRUE(shell().collapsedStrip()->isVisible());
+    EXPECT_FALSE(shell().sidebar()->isVisible());
+    QTest::mouseClick(shell().collapsedStrip()->button(QStringLiteral("Expand Sidebar")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return shell().sidebar()->isVisible(); }, 3000));
+    EXPECT_TRUE(state().showingSidebar());
 }
 
 TEST_F(MainWindowShellTest, ANarrowWindowTurnsCompactAndBackWithoutLosingTheDraft)

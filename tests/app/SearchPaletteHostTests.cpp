@@ -1,6 +1,6 @@
 // The palette in a window with a real library: Ctrl+K from a text editor opens it (the editor
 // keeps its text), a typed title and Return open that document, asking again while it is
-// shown opens no second palette, what it lists is the library's recent documents, and a chosen
+// shown opens no second palette, what it lists is every draft of the library's catalog, and a chosen
 // character stays in the window's state.
 
 #include "app/ApplicationWindow.h"
@@ -30,6 +30,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mirefell;
 
@@ -75,22 +77,26 @@ TEST_F(SearchPaletteHostTest, CtrlKOpensThePaletteAndATypedTitleOpensItsDocument
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<SearchPaletteView*>() == nullptr; }));
 }
 
-TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheRecentDocumentsInTheirOrder)
+TEST_F(SearchPaletteHostTest, ItListsAndSearchesEveryDraftOfTheCatalogInItsOrder)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
     auto& context = container->mainContext();
     context.setAutosaveInterval(0);
     DocumentManager library(libraryOptions());
     library.configure(&context);
-    // Eleven drafts: the oldest is no longer among the ten recent ones, and the one opened last
-    // leads the recent list whatever the catalog's order.
+    // Eleven drafts: the oldest is no longer among the ten recent ones, yet it is the library's
+    // all the same; the one opened last leads the recent list, not the catalog.
     std::vector<WritingDocument> drafts;
     for (int i = 1; i <= 11; ++i)
         drafts.push_back(library.createDocument(QStringLiteral("Draft %1").arg(i), true));
     ASSERT_TRUE(library.openDocument(Uuid::canonical(drafts[4].id), std::nullopt));
     ASSERT_EQ(library.documentCatalog().size(), 11u);
     ASSERT_EQ(library.recentDocuments().size(), 10u);
-    ASSERT_EQ(library.recentDocuments().front().title, QStringLiteral("Draft 5"));
+    const auto isRecent = [&](const WritingDocument& d) {
+        return std::any_of(library.recentDocuments().begin(), library.recentDocuments().end(),
+                           [&](const WritingDocument& r) { return r.id == d.id; });
+    };
+    ASSERT_FALSE(isRecent(drafts[0]));
 
     QMainWindow window;
     window.setCentralWidget(new QTextEdit);
@@ -101,22 +107,30 @@ TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheRecentDocumentsInTheirOrder)
     auto* palette = window.findChild<SearchPaletteView*>();
     ASSERT_NE(palette, nullptr);
 
-    // The start page's "Library" section: the first three recent documents, in their order.
+    // The start page's "Library" section: the first three drafts of the catalog, in its order.
     QStringList shown;
     for (auto* button : palette->startPage()->findChildren<QAbstractButton*>())
         if (button->text().startsWith(QStringLiteral("Draft")))
             shown << button->text();
     QStringList firstThree;
     for (std::size_t i = 0; i < 3; ++i)
-        firstThree << library.recentDocuments()[i].title;
+        firstThree << library.documentCatalog()[i].title;
     EXPECT_EQ(shown, firstThree);
 
-    // The oldest draft, no longer recent, is not found; its recent namesakes are, in recent order.
+    // The oldest draft, no longer recent, is found by its title, and chosen it opens.
     QTest::keyClicks(palette->searchField(), QStringLiteral("draft 1"));
     QStringList found;
     for (const auto& item : palette->state().filteredItems())
         found << item->title();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("Draft 11"), QStringLiteral("Draft 10")}));
+    EXPECT_TRUE(found.contains(QStringLiteral("Draft 1"))) << found.join(u'|').toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("Draft 10")) && found.contains(QStringLiteral("Draft 11")));
+    const auto& items = palette->state().filteredItems();
+    const auto oldest = std::find_if(items.begin(), items.end(), [](const auto& item) {
+        return item->title() == QStringLiteral("Draft 1");
+    });
+    ASSERT_NE(oldest, items.end());
+    palette->state().selectItem(**oldest);
+    EXPECT_TRUE(test::pumpUntil([&] { return library.currentDocument() && library.currentDocument()->id == drafts[0].id; }));
 }
 
 TEST_F(SearchPaletteHostTest, AChosenCharacterStaysInTheWindowsStateAfterThePaletteCloses)

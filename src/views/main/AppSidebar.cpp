@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -160,6 +162,25 @@ private:
     QTreeWidget* m_list;
 };
 
+// The list, knowing while it handles a key: a row the keyboard moves to is a pick, one the list
+// makes current by itself (taking the focus, say) is not.
+class SidebarList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    bool isHandlingKey() const { return m_handlingKey; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        m_handlingKey = true;
+        QTreeWidget::keyPressEvent(event);
+        m_handlingKey = false;
+    }
+
+private:
+    bool m_handlingKey = false;
+};
+
 } // namespace
 
 AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, const WorkspaceAssetStore& assets,
@@ -169,7 +190,8 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, c
     setObjectName(QStringLiteral("AppSidebar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_list = new QTreeWidget(this);
+    auto* list = new SidebarList(this);
+    m_list = list;
     m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setAccessibleName(tr("Sidebar"));
     m_list->setHeaderHidden(true);
@@ -197,6 +219,27 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, c
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { pick(item); });
     // Keyboard: Return or Space on a row picks it, as a click does.
     connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { pick(item); });
+    // The arrow keys move the highlight to a row, and moving it there picks that row, so the
+    // window's destination follows the keyboard. The pick waits for the key to be handled: it
+    // may build the rows again under the list's own key handling. A mouse press also moves the
+    // current row, but the click that follows is its pick.
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this, list](QTreeWidgetItem* current) {
+        if (m_rebuilding || !current || !list->isHandlingKey())
+            return;
+        const QVariant value = current->data(0, SelectionRole);
+        if (!value.isValid() || !(current->flags() & Qt::ItemIsSelectable)) {
+            // A row that stands for no destination (Search, a group, a button) takes the
+            // keyboard without the highlight: it stays on the window's destination, once the
+            // list has done selecting for the key.
+            QTimer::singleShot(0, this, [this] { keepHighlightOnDestination(); });
+            return;
+        }
+        const Selection picked = value.value<Selection>();
+        QTimer::singleShot(0, this, [this, picked] {
+            if (QTreeWidgetItem* row = item(picked))
+                pick(row);
+        });
+    });
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &AppSidebar::showContextMenu);
     connect(m_list, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (!m_rebuilding && item == m_seriesGroup)
@@ -396,7 +439,17 @@ void AppSidebar::addButton(QTreeWidgetItem* parent, const QString& title, bool e
     auto* holder = new QWidget;
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 2, 8, 2);
-    auto* button = new QPushButton(SymbolIcon::icon(u"plus", accent(this)), title, holder);
+    auto* button = new QPushButton(title, holder);
+    // The "plus" is part of the label: it takes the title's colour, dimmed with it when off.
+    QIcon plus;
+    const QPalette& colours = button->palette();
+    for (const int size : {16, 32}) {
+        plus.addPixmap(SymbolIcon::pixmap(u"plus", size, colours.color(QPalette::Active, QPalette::ButtonText),
+                                          devicePixelRatioF()), QIcon::Normal);
+        plus.addPixmap(SymbolIcon::pixmap(u"plus", size, colours.color(QPalette::Disabled, QPalette::ButtonText),
+                                          devicePixelRatioF()), QIcon::Disabled);
+    }
+    button->setIcon(plus);
     button->setObjectName(QStringLiteral("sidebarButton:") + title);
     button->setEnabled(enabled);
     button->setToolTip(tooltip);
@@ -535,6 +588,17 @@ void AppSidebar::rebuild()
     }
 
     addRow(nullptr, QStringLiteral("gearshape.fill"), tr("Settings"), Selection{SK::settings, {}});
+    // Tab goes from the list through its buttons in the order they are listed, before it
+    // leaves the sidebar (new buttons would otherwise join the window's chain at its end).
+    {
+        QWidget* previous = m_list;
+        for (QTreeWidgetItemIterator it(m_list); *it; ++it)
+            if (QWidget* holder = m_list->itemWidget(*it, 0))
+                if (auto* button = holder->findChild<QPushButton*>()) {
+                    QWidget::setTabOrder(previous, button);
+                    previous = button;
+                }
+    }
     if (!focusedButton.isEmpty()) {
         // The cleared rows' buttons are hidden until they are deleted; the new ones are not.
         for (QPushButton* button : m_list->findChildren<QPushButton*>())
@@ -570,6 +634,17 @@ void AppSidebar::highlight()
         row->setSelected(true);
         m_list->setCurrentItem(row);
     }
+}
+
+void AppSidebar::keepHighlightOnDestination()
+{
+    const QSignalBlocker block(m_list);
+    m_list->clearSelection();
+    const auto wanted = selection(m_destination);
+    if (!wanted)
+        return;
+    if (QTreeWidgetItem* row = item(*wanted))
+        row->setSelected(true);
 }
 
 void AppSidebar::pick(QTreeWidgetItem* item)

@@ -78,6 +78,8 @@ protected:
 private:
     void rebuild();
     void highlight();
+    // Selects the destination's row again, leaving the keyboard's current row where it is.
+    void keepHighlightOnDestination();
     void pick(QTreeWidgetItem* item);
     void showContextMenu(const QPoint& position);
     QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const QString& icon, const QString& title,

@@ -37,8 +37,17 @@ CollapsedSidebarStrip::CollapsedSidebarStrip(MainWindowState& state, QWidget* pa
     setObjectName(QStringLiteral("collapsedSidebarStrip"));
     setFixedWidth(52);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 12, 1, 12);
+    // The 12-point spaces at the top and foot are items of the stack, so the stack's spacing
+    // comes on top of them: the first button starts 28 below the strip's top edge. (A layout
+    // puts no spacing beside its own spacer items, hence empty widgets.)
+    column->setContentsMargins(0, 0, 1, 0);
     column->setSpacing(16);
+    const auto addEnd = [column, this] {
+        auto* space = new QWidget(this);
+        space->setFixedSize(1, 12);
+        column->addWidget(space);
+    };
+    addEnd();
     MainWindowState* s = &m_state;
     const auto add = [this](QBoxLayout* into, QWidget* parent, const char* symbol, const QString& tip,
                             ThemeColor color, std::function<void()> action) {
@@ -95,6 +104,7 @@ CollapsedSidebarStrip::CollapsedSidebarStrip(MainWindowState& state, QWidget* pa
         if (!s->library().isRestoringRevision())
             emit s->settingsRequested();
     });
+    addEnd();
     refresh();
 }
 

@@ -477,6 +477,9 @@ void MainShellView::countStatistics()
 void MainShellView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The width class follows the window in either layout: a window narrowed into the compact
+    // layout below 600 still hides the sidebar for when it widens again.
+    m_state.setWindowWidth(width());
     m_state.setLayoutWidth(width());
     // Once the splitter has laid itself out at the new size.
     if (m_sidebarWidthPending)

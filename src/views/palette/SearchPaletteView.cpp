@@ -1,5 +1,6 @@
 #include "views/palette/SearchPaletteView.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -261,6 +264,43 @@ SearchPaletteView::SearchPaletteView(SearchPaletteState* state, QWidget* host) :
     m_state->appeared();
     // The field takes the keyboard at once, so nothing typed reaches the window behind.
     m_field->setFocus(Qt::PopupFocusReason);
+    if (!AccessibilitySettings::shared().reduceMotion()) {
+        // While it grows, the card is drawn from its picture; the card itself stays in place,
+        // unseen, with the keyboard in its field.
+        layoutCard();
+        m_cardPicture = m_card->grab();
+        auto* unseen = new QGraphicsOpacityEffect(m_card);
+        unseen->setOpacity(0.0);
+        m_card->setGraphicsEffect(unseen);
+        m_shown = 0.0;
+        animateTo(1.0, [this] {
+            m_card->setGraphicsEffect(nullptr);
+            m_cardPicture = QPixmap();
+            update();
+        });
+    }
+}
+
+void SearchPaletteView::animateTo(double to, std::function<void()> done)
+{
+    if (m_transition)
+        m_transition->stop(); // deleted as it stops
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(m_shown);
+    animation->setEndValue(to);
+    animation->setDuration(AppTheme::Animation::quick.durationMs());
+    animation->setEasingCurve(AppTheme::Animation::quick.easingCurve());
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shown = value.toDouble();
+        update();
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, to, done = std::move(done)] {
+        m_shown = to;
+        if (done)
+            done();
+    });
+    m_transition = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 SearchPaletteView::~SearchPaletteView()
@@ -574,16 +614,35 @@ void SearchPaletteView::mousePressEvent(QMouseEvent* event)
 
 void SearchPaletteView::paintEvent(QPaintEvent* event)
 {
+    if (!m_cardPicture.isNull()) {
+        // Coming or going: everything at the fraction shown, the card's picture scaled about
+        // the card's centre.
+        QPainter painter(this);
+        painter.setOpacity(m_shown);
+        const QRectF full(m_card->geometry());
+        const double scale = cardScale();
+        QRectF card(0, 0, full.width() * scale, full.height() * scale);
+        card.moveCenter(full.center());
+        paintOverlay(painter, card);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(card, m_cardPicture, QRectF(m_cardPicture.rect()));
+        return;
+    }
     // Inside the card (away from its rounded corners) the card paints everything itself, so a
     // keystroke that repaints only the rows costs no dimming or shadow.
     if (m_card->geometry().adjusted(int(cardRadius), int(cardRadius), -int(cardRadius), -int(cardRadius)).contains(event->rect()))
         return;
     QPainter painter(this);
+    paintOverlay(painter, QRectF(m_card->geometry()));
+}
+
+void SearchPaletteView::paintOverlay(QPainter& painter, const QRectF& cardRect)
+{
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.25 * 255)));
     // The card's shadow: black at 0.2, blurred over 12, 4 down.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF card = QRectF(m_card->geometry()).translated(0, 4);
+    const QRectF card = cardRect.translated(0, 4);
     constexpr int steps = 12;
     for (int i = steps; i >= 1; --i) {
         const double spread = i;
@@ -602,8 +661,23 @@ void SearchPaletteView::dismiss()
     // The keyboard goes back to the window it came from.
     if (m_previousFocus && m_previousFocus->isVisible())
         m_previousFocus->setFocus(Qt::PopupFocusReason);
-    hide();
-    deleteLater();
+    if (AccessibilitySettings::shared().reduceMotion() || !isVisible()) {
+        hide();
+        deleteLater();
+        return;
+    }
+    // Going: the window takes the clicks at once; the card shrinks back from its picture.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_cardPicture.isNull()) {
+        m_card->setGraphicsEffect(nullptr);
+        m_cardPicture = m_card->grab();
+    }
+    m_card->hide();
+    update();
+    animateTo(0.0, [this] {
+        hide();
+        deleteLater();
+    });
 }
 
 } // namespace mirefell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +10,8 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QVariantAnimation;
+class QPainter;
 class QScrollArea;
 class QStackedWidget;
 
@@ -21,7 +24,9 @@ class SearchResultRow;
 // the start page, the grouped results or "No results found", and a hint bar. Up and Down move
 // the selection, Return chooses, Escape (or a click on the dimmed layer, or Close) closes.
 // The view owns its state; when the state stops being presented the view removes itself and
-// gives the keyboard back to the widget that had it.
+// gives the keyboard back to the widget that had it. It comes and goes by growing from 95 % of
+// its size about its centre while it fades in (and the way back), quickly; with reduced motion
+// it is simply there and gone.
 class SearchPaletteView : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +49,13 @@ public:
     // The card's size in a window of the given size.
     static QSize cardSize(const QSize& window);
 
+    // The coming or going under way, or none.
+    QVariantAnimation* transition() const { return m_transition; }
+    // How far the palette is shown: 0 before it comes and after it has gone, 1 at rest. The
+    // card is drawn at 95 % + 5 % of this of its size, everything at this opacity.
+    double shownFraction() const { return m_shown; }
+    double cardScale() const { return 0.95 + 0.05 * m_shown; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +75,9 @@ private:
     void updateContent();
     void layoutCard();
     void dismiss();
+    // Moves `m_shown` to `to`; `done` runs at the end.
+    void animateTo(double to, std::function<void()> done);
+    void paintOverlay(QPainter& painter, const QRectF& card);
     bool handleKey(QKeyEvent* event);
 
     SearchPaletteState* m_state;
@@ -80,6 +95,9 @@ private:
     std::vector<std::unique_ptr<Section>> m_sections;
     QWidget* m_resultsContent = nullptr;
     bool m_closing = false;
+    QPointer<QVariantAnimation> m_transition;
+    double m_shown = 1.0;
+    QPixmap m_cardPicture; // the card as it is drawn while it scales
 };
 
 } // namespace mirefell

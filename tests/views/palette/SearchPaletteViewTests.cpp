@@ -10,6 +10,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/SearchPaletteState.h"
 #include "views/palette/SearchResultRow.h"
@@ -23,6 +24,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QTextEdit>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -99,23 +101,54 @@ protected:
 
 using namespace search_palette_view_tests;
 
-// The card is simply there, full size and centred, with the keyboard in its field; Escape takes
-// it away at once and gives the keyboard back.
-TEST_F(SearchPaletteViewTest, ItAppearsAndLeavesWithoutATransition)
+// The card grows from 95 % about the window's centre while everything fades in, quickly and
+// with the keyboard in its field from the first moment; Escape gives the keyboard back at once
+// and the palette shrinks out, letting clicks through. With reduced motion it is simply there
+// and gone.
+TEST_F(SearchPaletteViewTest, ItGrowsInWithAFadeAndShrinksOutUnlessMotionIsReduced)
 {
-    auto* state = new SearchPaletteState(index, {}, std::nullopt, {}, {});
-    QPointer<SearchPaletteView> view = new SearchPaletteView(state, &window);
     const QSize full = SearchPaletteView::cardSize(window.size());
-    EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(view->card()->size(), full);
-    EXPECT_EQ(view->card()->geometry().center(), QRect(QPoint(), window.size()).center());
-    EXPECT_FALSE(view->graphicsEffect());
-    EXPECT_TRUE(view->searchField()->hasFocus());
+    {
+        auto* state = new SearchPaletteState(index, {}, std::nullopt, {}, {});
+        QPointer<SearchPaletteView> view = new SearchPaletteView(state, &window);
+        EXPECT_TRUE(view->isVisible());
+        ASSERT_TRUE(view->transition());
+        EXPECT_EQ(view->transition()->duration(), 150);
+        EXPECT_EQ(view->transition()->easingCurve().type(), QEasingCurve::InOutQuad);
+        EXPECT_DOUBLE_EQ(view->shownFraction(), 0.0);
+        EXPECT_DOUBLE_EQ(view->cardScale(), 0.95);
+        EXPECT_TRUE(view->searchField()->hasFocus());
+        QTest::keyClicks(view->searchField(), QStringLiteral("ma"));
+        EXPECT_EQ(view->searchField()->text(), QStringLiteral("ma"));
 
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(editor->hasFocus());
-    EXPECT_TRUE(!view || !view->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->transition(); }, 2000));
+        EXPECT_DOUBLE_EQ(view->shownFraction(), 1.0);
+        EXPECT_DOUBLE_EQ(view->cardScale(), 1.0);
+        EXPECT_FALSE(view->card()->graphicsEffect()); // the card itself is drawn at rest
+        EXPECT_EQ(view->card()->size(), full);
+        EXPECT_EQ(view->card()->geometry().center(), QRect(QPoint(), window.size()).center());
+
+        QTest::keyClick(view->searchField(), Qt::Key_Escape);
+        EXPECT_TRUE(editor->hasFocus());
+        ASSERT_FALSE(view.isNull());
+        EXPECT_TRUE(view->transition());
+        EXPECT_TRUE(view->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 2000));
+    }
+    AccessibilitySettings::shared().setReduceMotion(true);
+    {
+        auto* state = new SearchPaletteState(index, {}, std::nullopt, {}, {});
+        QPointer<SearchPaletteView> view = new SearchPaletteView(state, &window);
+        EXPECT_FALSE(view->transition());
+        EXPECT_DOUBLE_EQ(view->shownFraction(), 1.0);
+        EXPECT_FALSE(view->card()->graphicsEffect());
+        EXPECT_EQ(view->card()->size(), full);
+        QTest::keyClick(view->searchField(), Qt::Key_Escape);
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_TRUE(!view || !view->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 2000));
+    }
+    AccessibilitySettings::shared().setReduceMotion(false);
 }
 
 TEST_F(SearchPaletteViewTest, TypingShowsGroupedRowsAndArrowsMoveTheTint)
