@@ -87,6 +87,7 @@ private:
     void addContinuitySection(QVBoxLayout* column);
     void addInsightsSection(QVBoxLayout* column);
     void chooseReportDestination(int format);
+    void showExportFailure(const QString& message);
     bool exportReport(const WritingAnalysisResult& analysis, const QString& title, int format, const QString& path,
                       QString* error);
 
@@ -97,8 +98,6 @@ private:
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
     std::optional<EditorPanelModel::EditorSection> m_opening;
     bool m_restyleWhenShown = false;
-    void showExportFailure(const QString& message);
-
     // Why the last report could not be written: set while the "Export Failed" alert shows it.
     QString m_exportErrorMessage;
     QPointer<QMessageBox> m_exportFailedAlert;
