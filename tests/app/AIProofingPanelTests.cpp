@@ -49,6 +49,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVariantAnimation>
@@ -522,18 +523,16 @@ TEST_F(AIProofingPanel, TheReportsSavePanelStartsInTheDocumentsFolder)
     openInMain(QStringLiteral("The very old dog slept."));
     EditorPanelView* panel = showPanel();
     QToolButton* exportButton = find<QToolButton>(panel, QStringLiteral("ExportReportButton"));
-    ASSERT_TRUE(exportButton);
+    ASSERT_TRUE(exportButton && exportButton->menu());
     // The save panel is modal: look at it from inside its own event loop, then close it.
     QString started, proposed;
     bool menuShown = false;
     QTimer watcher;
     watcher.setInterval(20);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        // The click opens the button's menu of formats; its first entry is the PDF report.
-        if (QMenu* menu = exportButton->menu(); menu->isVisible() && !menuShown) {
+        if (QMenu* menu = exportButton->menu(); menu->isVisible()) {
             menuShown = true;
             menu->hide();
-            QTimer::singleShot(0, menu->actions().first(), &QAction::trigger);
             return;
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
@@ -545,13 +544,32 @@ TEST_F(AIProofingPanel, TheReportsSavePanelStartsInTheDocumentsFolder)
         }
     });
     watcher.start();
-    QTest::mouseClick(exportButton, Qt::LeftButton);
-    EXPECT_TRUE(menuShown);
+    // The button itself, away from its arrow, asks for a PDF report at once.
+    QTest::mouseClick(exportButton, Qt::LeftButton, {}, QPoint(3, exportButton->height() / 2));
     ASSERT_TRUE(pumpUntil([&] { return !started.isEmpty(); }));
+    EXPECT_FALSE(menuShown);
     EXPECT_EQ(started.toStdString(),
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath().toStdString());
     EXPECT_NE(started.toStdString(), QDir::current().absolutePath().toStdString());
     EXPECT_EQ(proposed, QStringLiteral("WritingAnalysisReport.pdf"));
+
+    // Its arrow opens the menu of the three formats.
+    QStringList formats;
+    QTimer menuWatcher;
+    menuWatcher.setInterval(20);
+    QObject::connect(&menuWatcher, &QTimer::timeout, [&] {
+        if (QMenu* menu = exportButton->menu(); menu->isVisible()) {
+            menuWatcher.stop();
+            for (QAction* a : menu->actions())
+                formats << a->text();
+            menu->hide();
+        }
+    });
+    menuWatcher.start();
+    QTest::mouseClick(exportButton, Qt::LeftButton, {}, QPoint(exportButton->width() - 3, exportButton->height() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return !formats.isEmpty(); }));
+    EXPECT_EQ(formats, (QStringList{QStringLiteral("Export as PDF"), QStringLiteral("Export as Markdown"),
+                                    QStringLiteral("Export as Text")}));
 }
 
 // The report is what stood when the export began: titled with the first 50 characters of the
@@ -644,8 +662,9 @@ TEST_F(AIProofingPanel, EachReportFormatGivesABareNameItsOwnExtension)
     }
 }
 
-// A report that cannot be written says why inside the panel, in the file system's words.
-TEST_F(AIProofingPanel, AReportThatCannotBeWrittenSaysWhyInThePanel)
+// A report that cannot be written says why in an "Export Failed" alert, in the file system's
+// words; its OK clears the message, and nothing is opened.
+TEST_F(AIProofingPanel, AReportThatCannotBeWrittenSaysWhyInAnAlert)
 {
     openInMain(QStringLiteral("Teh heron waited in the reeds."));
     EditorPanelView* panel = showPanel();
@@ -654,19 +673,15 @@ TEST_F(AIProofingPanel, AReportThatCannotBeWrittenSaysWhyInThePanel)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("missing/Report.md"));
     test::RevealedFolders opened;
-    bool boxShown = false, chosen = false;
+    bool chosen = false;
     QTimer watcher;
     watcher.setInterval(20);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxShown = true;
-            box->reject();
-            return;
-        }
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || chosen)
             return;
         chosen = true;
+        watcher.stop();
         dialog->selectFile(path);
         // The folder goes once it was chosen: writing the report then fails.
         QDir(QFileInfo(path).absolutePath()).removeRecursively();
@@ -676,12 +691,26 @@ TEST_F(AIProofingPanel, AReportThatCannotBeWrittenSaysWhyInThePanel)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     exportButton->menu()->actions().at(1)->trigger();
     ASSERT_TRUE(chosen);
-    QLabel* failure = nullptr;
-    EXPECT_TRUE(pumpUntil([&] { return (failure = panel->findChild<QLabel*>(QStringLiteral("ReportExportError"))) != nullptr; }))
-        << "no failure shown in the panel";
-    if (failure)
-        EXPECT_FALSE(failure->text().isEmpty());
-    EXPECT_FALSE(boxShown);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return alert && alert->isVisible();
+    })) << "no alert shown";
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Export Failed"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Export Failed"));
+    EXPECT_FALSE(alert->informativeText().isEmpty());
+    EXPECT_EQ(alert->informativeText(), panel->exportErrorMessage());
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("ReportExportError")), nullptr);
+    QPointer<QMessageBox> shown(alert);
+    QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_TRUE(panel->exportErrorMessage().isEmpty());
+    // A rebuild of the panel brings nothing back.
+    panel->model()->analyzeDocument();
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
+    EXPECT_EQ(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
     EXPECT_TRUE(opened.urls.isEmpty());
 }
 

@@ -33,12 +33,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,44 @@ protected:
     {
         const auto& marks = screen->editor()->misspelledRanges();
         return std::find(marks.begin(), marks.end(), range) != marks.end();
+    }
+
+    // Whether the editor tints a range for the panel (the hovered issue's highlight).
+    static bool tinted(DocumentEditorView* screen)
+    {
+        const auto selections = screen->editor()->textView()->extraSelections();
+        return std::any_of(selections.begin(), selections.end(), [](const QTextEdit::ExtraSelection& s) {
+            return s.format.background().style() != Qt::NoBrush;
+        });
+    }
+
+    // Chooses `replacement` in the card's Fix All menu with real clicks; false when it is not offered.
+    [[nodiscard]] static bool fixAllWith(EditorPanelView* panel, const QString& replacement)
+    {
+        auto* fixAll = button<QToolButton>(panel, QStringLiteral("FixAllMenu"));
+        QMenu* menu = fixAll ? fixAll->menu() : nullptr;
+        if (!menu)
+            return false;
+        // The menu runs its own loop: the replacement is clicked from inside it.
+        bool offered = false;
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (!menu->isVisible())
+                return;
+            watcher.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == replacement) {
+                    offered = true;
+                    QTest::mouseMove(menu, menu->actionGeometry(a).center());
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->hide();
+        });
+        watcher.start();
+        QTest::mouseClick(fixAll, Qt::LeftButton);
+        return pumpUntil([&] { return !watcher.isActive(); }) && offered;
     }
 
     static EditorPanelView* showPanel(DocumentEditorView* screen)
@@ -618,4 +659,84 @@ TEST_F(ProofingWiring, IgnoringAWordByItsCommandGoesToTheDocumentsFirstIssue)
     ASSERT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
     EXPECT_TRUE(onFirst()) << (model->selectedIssue() ? model->selectedIssue()->word.toStdString() : "none");
     EXPECT_FALSE(spellingWords(panel).contains(QStringLiteral("walkd")));
+}
+
+// The card lights its issue up in the text while the pointer is on it. When its last issue is
+// handled with the pointer resting on the card (ignored with a click on the card, or from the
+// keyboard; fixed with Fix All), the card goes from under the pointer, and its light goes with it.
+TEST_F(ProofingWiring, TheHighlightGoesWithACardHandledUnderThePointer)
+{
+    enum class Handling { ignoreOnceClick, ignoreKey, fixAll };
+    for (const Handling handling : {Handling::ignoreOnceClick, Handling::ignoreKey, Handling::fixAll}) {
+        SCOPED_TRACE(int(handling));
+        // The keyboard's ignore leaves the other spellings of the word: one misspelling there.
+        openInMain(QStringLiteral("Hover"), handling == Handling::ignoreKey ? QStringLiteral("Teh heron waited.")
+                                                                            : QStringLiteral("Teh heron saw teh marsh."));
+        EditorPanelView* panel = showPanel(mainScreen());
+        QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("IgnoreOnce")); }));
+        auto* menu = button<QToolButton>(panel, QStringLiteral("FixAllMenu"));
+        ASSERT_TRUE(menu || handling == Handling::ignoreKey);
+        if (handling == Handling::ignoreOnceClick) {
+            // Down to the last issue first.
+            QTest::mouseClick(button(panel, QStringLiteral("IgnoreOnce")), Qt::LeftButton);
+            ASSERT_TRUE(pumpUntil([&] { return settled(panel) && panel->model()->activeCorrectionSession().size() == 1; }));
+        }
+        QWidget* card = panel->body()->findChild<QWidget*>(QStringLiteral("IssueNavigator"));
+        ASSERT_TRUE(card);
+        QWidget* target = handling == Handling::ignoreOnceClick ? button(panel, QStringLiteral("IgnoreOnce"))
+            : handling == Handling::fixAll                      ? static_cast<QWidget*>(menu)
+                                                                : card;
+        QTest::mouseMove(target, handling == Handling::ignoreKey ? QPoint(4, 4) : target->rect().center());
+        ASSERT_TRUE(pumpUntil([&] { return tinted(mainScreen()); })) << "the hovered card lights up its issue";
+        switch (handling) {
+        case Handling::ignoreOnceClick:
+            QTest::mouseClick(target, Qt::LeftButton);
+            break;
+        case Handling::ignoreKey: {
+            QWidget* view = mainScreen()->editor()->textView();
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+            break;
+        }
+        case Handling::fixAll:
+            ASSERT_TRUE(fixAllWith(panel, QStringLiteral("The")));
+            break;
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            return settled(panel) && !panel->body()->findChild<QWidget*>(QStringLiteral("IssueNavigator"));
+        }));
+        EXPECT_TRUE(pumpUntil([&] { return !tinted(mainScreen()); })) << "the light stayed in the text";
+        SpellChecker::shared().closeSpellDocument(0);
+    }
+}
+
+// Fix All puts one word in the place of each misspelling, as long as it; Undo puts the
+// misspellings back, and their underlines with them.
+TEST_F(ProofingWiring, UndoingFixAllUnderlinesTheMisspellingsAgain)
+{
+    const QString text = QStringLiteral("Teh heron saw teh marsh.");
+    openInMain(QStringLiteral("Undo"), text);
+    const TextRange first{0, 3}, second{14, 3};
+    ASSERT_TRUE(pumpUntil([&] { return marked(mainScreen(), first) && marked(mainScreen(), second); }));
+    EditorPanelView* panel = showPanel(mainScreen());
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button<QToolButton>(panel, QStringLiteral("FixAllMenu")); }));
+    ASSERT_TRUE(fixAllWith(panel, QStringLiteral("The"))) << "no \"The\" among the replacements";
+    const QString fixed = QStringLiteral("The heron saw The marsh.");
+    ASSERT_TRUE(pumpUntil([&] { return mainScreen()->editor()->plainText() == fixed; }));
+    ASSERT_TRUE(pumpUntil([&] { return mainScreen()->editor()->misspelledRanges().empty(); }));
+
+    QWidget* view = mainScreen()->editor()->textView();
+    shell->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell->window()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return mainScreen()->editor()->plainText() == text; }));
+    EXPECT_TRUE(pumpUntil([&] { return marked(mainScreen(), first) && marked(mainScreen(), second); }))
+        << mainScreen()->editor()->misspelledRanges().size() << " marks";
+    // Redo takes them away again.
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(pumpUntil([&] { return mainScreen()->editor()->plainText() == fixed; }));
+    EXPECT_TRUE(pumpUntil([&] { return mainScreen()->editor()->misspelledRanges().empty(); }));
 }

@@ -341,6 +341,17 @@ public:
     std::function<void(bool)> onHover;
     using QFrame::QFrame;
 
+    // The card is going away (the panel is redrawn): a pointer still over it never leaves it,
+    // so it lets go of what its hover started, as a leave would.
+    void release()
+    {
+        if (!m_inside)
+            return;
+        m_inside = false;
+        if (onHover)
+            onHover(false);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -352,14 +363,19 @@ protected:
     }
     void enterEvent(QEnterEvent*) override
     {
+        m_inside = true;
         if (onHover)
             onHover(true);
     }
     void leaveEvent(QEvent*) override
     {
+        m_inside = false;
         if (onHover)
             onHover(false);
     }
+
+private:
+    bool m_inside = false;
 };
 
 // A note of the panel: a symbol before a wrapping text in one colour, with a gap below.
@@ -570,6 +586,10 @@ void EditorPanelView::rebuild()
     addInsightsSection(section(8, "InsightsSection"));
     column->addStretch(1);
     column->addSpacing(20);
+    if (m_body)
+        for (QFrame* frame : m_body->findChildren<QFrame*>(QStringLiteral("IssueNavigator")))
+            if (auto* card = dynamic_cast<HoverCard*>(frame))
+                card->release();
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(body);
     m_body = body;
@@ -588,7 +608,10 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
     row->addStretch(1);
     QToolButton* exportButton = tool(QStringLiteral("square.and.arrow.up"), tr("Export Report"), body);
     exportButton->setObjectName(QStringLiteral("ExportReportButton"));
-    exportButton->setPopupMode(QToolButton::InstantPopup);
+    // The button itself exports a PDF; its arrow opens the menu of the three formats.
+    exportButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(exportButton, &QToolButton::clicked, this,
+            [this] { chooseReportDestination(int(AnalysisReportExporter::ExportFormat::pdf)); });
     auto* menu = new QMenu(exportButton);
     const std::tuple<const char*, QString, int> formats[] = {
         {"doc.fill", tr("Export as PDF"), int(AnalysisReportExporter::ExportFormat::pdf)},
@@ -626,13 +649,6 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
     connect(refresh, &QToolButton::clicked, m_model, &EditorPanelModel::analyzeDocument);
     row->addWidget(refresh);
     column->addLayout(row);
-    if (!m_reportError.isEmpty()) {
-        auto* failure = new ThemeLabel(m_reportError, AppTheme::Colors::error, AppTheme::Typography::caption(), body);
-        failure->setObjectName(QStringLiteral("ReportExportError"));
-        failure->setWordWrap(true);
-        failure->setContentsMargins(standardInset, 0, standardInset, standardInset);
-        column->addWidget(failure);
-    }
 }
 
 QString EditorPanelView::reportTitle(const QString& text)
@@ -664,10 +680,31 @@ void EditorPanelView::chooseReportDestination(int format)
     ExportFolder::remember(path);
     QString error;
     const bool written = exportReport(analysis, title, format, path, &error);
-    m_reportError = written ? QString() : error;
-    scheduleRebuild();
     if (written)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else
+        showExportFailure(error);
+}
+
+void EditorPanelView::showExportFailure(const QString& message)
+{
+    m_exportErrorMessage = message;
+    if (m_exportFailedAlert)
+        m_exportFailedAlert->deleteLater();
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Export Failed"), tr("Export Failed"), QMessageBox::NoButton,
+                                  this);
+    alert->setObjectName(QStringLiteral("ExportFailedAlert"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(message);
+    alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    // The alert shows the message for as long as it is set; its one button clears it.
+    connect(alert, &QMessageBox::finished, this, [this, alert] {
+        if (m_exportFailedAlert == alert)
+            m_exportErrorMessage.clear();
+    });
+    m_exportFailedAlert = alert;
+    alert->open();
 }
 
 bool EditorPanelView::exportReport(int format, const QString& path, QString* error)

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -51,6 +52,8 @@ public:
     bool exportReport(int format, const QString& path, QString* error = nullptr);
     // The report's document title: the first 50 characters of the document's text.
     static QString reportTitle(const QString& text);
+    // Why the last report export failed, while its "Export Failed" alert is up; empty otherwise.
+    QString exportErrorMessage() const { return m_exportErrorMessage; }
     // The section's rows, rebuilt on every change (for tests and accessibility).
     QWidget* body() const { return m_body; }
     // A change of the model waits to be drawn (the body is rebuilt on the next turn).
@@ -84,6 +87,7 @@ private:
     void addContinuitySection(QVBoxLayout* column);
     void addInsightsSection(QVBoxLayout* column);
     void chooseReportDestination(int format);
+    void showExportFailure(const QString& message);
     bool exportReport(const WritingAnalysisResult& analysis, const QString& title, int format, const QString& path,
                       QString* error);
 
@@ -94,8 +98,9 @@ private:
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
     std::optional<EditorPanelModel::EditorSection> m_opening;
     bool m_restyleWhenShown = false;
-    // Why the last report could not be written, shown under the header until the next export.
-    QString m_reportError;
+    // Why the last report could not be written: set while the "Export Failed" alert shows it.
+    QString m_exportErrorMessage;
+    QPointer<QMessageBox> m_exportFailedAlert;
 };
 
 } // namespace mirefell

@@ -43,7 +43,27 @@ EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, Checker c
 {
     m_pendingTimer.setSingleShot(true);
     connect(&m_pendingTimer, &QTimer::timeout, this, &EditorSpellHighlighter::checkPendingSlice);
-    connect(&editor, &RichTextEditor::contentsChanged, this, [this](int position, int removed, int added) {
+    QTextDocument* document = editor.document();
+    m_undoSteps = document->availableUndoSteps();
+    connect(document, &QTextDocument::undoCommandAdded, this, [this] { m_stepAdded = true; });
+    // Every edit ends here, also the text set as a whole (which clears the history).
+    connect(document, &QTextDocument::contentsChanged, this, [this, document] {
+        m_undoSteps = document->availableUndoSteps();
+        m_stepAdded = false;
+    });
+    connect(&editor, &RichTextEditor::contentsChanged, this, [this, document](int position, int removed, int added) {
+        // An undo or a redo moves through the history without adding a step: the text it puts
+        // back was typed (or fixed) earlier and is finished, so every word it touches is
+        // checked, also when it is as long as what it replaces (Undo of a proofreading fix
+        // puts the misspelling back in the fix's place).
+        const bool undoneOrRedone = !m_stepAdded && document->availableUndoSteps() != m_undoSteps;
+        if (undoneOrRedone) {
+            shiftPending(position, removed, added);
+            m_pending.push_back(TextRange{position, std::max(added, 0)});
+            if (!m_pendingTimer.isActive())
+                m_pendingTimer.start(delayMilliseconds);
+            return;
+        }
         // A change that keeps its length is mostly a format change (or the layout's own report),
         // but may put a word in place of another as long (a proofreading fix): the marks it
         // touches are checked again, so a corrected word loses its underline. Nothing else is

@@ -1,9 +1,9 @@
 #pragma once
 // Red underlines under misspelled words of the editor (continuous or paged), checked as each
 // word is finished (or the caret leaves it), 0.05 s later. Text that arrives several
-// characters at once (a paste, a drop, an undone deletion) has every word it touches checked,
-// a slice at a time so a long paste never holds the GUI thread. The underline is the editor's
-// overlay: it is never part of the text and goes when the word is edited again.
+// characters at once (a paste, a drop) and text an undo or redo puts back have every word they
+// touch checked, a slice at a time so a long paste never holds the GUI thread. The underline
+// is the editor's overlay: it is never part of the text and goes when the word is edited again.
 //
 // Built over the application's SpellChecker, the marks follow the author's dictionary: when a
 // word is learned, forgotten or ignored, every underlined word is checked again, so a word
@@ -60,6 +60,10 @@ private:
     // Inserted stretches still to be checked word by word, in document positions.
     std::vector<TextRange> m_pending;
     QTimer m_pendingTimer;
+    // The undo history as the last edit left it, and whether a step was added since: an undo or
+    // redo changes the history without adding one.
+    int m_undoSteps = 0;
+    bool m_stepAdded = false;
 };
 
 } // namespace mirefell
