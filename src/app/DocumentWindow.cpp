@@ -662,6 +662,16 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
     return window;
 }
 
+DocumentWindow* DocumentWindow::createNewPopOutDocument(DocumentManager& library, WritingSeries& series,
+                                                        store::ModelContext& context, QMainWindow* mainWindow)
+{
+    // The main window's open document is not touched: nothing there is left or replaced.
+    const WritingDocument created = library.createDocument(QObject::tr("Untitled"), false);
+    // A book that cannot join its series opens all the same, as a standalone draft.
+    (void)story::ManuscriptLinkingService::attach(created, series, context);
+    return open(library, Uuid::canonical(created.id), mainWindow);
+}
+
 void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow, store::ModelContext* context)
 {
     // The library hands out one open document per id; a document a pop-out window edits is
@@ -695,28 +705,23 @@ void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow, 
             return;
         open(*lib, id.toString(), main);
     });
-    // A new document of the library that the main window does not open; a new book of a series
-    // joins its series first (a failure leaves it a standalone draft, opened all the same).
+    // A new document of the library that the main window does not open. Neither command makes
+    // one while a revision is being restored, and a series id that names no series is ignored.
     const auto startUntitled = [lib, main, records](const std::optional<QString>& seriesID) {
         if (lib->isRestoringRevision())
             return;
-        WritingSeries* series = nullptr;
-        if (seriesID) {
-            if (!records)
-                return;
-            if (auto fetched = records->fetch<WritingSeries>())
-                for (WritingSeries* candidate : *fetched)
-                    if (candidate->id() == *seriesID) {
-                        series = candidate;
-                        break;
-                    }
-            if (!series)
-                return;
+        if (!seriesID) {
+            open(*lib, Uuid::canonical(lib->createDocument(QObject::tr("Untitled"), false).id), main);
+            return;
         }
-        const WritingDocument created = lib->createDocument(QObject::tr("Untitled"), false);
-        if (series)
-            (void)story::ManuscriptLinkingService::attach(created, *series, *records);
-        open(*lib, Uuid::canonical(created.id), main);
+        if (!records)
+            return;
+        if (auto fetched = records->fetch<WritingSeries>())
+            for (WritingSeries* candidate : *fetched)
+                if (candidate->id() == *seriesID) {
+                    createNewPopOutDocument(*lib, *candidate, *records, main);
+                    return;
+                }
     };
     commands.observe(CommandNames::newPopOutDocument, &mainWindow,
                      [startUntitled](const CommandNotification&) { startUntitled(std::nullopt); });

@@ -42,6 +42,7 @@ class DocumentWindowSession;
 class FooterBar;
 class SaveStatusView;
 class PopOutAssistant;
+class WritingSeries;
 
 class DocumentWindow : public QWidget {
     Q_OBJECT
@@ -62,6 +63,9 @@ public:
     // OpenDocument of the document.
     static DocumentWindow* open(DocumentManager& library, const QString& documentID, QMainWindow* mainWindow = nullptr);
     static QList<DocumentWindow*> openWindows();
+    // A new "Untitled" book of `series` in a pop-out window of its own.
+    static DocumentWindow* createNewPopOutDocument(DocumentManager& library, WritingSeries& series,
+                                                   store::ModelContext& context, QMainWindow* mainWindow = nullptr);
 
     const QString& documentID() const { return m_documentID; }
     // None for a document the library could not return.

@@ -109,6 +109,11 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
                                    WorkspaceAssetStore::shared(), &OnboardingManager::shared()},
                                   this);
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
+    if (context)
+        connect(m_state, &MainWindowState::popOutBookRequested, this, [this, &library, context](WritingSeries* series) {
+            if (series)
+                DocumentWindow::createNewPopOutDocument(library, *series, *context, this);
+        });
     setCentralWidget(m_shell);
     // The AI column joins the shell's splitter; one chat coordinator serves the window's life,
     // configured and published each time the window's content appears.

@@ -45,8 +45,12 @@ MainWindowBookRecords::MainWindowBookRecords(DocumentManager& library, store::Mo
             followRename(*document, stringValue(n, "title"));
     });
     // A book written in a window of its own is saved there, never edited in this window: its
-    // record follows each save, once the library has finished with it.
+    // record follows each save, once the library has finished with it. The open draft of this
+    // window follows its edits (after the pause) instead, and the save made as it is left (a
+    // switch to another book) is one of its own: that book keeps its record until its next edit.
     connect(&m_library, &DocumentManager::documentSaved, this, [this](const WritingDocument& saved) {
+        if (isOpenDraft(saved))
+            return;
         QTimer::singleShot(0, this, [this, saved] { followSave(saved); });
     });
     // Words given up are no book's words: the record that followed the typing goes back to the
@@ -64,11 +68,17 @@ void MainWindowBookRecords::followKept(const WritingDocument& kept)
         qCWarning(lcMainWindowBookRecords).noquote() << "book record not updated:" << synced.error().description();
 }
 
+bool MainWindowBookRecords::isOpenDraft(const WritingDocument& document) const
+{
+    const auto& current = m_library.currentDocument();
+    return current && current->id == document.id;
+}
+
 void MainWindowBookRecords::followSave(const WritingDocument& saved)
 {
-    // The open draft of this window follows its edits (after the pause) instead: a save that
-    // lands after a later edit must not put back the words it had before.
-    if (const auto& current = m_library.currentDocument(); current && current->id == saved.id)
+    // A save that lands after a later edit of the open draft must not put back the words it had
+    // before.
+    if (isOpenDraft(saved))
         return;
     if (!m_context)
         return;

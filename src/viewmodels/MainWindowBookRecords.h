@@ -45,7 +45,8 @@ public:
     void attachToSeries(const QString& seriesID, const QString& documentID);
     void followRename(const QString& documentID, const std::optional<QString>& title);
     // A draft saved anywhere but as this window's open draft (a pop-out window's book): its
-    // record takes the saved title, date and word count.
+    // record takes the saved title, date and word count. A save of the open draft, also the one
+    // made as it is left, is not followed.
     void followSave(const WritingDocument& saved);
     // The record of a document whose unsaved words were given up follows the text kept.
     void followKept(const WritingDocument& kept);
@@ -55,6 +56,8 @@ signals:
     void recordsChanged();
 
 private:
+    // Whether `document` is this window's open draft.
+    bool isOpenDraft(const WritingDocument& document) const;
     // The open draft first, then the library's catalog.
     std::vector<WritingDocument> knownDrafts() const;
     // The open draft when it has `documentID`, else the library's copy.

@@ -28,24 +28,6 @@ MainWindowLaunchFlow::MainWindowLaunchFlow(DocumentManager& library, store::Mode
             if (m_onboarding->hasCompletedOnboarding() && m_step == Step::onboarding)
                 continueInitialLaunchFlow();
         });
-    // Assets added or removed (an import, a restored backup, another window) may bring files
-    // kept where older versions put them: each change in their number moves what needs moving.
-    if (m_context) {
-        const auto countAssets = [this]() -> qint64 {
-            const auto counted = m_context->count<WorkspaceAsset>();
-            return counted ? *counted : -1;
-        };
-        m_workspaceAssetCount = countAssets();
-        connect(m_context, &store::ModelContext::didSave, this, [this, countAssets](const store::SavedChanges& changes) {
-            if (!changes.contains(WorkspaceAsset::staticType().name()))
-                return;
-            const qint64 now = countAssets();
-            if (now == m_workspaceAssetCount)
-                return;
-            m_workspaceAssetCount = now;
-            migrateLegacyWorkspaceAssetsIfNeeded();
-        });
-    }
 }
 
 MainWindowLaunchFlow::~MainWindowLaunchFlow()

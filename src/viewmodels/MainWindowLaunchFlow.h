@@ -84,8 +84,6 @@ private:
     bool m_showingAISetupWizard = false;
     bool m_backfillAwaitsCatalog = false;
     bool m_isMigratingWorkspaceAssets = false;
-    // The number of workspace assets last seen; a change in it runs the asset migration.
-    qint64 m_workspaceAssetCount = -1;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -335,7 +335,8 @@ std::optional<TextRange> MainWindowPassageNavigation::resolveInsightsSourceRange
     qsizetype start = 0;
     while (start <= text.size()) {
         if (line == source.lineNumber) {
-            if (start == text.size() && start > 0)
+            // Nothing after the last line end (or no text at all) is no line.
+            if (start == text.size())
                 return std::nullopt;
             return wholeLineRange(text, start);
         }

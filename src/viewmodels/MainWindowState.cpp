@@ -496,6 +496,9 @@ bool MainWindowState::openManuscriptWorkspaceUnchecked(const WritingDocument& do
         << QStringLiteral("workspace-open activate id=%1 chars=%2").arg(id).arg(document.content.length());
     m_tab = ManuscriptWorkspaceTab::write;
     setDestination(NavigationDestination::manuscriptWorkspace(id));
+    // A selection or context handed to the assistant does not outlive an activation, also of
+    // the draft already open.
+    emit documentActivated();
     emit stateChanged();
     return true;
 }

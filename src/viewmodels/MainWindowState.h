@@ -158,6 +158,9 @@ public:
     // another one (or none) is open; the outgoing draft settles first.
     void adoptWorkspaceDraft(const QString& documentID);
     void requestNewDocument(const std::optional<QString>& seriesID);
+    // A new book of `series` in a pop-out window (the window that opens it answers
+    // popOutBookRequested); the main window's open document is not touched.
+    void createNewPopOutDocument(WritingSeries& series) { emit popOutBookRequested(&series); }
     // The name sheet: a confirmed name waits until the sheet has closed.
     void confirmNewDocumentName(const QString& title);
     void newDocumentSheetClosed();
@@ -186,6 +189,9 @@ signals:
     // (the AI chat's context). Nothing else the window shows moves with it.
     void documentTextChanged();
     void destinationChanged();
+    void popOutBookRequested(mirefell::WritingSeries* series);
+    // A draft's workspace was activated (made current or already current) and shown.
+    void documentActivated();
     // Sheets and windows the window's views present.
     void newDocumentRequestChanged();
     // The settings window, asked for from the AI ("showAISettings").

@@ -4,9 +4,14 @@
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/MainShellView.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
@@ -445,6 +450,41 @@ TEST_F(DocumentWindowTest, NoPopOutOpensWhileARevisionIsRestored)
     EXPECT_TRUE(DocumentWindow::openWindows().isEmpty());
     EXPECT_EQ(library->recentDocuments().size(), recents);
     EXPECT_TRUE(library->currentDocument().has_value());
+}
+
+// The sidebar's new book of a series comes straight from the author and touches nothing the
+// restore works on: its window opens, the book in its series, even while a revision is
+// restored. The command with a series id, which any window may post, waits for the restore.
+TEST_F(DocumentWindowTest, TheSidebarsNewPopOutBookOpensInItsSeriesEvenDuringARestore)
+{
+    const WritingDocument main = library->createDocument(QStringLiteral("Restored"), true);
+    store::ModelContext& records = container->mainContext();
+    WritingSeries* saga = records.create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(records.save());
+    bool asked = false;
+    QObject::connect(library.get(), &DocumentManager::isRestoringRevisionChanged, library.get(), [&] {
+        if (!library->isRestoringRevision() || asked)
+            return;
+        asked = true;
+        CommandCenter::shared().post(CommandNames::newPopOutDocumentInSeries, QVariant(),
+                                     QVariantMap{{QStringLiteral("seriesID"), saga->id()}});
+        EXPECT_TRUE(DocumentWindow::openWindows().isEmpty());
+        emit shell->window().shell()->sidebar()->newPopOutDocumentInSeries(saga);
+    });
+    (void)test::awaitResult(library->restoreActiveRevision(Uuid::make(), main.id));
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(DocumentWindow::openWindows().size(), 1);
+    const QString id = DocumentWindow::openWindows().front()->documentID();
+    EXPECT_NE(id, Uuid::canonical(main.id));
+    bool inSeries = false;
+    const auto books = records.fetch<Manuscript>();
+    ASSERT_TRUE(books);
+    for (Manuscript* book : *books)
+        if (book->documentId() == id)
+            inSeries = book->seriesId() == saga->id();
+    EXPECT_TRUE(inSeries);
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(library->currentDocument()->id, main.id);
 }
 
 // Closing with unsaved edits and autosave off asks; Cancel keeps the window, Don't Save closes

@@ -337,13 +337,13 @@ TEST_F(MainWindowStateTest, SourceReferencesResolveToWholeLines)
         EXPECT_EQ(range->location, c.expected->first);
         EXPECT_EQ(range->length, c.expected->second);
     }
-    // An empty text is one empty line: its first line is the empty range at 0.
+    // An empty text has no lines, and a text ending in a line end has none after it.
     SourceReference first;
     first.lineNumber = 1;
-    const auto empty = MainWindowPassageNavigation::resolveInsightsSourceRange(first, QString());
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->location, 0);
-    EXPECT_EQ(empty->length, 0);
+    EXPECT_FALSE(MainWindowPassageNavigation::resolveInsightsSourceRange(first, QString()));
+    SourceReference second;
+    second.lineNumber = 2;
+    EXPECT_FALSE(MainWindowPassageNavigation::resolveInsightsSourceRange(second, QStringLiteral("alpha\n")));
 }
 
 TEST_F(MainWindowStateTest, CommandsReachTheWindowAndIgnoreValuesOfAnotherType)
@@ -639,12 +639,15 @@ TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpen
     clock.advance(300ms);
     ASSERT_TRUE(test::pumpUntil([&] { return record(open)->currentWordCount() == 4; }, 3000));
 
-    // An edit followed at once by another book: the pending update is dropped, and the words
-    // given up with Don't Save (none of the typing was written) leave the record with the
-    // count of the text the file kept.
+    // An edit followed at once by another book: the pending update is dropped, and the save
+    // made as the book is left does not stand in for it.
     edit(QStringLiteral("five words are here now"));
-    prompt = [] { return DocumentManager::UnsavedChangesAnswer::dontSave; };
-    ASSERT_TRUE(QCoro::waitFor(state->prepareToLeaveActiveDocument()));
+    prompt = [] { return DocumentManager::UnsavedChangesAnswer::save; };
+    state->openManuscriptWorkspace(Uuid::canonical(cited.id), std::nullopt);
+    ASSERT_TRUE(test::pumpUntil([&] { return library->currentDocument() && library->currentDocument()->id == cited.id; }));
+    const auto left = library->document(Uuid::canonical(open.id));
+    ASSERT_TRUE(left && left->isContentLoaded());
+    EXPECT_EQ(left->content.string(), QStringLiteral("five words are here now"));
     clock.advance(1200ms);
     test::runQueuedWork();
     EXPECT_EQ(record(open)->currentWordCount(), before);
@@ -701,9 +704,36 @@ TEST_F(MainWindowStateTest, TheChatFollowsTheWindowsIdsBeforeItsFirstChat)
     EXPECT_FALSE(ai.aiChat().model().currentSeriesId());
 }
 
-// Assets added after the window appeared may bring files where older versions kept them: a
-// change in their number moves them into the cloud folder.
-TEST_F(MainWindowStateTest, ANewAssetMovesItsLegacyFileIntoTheCloudFolder)
+// A selection and context handed to the assistant belong to one activation of a draft: opening
+// the workspace again, of the draft already open, starts without them.
+TEST_F(MainWindowStateTest, ActivatingTheOpenDraftAgainForgetsTheAssistantsSelectionAndContext)
+{
+    MainAIChatState ai(*state, *settings, commands, nullptr);
+    const WritingDocument book = savedDocument(*library, QStringLiteral("The heron waited."));
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(book));
+    const QString id = Uuid::canonical(book.id);
+    const auto handOver = [&] {
+        ai.setSelectedTextForAI(QStringLiteral("heron"));
+        ai.setContextForAI(QStringLiteral("The heron waited."));
+    };
+
+    handOver();
+    state->setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab::overview);
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(*library->currentDocument()));
+    EXPECT_EQ(state->selectedManuscriptWorkspaceTab(), ManuscriptWorkspaceTab::write);
+    EXPECT_TRUE(ai.selectedTextForAI().isEmpty());
+    EXPECT_TRUE(ai.contextForAI().isEmpty());
+
+    // The same through a request by id (the sidebar's), which finds the draft already open.
+    handOver();
+    state->openManuscriptWorkspace(id, std::nullopt);
+    ASSERT_TRUE(test::pumpUntil([&] { return ai.selectedTextForAI().isEmpty() && ai.contextForAI().isEmpty(); }));
+    EXPECT_EQ(library->currentDocument()->id, book.id);
+}
+
+// Files kept where older versions put them move into the cloud folder when the window's content
+// appears; an asset saved meanwhile waits for the next appearance.
+TEST_F(MainWindowStateTest, AnAssetsLegacyFileMovesOnTheNextAppearanceOnly)
 {
     QTemporaryDir folders;
     const QString local = folders.filePath(QStringLiteral("local"));
@@ -722,6 +752,12 @@ TEST_F(MainWindowStateTest, ANewAssetMovesItsLegacyFileIntoTheCloudFolder)
         QString(), QStringLiteral("Map.png"), QStringLiteral("public.png"), QStringLiteral("Files/Map.png"),
         std::nullopt, 3, 0));
     ASSERT_TRUE(context().save());
+    test::runQueuedWork();
+    EXPECT_FALSE(window.launchFlow().isMigratingWorkspaceAssets());
+    EXPECT_TRUE(QFile::exists(legacy));
+    EXPECT_FALSE(QFile::exists(moved));
+
+    window.launchFlow().handleObservedContentAppear();
     EXPECT_TRUE(test::pumpUntil([&] { return QFile::exists(moved) && !QFile::exists(legacy); }));
 }
 

@@ -47,10 +47,13 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
     connect(&m_window, &MainWindowState::stateChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     connect(&m_window, &MainWindowState::documentTextChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     // A selection and the editor's context text belong to the document they came from.
-    connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] {
+    const auto forgetDocumentTexts = [this] {
         setSelectedTextForAI(QString());
         setContextForAI(QString());
-    });
+    };
+    connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, forgetDocumentTexts);
+    // Activating a workspace starts afresh, also when it shows the draft already open.
+    connect(&m_window, &MainWindowState::documentActivated, this, forgetDocumentTexts);
 }
 
 MainAIChatState::~MainAIChatState()

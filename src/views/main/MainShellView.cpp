@@ -105,9 +105,9 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     connect(m_sidebar, &AppSidebar::editSeries, series, &MainWindowSeries::setEditingSeries);
     connect(m_sidebar, &AppSidebar::deleteSeries, series, &MainWindowSeries::setPendingSeriesDeletion);
     connect(m_sidebar, &AppSidebar::duplicateSeries, series, &MainWindowSeries::duplicateSeries);
-    connect(m_sidebar, &AppSidebar::newPopOutDocumentInSeries, this, [&commands](WritingSeries* series) {
-        commands.post(QString(CommandNames::newPopOutDocumentInSeries), QVariant(),
-                      QVariantMap{{QStringLiteral("seriesID"), series->id()}});
+    connect(m_sidebar, &AppSidebar::newPopOutDocumentInSeries, &state, [&state](WritingSeries* series) {
+        if (series)
+            state.createNewPopOutDocument(*series);
     });
     connect(m_sidebar, &AppSidebar::openCommandPalette, this,
             [&commands] { commands.post(QString(CommandNames::openCommandPalette)); });
