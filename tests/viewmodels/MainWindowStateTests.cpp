@@ -650,7 +650,7 @@ TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpen
     EXPECT_EQ(left->content.string(), QStringLiteral("five words are here now"));
     clock.advance(1200ms);
     test::runQueuedWork();
-    EXPECT_EQ(record(open)->currentWordCount(), before);
+    EXPECT_EQ(record(open)->currentWordCount(), 4);
 }
 
 TEST_F(MainWindowStateTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
