@@ -1007,13 +1007,10 @@ TEST_F(DocumentWindowTest, ReadingAloudEndsWhenTheMainWindowTurnsToAnotherBookOr
     const WritingDocument first = library->createDocument(QStringLiteral("Heard Book"), false);
     const WritingDocument second = library->createDocument(QStringLiteral("Quiet Book"), false);
     const QString words = QStringLiteral("One two three four five six seven eight.");
-    for (const WritingDocument& d : {first, second}) {
-        library->openDocument(*library->document(Uuid::canonical(d.id)));
-        library->editCurrentDocument([&](WritingDocument& doc) { doc.content = AttributedString(words); });
-    }
     const auto readTo = [&](const WritingDocument& book) {
         EXPECT_TRUE(showsInTheMainWindow(book));
         DocumentEditorView* screen = main.documentEditor()->screen();
+        library->editCurrentDocument([&](WritingDocument& doc) { doc.content = AttributedString(words); });
         screen->reloadContent();
         EXPECT_TRUE(pumpUntil([&] { return screen->editor()->plainText() == words; }));
         EditorReadAloudController* reading = screen->readAloud()->controller();
@@ -1035,7 +1032,7 @@ TEST_F(DocumentWindowTest, ReadingAloudEndsWhenTheMainWindowTurnsToAnotherBookOr
     ASSERT_TRUE(screen->readAloud()->controller()->hasPendingRestart());
     ASSERT_TRUE(showsInTheMainWindow(second));
     EXPECT_FALSE(screen->readAloud()->controller()->hasPendingRestart());
-    ASSERT_TRUE(pumpUntil([&] { return speech.playbackState() == PlaybackState::idle; }));
+    ASSERT_TRUE(pumpUntil([&] { return screen->readAloud()->controller()->playbackState() == PlaybackState::idle; }));
     EXPECT_GT(synth->stops, stopsBefore);
     EXPECT_GT(speech.progress(), 0.0) << "the progress is kept";
     EXPECT_EQ(screen->editor()->selectedRange(), (TextRange{0, 0}));
@@ -1046,5 +1043,5 @@ TEST_F(DocumentWindowTest, ReadingAloudEndsWhenTheMainWindowTurnsToAnotherBookOr
     ASSERT_FALSE(HasFailure());
     main.appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
     ASSERT_TRUE(pumpUntil([&] { return !main.documentEditor()->isVisible(); }));
-    EXPECT_TRUE(pumpUntil([&] { return speech.playbackState() == PlaybackState::idle; }));
+    EXPECT_TRUE(pumpUntil([&] { return screen->readAloud()->controller()->playbackState() == PlaybackState::idle; }));
 }
