@@ -69,7 +69,11 @@ bool DocumentEditorSubmissionLayout::apply()
     EditableDocument* document = m_screen.document();
     const quint64 revision = document ? document->contentRevision() : 0;
     editor->flushPendingSync();
-    return !document || document->contentRevision() != revision;
+    if (!document || document->contentRevision() != revision)
+        return true;
+    // The document kept its revision: it already held this text (the layout was there), which
+    // is applied all the same, or it refused the text, which is not.
+    return m_screen.documentAcceptsEdits();
 }
 
 } // namespace mirefell
