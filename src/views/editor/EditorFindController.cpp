@@ -21,7 +21,14 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
                 act();
         };
     };
-    m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{pulsed(Pulse::find, [this] { runFind(); }),
+    // A search asked for again within its hold is the same search; one for other criteria (an
+    // option switched at once after typing) is searched all the same, as a held search reads the
+    // query when it runs.
+    const auto find = [this] {
+        if (pulse(Pulse::find) || !hasSearchedCurrentCriteria())
+            runFind();
+    };
+    m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{find,
                                                          pulsed(Pulse::next, [this] { stepFind(true); }),
                                                          pulsed(Pulse::previous, [this] { stepFind(false); }),
                                                          pulsed(Pulse::replace, [this] { replace(false); }),
