@@ -22,6 +22,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorPageSetup.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorToolStrip.h"
 #include "views/editor/PageWorkflowBar.h"
@@ -42,6 +43,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -328,8 +330,14 @@ TEST_F(DocumentPageSetupTest, ATitleLikeAChapterKeepsOneWholeTitlePage)
     QString first;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
+        QLabel* toast = editor->screen()->notices()->toast();
+        const auto shown = [&] { return toast->isVisibleTo(toast->parentWidget()); };
+        ASSERT_TRUE(pumpUntil([&] { return !shown(); }, 10000));
         applySubmissionLayout(editor->screen());
         ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string().contains(u"Word Count:"); }));
+        // Confirmed also the second time, when the text already had the layout.
+        EXPECT_TRUE(pumpUntil(shown, 2000));
+        EXPECT_EQ(toast->text(), QStringLiteral("Submission format applied"));
         const AttributedString text = library->currentDocument()->content;
         EXPECT_EQ(text.string().count(QStringLiteral("Word Count:")), 1) << text.string().toStdString();
         const auto page = ManuscriptSubmissionFormatter::generatedTitlePage(text);

@@ -19,6 +19,10 @@
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
+#include "services/audio/FakeSpeechSynthesizer.h"
+#include "services/audio/TextToSpeechService.h"
+#include "viewmodels/TextToSpeechViewModel.h"
+#include "views/editor/DocumentEditorReadAloud.h"
 #include "views/components/ErrorBanner.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/RichPasteTextView.h"
@@ -1081,3 +1085,53 @@ TEST_P(HeldTypingTest, CtrlSInAPopOutOfTheMainWindowsDraftTakesTheWordsJustTyped
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, HeldTypingTest, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A reading of one book ends when the main window turns to another book, or leaves the editor:
+// it stops where it was (its progress kept), no restart for a voice change follows, and the
+// caret in the book shown is left where it opened.
+TEST_F(DocumentWindowTest, ReadingAloudEndsWhenTheMainWindowTurnsToAnotherBookOrLeavesIt)
+{
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    MainWindow& main = shell->window();
+    const WritingDocument first = library->createDocument(QStringLiteral("Heard Book"), false);
+    const WritingDocument second = library->createDocument(QStringLiteral("Quiet Book"), false);
+    const QString words = QStringLiteral("One two three four five six seven eight.");
+    const auto readTo = [&](const WritingDocument& book) {
+        EXPECT_TRUE(showsInTheMainWindow(book));
+        DocumentEditorView* screen = main.documentEditor()->screen();
+        library->editCurrentDocument([&](WritingDocument& doc) { doc.content = AttributedString(words); });
+        screen->reloadContent();
+        EXPECT_TRUE(pumpUntil([&] { return screen->editor()->plainText() == words; }));
+        EditorReadAloudController* reading = screen->readAloud()->controller();
+        reading->useSpeechService(&speech);
+        screen->editor()->setSelectedRange({0, 0});
+        screen->readAloud()->handlePrimaryAction();
+        EXPECT_FALSE(synth->spoken.empty());
+        synth->start(0);
+        synth->word(0, 8, 5); // "three"
+        EXPECT_TRUE(pumpUntil([&] { return reading->isSpeaking() && reading->viewModel()->currentWordRange(); }));
+        return screen;
+    };
+
+    DocumentEditorView* screen = readTo(first);
+    ASSERT_FALSE(HasFailure());
+    const int stopsBefore = synth->stops;
+    // A voice change starts a restart that would read the old book on; another book comes first.
+    Settings::standard().setValue(QStringLiteral("tts.speechRate"), 0.61);
+    ASSERT_TRUE(screen->readAloud()->controller()->hasPendingRestart());
+    ASSERT_TRUE(showsInTheMainWindow(second));
+    EXPECT_FALSE(screen->readAloud()->controller()->hasPendingRestart());
+    ASSERT_TRUE(pumpUntil([&] { return screen->readAloud()->controller()->playbackState() == PlaybackState::idle; }));
+    EXPECT_GT(synth->stops, stopsBefore);
+    EXPECT_GT(speech.progress(), 0.0) << "the progress is kept";
+    EXPECT_EQ(screen->editor()->selectedRange(), (TextRange{0, 0}));
+    Settings::standard().remove(QStringLiteral("tts.speechRate"));
+
+    // Going Home from a reading ends it too.
+    screen = readTo(second);
+    ASSERT_FALSE(HasFailure());
+    main.appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
+    ASSERT_TRUE(pumpUntil([&] { return !main.documentEditor()->isVisible(); }));
+    EXPECT_TRUE(pumpUntil([&] { return screen->readAloud()->controller()->playbackState() == PlaybackState::idle; }));
+}

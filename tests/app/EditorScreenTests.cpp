@@ -249,6 +249,11 @@ TEST_F(EditorScreenTest, TheFindBarStepsBothWaysAndShowsWhereItIs)
         {bar->previousButton(), QStringLiteral("2 of 3")},
     };
     for (const auto& step : steps) {
+        // Each click its own step, past the hold of the one before.
+        ASSERT_TRUE(pumpUntil([&] {
+            return !screen->find()->isHeld(EditorFindController::Pulse::next)
+                && !screen->find()->isHeld(EditorFindController::Pulse::previous);
+        }));
         QTest::mouseClick(step.button, Qt::LeftButton);
         EXPECT_EQ(bar->summaryLabel()->text(), step.shown);
         const TextRange selected = screen->editor()->selectedRange();

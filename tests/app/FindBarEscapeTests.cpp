@@ -16,6 +16,7 @@
 #include "support/StoreFile.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditorFindController.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
@@ -181,8 +182,10 @@ TEST_P(FindBarEscape, ReplaceAllShowsTheCountOfTheNewTextAndEscapeThenClosesTheB
     EXPECT_EQ(bar->summaryLabel()->text(), positionOfThree());
     EXPECT_EQ(bar->replaceAllButton()->text(), QStringLiteral("All (3)"));
 
-    // Nothing left to find.
+    // Nothing left to find. (A second Replace All is its own request once the first one's hold
+    // is over.)
     bar->replaceField()->setText(QStringLiteral("stork"));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->find()->isHeld(EditorFindController::Pulse::replaceAll); }));
     QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return screen->editor()->textView()->toPlainText().count(QStringLiteral("grey stork")) == 3; }));
     EXPECT_TRUE(pumpUntil([&] { return bar->summaryLabel()->text() == QStringLiteral("No results"); }, 3000))
@@ -260,7 +263,8 @@ TEST_P(FindBarEscape, TheBarFloatsOverThePagesWithoutMovingThem)
     ASSERT_TRUE(area && area->isAncestorOf(text)) << "the card floats over the editor itself";
     EXPECT_EQ(card->y(), 12);
     EXPECT_LE(card->width(), 510);
-    EXPECT_LE(std::abs(card->x() + card->width() / 2 - area->width() / 2), 1);
+    // In the top trailing corner of the editor.
+    EXPECT_EQ(card->x() + card->width(), area->width() - 16);
     EXPECT_GE(card->height(), bar->height()) << "the replace row is inside the card";
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card->graphicsEffect());
     ASSERT_TRUE(shadow);

@@ -7,9 +7,14 @@
 #include "views/editor/EditorFindController.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/FloatingFindPanel.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/RichTextEditorFind.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
 namespace mirefell {
 
@@ -19,7 +24,9 @@ DocumentEditorFindBar::DocumentEditorFindBar(DocumentEditorView& screen, Command
 {
     setObjectName(QStringLiteral("FindBarWiring"));
     DocumentEditorView* s = &screen;
-    m_find = new EditorFindController({[s] { return s->editor(); }, std::move(updateLayout)}, &barParent, &screen);
+    EditorFindController::Host host{[s] { return s->editor(); }, std::move(updateLayout)};
+    host.holdsEveryCommand = true;
+    m_find = new EditorFindController(std::move(host), &barParent, &screen);
     m_bar = m_find->bar();
     m_bar->findField()->installEventFilter(this);
     m_bar->replaceField()->installEventFilter(this);
@@ -47,6 +54,36 @@ void DocumentEditorFindBar::place()
 {
     if (m_find->isShowing())
         m_popup->place();
+}
+
+void DocumentEditorFindBar::keepCurrentMatchClear()
+{
+    RichTextEditor* editor = m_screen.editor();
+    if (!editor || !m_find->isShowing())
+        return;
+    const RichTextEditorFind& find = editor->find();
+    const int index = find.currentMatchIndex();
+    const std::vector<TextRange>& matches = find.highlightedRanges();
+    if (index < 0 || index >= int(matches.size()))
+        return;
+    RichPasteTextView* view = editor->textView();
+    QTextCursor at(view->document());
+    at.setPosition(matches[size_t(index)].location);
+    QRect match = view->caretRect(at);
+    at.setPosition(matches[size_t(index)].end());
+    match |= view->caretRect(at);
+    // Where the bar rests (not where it is on its way in), in the text's coordinates.
+    QWidget* area = m_popup->parentWidget();
+    const QRect resting(m_popup->x(), FloatingFindPanel::topInset, m_popup->width(), m_popup->height());
+    const QRect bar(view->viewport()->mapFrom(area, resting.topLeft()), resting.size());
+    // A match beside the bar, or below it, is seen; one under it (or above it, along the top
+    // edge) comes to rest one inset below the bar.
+    const int below = bar.bottom() + 1 + FloatingFindPanel::topInset;
+    const bool underBar = match.right() >= bar.left() && match.left() <= bar.right();
+    if (!underBar || match.top() >= below)
+        return;
+    QScrollBar* scroll = view->verticalScrollBar();
+    scroll->setValue(scroll->value() - (below - match.top()));
 }
 
 bool DocumentEditorFindBar::eventFilter(QObject* watched, QEvent* event)

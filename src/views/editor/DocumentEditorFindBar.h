@@ -31,6 +31,9 @@ public:
     void updateVisibility();
     // Back under the top edge of the editor, above what the screen put over it, while shown.
     void place();
+    // The current match, brought into view by the editor, may still sit under the floating
+    // bar: the text then scrolls it down, clear of the bar.
+    void keepCurrentMatchClear();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

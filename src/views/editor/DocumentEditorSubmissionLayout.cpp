@@ -62,14 +62,18 @@ bool DocumentEditorSubmissionLayout::apply()
     m_commands.post(CommandNames::applyChapterPageBreaks, scope,
                     QVariantMap{{QStringLiteral("pageTextAreaHeight"), configuration.textAreaSize().height()}});
     step.endEditBlock();
-    // The layout counts only when the editor changed the text and the document took it (its
-    // revision moved).
+    // A text already in the submission layout has nothing to hand over: the layout is applied
+    // all the same. A changed text counts only when the document took it (its revision moved).
     if (!editor->hasPendingSync() || !editor->changedSinceHandover())
-        return false;
+        return true;
     EditableDocument* document = m_screen.document();
     const quint64 revision = document ? document->contentRevision() : 0;
     editor->flushPendingSync();
-    return !document || document->contentRevision() != revision;
+    if (!document || document->contentRevision() != revision)
+        return true;
+    // The document kept its revision: it already held this text (the layout was there), which
+    // is applied all the same, or it refused the text, which is not.
+    return m_screen.documentAcceptsEdits();
 }
 
 } // namespace mirefell

@@ -20,8 +20,8 @@ public:
     DocumentEditorSubmissionLayout(DocumentEditorView& screen, DocumentEditorPageSetup& pageSetup, Settings& settings,
                                    CommandCenter& commands);
 
-    // Applies the submission layout; false (nothing changed, nothing reported) when the
-    // editor did not apply it.
+    // Applies the submission layout; true also when the text already has it. False (nothing
+    // changed, nothing to report) when the document refuses edits or did not take the text.
     bool apply();
 
 private:

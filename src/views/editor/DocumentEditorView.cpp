@@ -54,6 +54,7 @@
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -209,6 +210,22 @@ DocumentEditorView::~DocumentEditorView()
     // Leaving the screen ends its reading; the progress is kept.
     d->readAloud->controller()->shutDown();
     ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);
+}
+
+void DocumentEditorView::disappear()
+{
+    // The reading stops where it is, its progress kept; a restart waiting for a voice change is
+    // dropped.
+    d->readAloud->controller()->shutDown();
+}
+
+void DocumentEditorView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Leaving the editor (another screen of the window takes its place) ends the reading; a
+    // window minimised (a spontaneous hide) keeps it.
+    if (!event->spontaneous())
+        disappear();
 }
 
 void DocumentEditorView::buildEmptyState()
@@ -499,6 +516,7 @@ void DocumentEditorView::buildEditor()
     });
     connect(m_editor, &RichTextEditor::findCompleted, d->find->controller(), &EditorFindController::completionReported);
     connect(m_editor, &RichTextEditor::findStatusChanged, d->find->controller(), &EditorFindController::statusReported);
+    connect(m_editor, &RichTextEditor::findStatusChanged, d->find, &DocumentEditorFindBar::keepCurrentMatchClear);
     // While the proofing panel is shown, the place the author writes at is kept apart from the
     // words the panel selects; the edits made meanwhile move it with its text.
     const auto followAuthor = [this] {
@@ -842,6 +860,8 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         d->lastShownPlace = {m_inputs.documentID, m_editor->selectedRange(), view->verticalScrollBar()->value(),
                              view->horizontalScrollBar()->value()};
     }
+    // Another document is a new appearance of the screen: the reading of the one shown ends.
+    disappear();
     const std::optional<Impl::ShownPlace> returningTo =
         !documentID.isEmpty() && documentID == d->lastShownPlace.documentID ? std::optional(d->lastShownPlace) : std::nullopt;
     ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);

@@ -217,12 +217,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     void historyCloseRequested();
     void editorRebuilt();
 
 private:
+    // The screen leaves its document (another one takes its place, or the screen is hidden):
+    // the reading of the text shown ends.
+    void disappear();
     void buildEditor();
     void rebuildEditorForMode();
     // Scrolls the editor just built to its caret once it is laid out.

@@ -1,6 +1,7 @@
 #include "views/editor/DocumentOutlineListView.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 
@@ -94,12 +95,14 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(shape, AppTheme::Colors::backgroundPrimary.resolve(view));
-        if (option.state & QStyle::State_Selected)
-            painter->fillPath(shape, AppTheme::Colors::accentBackground.resolve(view));
         painter->setRenderHint(QPainter::Antialiasing, false);
         if (!last)
             painter->fillRect(QRectF(row.left() + outlineRowInset, row.bottom() - 1, row.width() - outlineRowInset, 1),
                               AppTheme::Colors::divider.resolve(view));
+        // A row has no state of its own: the one the keys are on shows the focus ring, as in
+        // every list, and no fill.
+        if ((option.state & QStyle::State_HasFocus) && view->hasFocus())
+            ControlStyle::paintFocusRing(*painter, row, view, first || last ? outlineGroupRadius : 0);
         painter->restore();
     }
 };

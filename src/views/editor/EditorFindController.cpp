@@ -21,7 +21,14 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
                 act();
         };
     };
-    m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{[this] { runFind(); },
+    // A search asked for again within its hold is the same search; one for other criteria (an
+    // option switched at once after typing) is searched all the same, as a held search reads the
+    // query when it runs.
+    const auto find = [this] {
+        if (pulse(Pulse::find) || !hasSearchedCurrentCriteria())
+            runFind();
+    };
+    m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{find,
                                                          pulsed(Pulse::next, [this] { stepFind(true); }),
                                                          pulsed(Pulse::previous, [this] { stepFind(false); }),
                                                          pulsed(Pulse::replace, [this] { replace(false); }),
@@ -50,14 +57,17 @@ bool EditorFindController::hasSearchedCurrentCriteria() const
 
 bool EditorFindController::pulse(Pulse kind)
 {
-    if (!m_host.pulsedCommands)
+    const bool holds = m_host.holdsEveryCommand || (m_host.pulsedCommands && kind != Pulse::find);
+    if (!holds)
         return true;
     bool& held = m_held[int(kind)];
     const bool fresh = !held;
     held = true;
+    const bool isStep = kind == Pulse::next || kind == Pulse::previous;
+    const int hold = m_host.holdsEveryCommand && isStep ? stepPulseMilliseconds : pulseMilliseconds;
     // Each pulse schedules its own release; the first release ends the hold, so a request that
     // came while it was held is lost rather than delayed.
-    QTimer::singleShot(pulseMilliseconds, this, [this, kind] { m_held[int(kind)] = false; });
+    QTimer::singleShot(hold, this, [this, kind] { m_held[int(kind)] = false; });
     return fresh;
 }
 

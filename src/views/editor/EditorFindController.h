@@ -32,8 +32,17 @@ public:
         bool pulsedCommands = false;
         // The opened bar always takes the keys in its search field.
         bool focusesSearchOnOpen = false;
+        // Every command of the bar is held, the search as typed included: a search, replace or
+        // replace-all for pulseMilliseconds, a step to the next or previous match for
+        // stepPulseMilliseconds. A second request inside its hold does nothing, so a double
+        // click on "Replace" replaces one match.
+        bool holdsEveryCommand = false;
     };
     static constexpr int pulseMilliseconds = 100;
+    static constexpr int stepPulseMilliseconds = 50;
+    enum class Pulse { next, previous, replace, replaceAll, find };
+    // A request of `kind` came within its hold: another one now does nothing.
+    bool isHeld(Pulse kind) const { return m_held[int(kind)]; }
 
     // The bar is made as a child of `barParent`, hidden; the screen places it.
     EditorFindController(Host host, QWidget* barParent, QObject* parent = nullptr);
@@ -75,7 +84,6 @@ private:
     void stepFind(bool forward);
     void replace(bool all);
     void resetStatus();
-    enum class Pulse { next, previous, replace, replaceAll };
     // False when a pulse of `kind` is still held; otherwise holds one and gives true.
     bool pulse(Pulse kind);
 
@@ -86,7 +94,7 @@ private:
     int m_matchCount = 0;
     std::optional<int> m_currentMatchIndex;
     std::optional<DocumentFindQuery> m_searchedQuery;
-    bool m_held[4] = {false, false, false, false};
+    bool m_held[5] = {false, false, false, false, false};
     bool m_animatedChange = false;
 };
 

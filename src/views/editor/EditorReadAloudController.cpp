@@ -142,8 +142,14 @@ void EditorReadAloudController::stop()
 void EditorReadAloudController::shutDown()
 {
     m_preferenceRestart.stop();
-    if (playbackState() != PlaybackState::idle)
-        stop();
+    if (playbackState() == PlaybackState::idle)
+        return;
+    // The engine's idle report comes on a later turn; by then the screen may show another text.
+    m_suppressCaretRestoreDuringRestart = true;
+    m_lastSpokenWordRange.reset();
+    if (RichTextEditor* editor = m_host.editor())
+        editor->setTTSHighlightRange(std::nullopt);
+    stop();
 }
 
 TextRange EditorReadAloudController::resolvedCaretPlacementRange(std::optional<TextRange> lastSpokenWord,

@@ -55,8 +55,19 @@ public:
     // Reads the editor's text from `location` (clamped to the text), ending a reading first.
     void restart(int location);
     void stop();
-    // The screen is going: no restart is pending and the reading ends.
+    // The screen is going, or turns to another document: no restart is pending and the reading
+    // ends where it is (its progress kept). The caret is not placed after the last word heard:
+    // the text that was read may no longer be the one shown.
     void shutDown();
+    // A voice change while speaking waits to restart the reading.
+    bool hasPendingRestart() const { return m_preferenceRestart.isActive(); }
+    // Reads through `speech` instead of the application's engine (a test's engine). Only before
+    // the first reading.
+    void useSpeechService(TextToSpeechService* speech)
+    {
+        if (!m_tts)
+            m_speech = speech;
+    }
 
     // Where the caret goes after a reading stops: after the last word heard.
     static TextRange resolvedCaretPlacementRange(std::optional<TextRange> lastSpokenWord, qint64 spokenCharacterCount,

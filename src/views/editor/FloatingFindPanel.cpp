@@ -41,7 +41,9 @@ void FloatingFindPanel::place()
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     // On its way in or out the card stands higher, by up to its own height and the inset.
     const int lift = int(std::lround((1.0 - m_presence) * (height + topInset)));
-    setGeometry((m_host->width() - width) / 2, topInset - lift, width, height);
+    // In the top trailing corner of the editor area.
+    const int x = m_host->layoutDirection() == Qt::RightToLeft ? sideInset : m_host->width() - sideInset - width;
+    setGeometry(std::max(0, x), topInset - lift, width, height);
     raise();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The find bar's popup over the top of the editor: a rounded card with a soft shadow that holds
-// the bar, 12 points below the editor's top edge and at least
-// 16 from its sides, never wider than 510 points. It floats, so the pages never move when it
+// the bar, in the editor's top trailing corner, 12 points below its top edge and 16 from its
+// trailing side (at least 16 from either side), never wider than 510 points. It floats, so the pages never move when it
 // opens or closes.
 
 #include <QWidget>

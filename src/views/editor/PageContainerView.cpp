@@ -16,6 +16,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGestureEvent>
+#include <QNativeGestureEvent>
+#include <QPinchGesture>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -151,9 +154,13 @@ PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent
     PageTextAccessibility::install();
     setViewportMargins(0, 0, 0, 0);
     setLineWrapMode(QTextEdit::NoWrap);
-    setAccessibleName(tr("Document text, ") + tr("Page %1 of %2").arg(1).arg(1));
-    setAccessibleDescription(tr("Editable text in the paginated document editor."));
+    setAccessibleName(tr("Paginated document editor"));
+    // The page the caret is on leads the description (the paged editor keeps it current).
+    setAccessibleDescription(tr("Page %1 of %2").arg(1).arg(1) + QStringLiteral(". ")
+                             + tr("Editable text in the paginated document editor."));
     setFrameShape(QFrame::NoFrame);
+    // Pinching (a touchpad's native gesture, or a touch screen's) zooms the pages.
+    viewport()->grabGesture(Qt::PinchGesture);
     m_layout = new PaginatedLayoutManager(document());
     // The empty text is laid out as the layout is installed: a host that never puts a text in
     // (a new, empty document) must not wait for a first pagination that never comes.
@@ -192,10 +199,18 @@ PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent
     m_editRefreshTimer.setSingleShot(true);
     m_editRefreshTimer.setInterval(editRefreshDebounceMilliseconds);
     connect(&m_editRefreshTimer, &QTimer::timeout, this, &PageContainerView::performEditRefresh);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        // A change of formats alone reports as many characters removed as added; an edit that
-        // replaces text by text of the same length reads the same and only redraws.
-        scheduleEditRefresh(removed != added);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        // A change of formats alone reports as many characters removed as added, and so does a
+        // replacement of the same length (a letter typed over a one-letter selection): the
+        // characters tell them apart. Only a change that leaves them as they were is one of
+        // attributes alone, which only redraws.
+        const QString now = charactersIn(position, added);
+        const bool charactersChanged = removed != added || now != m_shownCharacters.mid(position, removed);
+        if (position <= m_shownCharacters.size())
+            m_shownCharacters.replace(position, removed, now);
+        else
+            m_shownCharacters = charactersIn(0, document()->characterCount());
+        scheduleEditRefresh(charactersChanged);
     });
 
     connect(&Appearance::shared(), &Appearance::appearanceChanged, this, [this] { viewport()->update(); });
@@ -323,6 +338,17 @@ QVariant PageContainerView::inputMethodQuery(Qt::InputMethodQuery query) const
 
 // ---- content and pagination ------------------------------------------------------------------
 
+QString PageContainerView::charactersIn(int position, int length) const
+{
+    const int end = std::min(position + length, document()->characterCount() - 1);
+    if (end <= position)
+        return QString();
+    QTextCursor c(document());
+    c.setPosition(position);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    return c.selectedText();
+}
+
 void PageContainerView::fillDocument(const AttributedString& text)
 {
     QElapsedTimer started;
@@ -332,6 +358,7 @@ void PageContainerView::fillDocument(const AttributedString& text)
     ++m_paginationGeneration;
     m_hasPerformedInitialLayout = false;
     const int n = text.length();
+    m_loadedLength = n;
     const bool large = n > loadingThreshold;
     logLine(timingLine("pagination set-content start", {{"chars", n}, {"large", large}}));
     // A run overtaken before its first pass must not leave the loading state behind.
@@ -390,10 +417,12 @@ void PageContainerView::progressiveRepaginate(int generation, const QElapsedTime
     logLine(timingLine("pagination quick-initial-layout",
                        {{"chars", document()->characterCount() - 1}, {"pages", m_pageCount}, {"elapsed", seconds(run)}}));
     m_fullPaginationTimer.disconnect();
-    connect(&m_fullPaginationTimer, &QTimer::timeout, this, [this, generation, run, started] {
+    // The finish line counts the text loaded, not what typing made of it since.
+    const int loadedLength = m_loadedLength;
+    connect(&m_fullPaginationTimer, &QTimer::timeout, this, [this, generation, run, started, loadedLength] {
         if (generation != m_paginationGeneration)
             return;
-        m_layout->completeLayoutAsync([this, generation, run, started] {
+        m_layout->completeLayoutAsync([this, generation, run, started, loadedLength] {
             if (generation != m_paginationGeneration)
                 return;
             onPageCountChanged(m_layout->pageCount());
@@ -403,7 +432,7 @@ void PageContainerView::progressiveRepaginate(int generation, const QElapsedTime
                                                                     {"pages", m_pageCount},
                                                                     {"elapsed", seconds(run)}}));
             setLoading(false);
-            logLine(timingLine("pagination set-content finish", {{"chars", document()->characterCount() - 1},
+            logLine(timingLine("pagination set-content finish", {{"chars", loadedLength},
                                                                   {"mode", QStringLiteral("progressive")},
                                                                   {"pages", m_pageCount},
                                                                   {"elapsed", seconds(started)}}));
@@ -472,8 +501,17 @@ void PageContainerView::setLoading(bool loading)
 void PageContainerView::setZoomLevel(double zoom)
 {
     zoom = std::clamp(zoom, minimumZoom, maximumZoom);
+    // A pinch under way shows its own magnification; the zoom set now is where it starts from.
+    if (m_pinchStartZoom)
+        m_pinchStartZoom = zoom;
     if (zoom == m_zoom)
         return;
+    showZoom(zoom);
+    emit zoomChanged(m_zoom);
+}
+
+void PageContainerView::showZoom(double zoom)
+{
     // Keep the document point at the top of the view where it is.
     const QPointF anchor = documentPoint(QPointF(0, 0));
     m_zoom = zoom;
@@ -481,7 +519,68 @@ void PageContainerView::setZoomLevel(double zoom)
     verticalScrollBar()->setValue(int(std::lround(anchor.y() * displayScale())));
     updateVisiblePages();
     viewport()->update();
-    emit zoomChanged(m_zoom);
+}
+
+void PageContainerView::pinchChanged(double magnification)
+{
+    if (!m_pinchStartZoom)
+        m_pinchStartZoom = m_zoom;
+    m_pinchMagnification = std::clamp(magnification, minimumZoom, maximumZoom);
+    // The pages follow the fingers; the zoom is taken once the pinch ends.
+    showZoom(m_pinchMagnification);
+}
+
+void PageContainerView::pinchEnded()
+{
+    if (!m_pinchStartZoom)
+        return;
+    const double start = *std::exchange(m_pinchStartZoom, std::nullopt);
+    const double magnification = m_pinchMagnification;
+    const double clamped = std::clamp(magnification, minimumZoom, maximumZoom);
+    if (std::abs(magnification - start) > 0.01 && clamped != start) {
+        showZoom(clamped);
+        emit zoomChanged(m_zoom);
+    } else {
+        showZoom(start);
+    }
+    // In every case the pages are centred again and the ones in view refreshed.
+    updateDisplayExtent();
+    updateVisiblePages();
+    viewport()->update();
+}
+
+bool PageContainerView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            m_pinchStartZoom = m_zoom;
+            m_pinchMagnification = m_zoom;
+            return true;
+        case Qt::ZoomNativeGesture:
+            // Each step multiplies the magnification by 1 + its value.
+            pinchChanged((m_pinchStartZoom ? m_pinchMagnification : m_zoom) * (1.0 + gesture->value()));
+            return true;
+        case Qt::EndNativeGesture:
+            pinchEnded();
+            return true;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            if (pinch->state() == Qt::GestureStarted || !m_pinchStartZoom)
+                m_pinchStartZoom = m_zoom;
+            pinchChanged(*m_pinchStartZoom * pinch->totalScaleFactor());
+            if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
+                pinchEnded();
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    return RichPasteTextView::viewportEvent(event);
 }
 
 double PageContainerView::widthFittingZoom(int viewportWidth) const
@@ -581,9 +680,10 @@ void PageContainerView::scrollToCharacterRange(TextRange range, bool animated)
     if (range.location < 0 || range.location > length)
         return;
     m_layout->ensureLayout(std::min(length, range.end()));
+    (void)animated;
     QRectF r = m_layout->caretRect(range.location);
     r |= m_layout->caretRect(std::min(length, range.end()));
-    bringDocumentRectIntoView(r, animated);
+    bringDocumentRectIntoView(r, false);
 }
 
 TextRange PageContainerView::manuscriptSelection() const

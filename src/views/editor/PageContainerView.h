@@ -1,5 +1,6 @@
 #pragma once
 
+
 // The paginated editor's view: the document shown as a column of real pages on a grey canvas.
 // It is one text view (one caret, one selection, one undo stack, input methods and
 // accessibility of a Qt text widget) over one QTextDocument that the page layout engine lays
@@ -20,6 +21,8 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -70,8 +73,8 @@ public:
 
     // ---- navigation -----------------------------------------------------------------------
     // Brings the range into view without changing the selection: scrolled only as far as it
-    // takes to show it with 40 points of room above and below. `animated`: the view glides there
-    // over 0.3 s, easing in and out, and comes to rest.
+    // takes to show it with 40 points of room above and below, as the caret is. Every page can
+    // be shown, so the range is always jumped to: `animated` glides nowhere.
     void scrollToCharacterRange(TextRange range, bool animated = false);
     // The top of page `index` at the top of the view; pages outside the document are ignored.
     // Animated over 0.3 s, easing in and out.
@@ -95,7 +98,7 @@ public:
     int positionAt(const QPoint& point) const override;
     void revealPosition(int position) override;
     void revealRange(TextRange range, bool animated) override { scrollToCharacterRange(range, animated); }
-    // Whether the view is gliding to a place (scrollToPage() or scrollToCharacterRange() animated).
+    // Whether the view is gliding to a place (scrollToPage() animated).
     bool isScrollAnimating() const;
     // Selects the word under `point` when nothing is selected, and offers "Remove Page Break"
     // beside a page break.
@@ -137,6 +140,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    // A pinch zooms the pages as the fingers move; when it ends the zoom takes the pinched
+    // magnification (clamped), reported once, unless it ended within 0.01 of where it started.
+    bool viewportEvent(QEvent* event) override;
 
 private slots:
     void ensureDocumentRectVisible(const QRectF& rect);
@@ -151,6 +157,8 @@ private:
     void updateVisiblePages();
     void setLoading(bool loading);
     void scheduleEditRefresh(bool charactersChanged);
+    // The characters of the text in [position, position + length), clamped to the text.
+    QString charactersIn(int position, int length) const;
     void performEditRefresh();
     // Up on the text's first line goes to its start, Down on its last line to its end.
     bool moveToTextEdgeFromOuterLine(bool up);
@@ -175,6 +183,10 @@ private:
     void extendSelectionWithinPage(bool up);
     // The zoom at which a page with its side insets fills `viewportWidth`.
     double widthFittingZoom(int viewportWidth) const;
+    // Shows the pages at `zoom`, keeping the point at the top of the view; reports nothing.
+    void showZoom(double zoom);
+    void pinchChanged(double magnification);
+    void pinchEnded();
     // After Home: the caret at the start of a line that opens with page breaks goes past them.
     void stepOverLeadingPageBreaks(bool keepAnchor);
     // Up at the start of a page: to the end of the previous page's text. False when the caret
@@ -196,12 +208,20 @@ private:
     int m_paginationGeneration = 0;
     QTimer m_fullPaginationTimer;
     QTimer m_editRefreshTimer;
+    // The characters as the last change left them: a same-length change is told apart from a
+    // change of formats by them.
+    QString m_shownCharacters;
+    // The length of the text last put in.
+    int m_loadedLength = 0;
     bool m_pendingCursorVisibilityUpdate = false;
     // While set, nothing asks the view to scroll the caret into sight (a jump to a range).
     bool m_keepingScrollPosition = false;
     bool m_pendingVisibleRedraw = false;
     QVariantAnimation* m_scrollAnimation = nullptr;
     double m_zoom = 1.0;
+    // The zoom a pinch under way started from, and where it has got to.
+    std::optional<double> m_pinchStartZoom;
+    double m_pinchMagnification = 1.0;
     PageMetrics::Range m_visiblePages{0, 1};
     QTimer m_caretBlink;
 

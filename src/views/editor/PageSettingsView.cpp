@@ -565,7 +565,8 @@ void PageSettingsView::applyChanges()
         if (field->hasFocus())
             emit field->editingFinished();
     }
-    const auto next = m_form.applied(m_configuration);
+    const std::optional<PageConfiguration> bound = m_binding ? m_binding() : std::nullopt;
+    const auto next = m_form.applied(bound.value_or(m_configuration));
     if (!next) {
         m_error->setText(next.error());
         m_error->show();

@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -28,6 +29,11 @@ class PageSettingsView : public QDialog {
     Q_OBJECT
 public:
     explicit PageSettingsView(const PageConfiguration& configuration, QWidget* parent = nullptr);
+
+    // Where the configuration the sheet edits lives: Apply builds on it as it is then (a
+    // header set while the sheet is open stays), not on the copy the sheet opened with. An
+    // empty answer (the owner is gone) falls back to that copy.
+    void setBinding(std::function<std::optional<PageConfiguration>()> binding) { m_binding = std::move(binding); }
 
     const PageSettingsForm& form() const { return m_form; }
     // The configuration Apply produced, if it was pressed and accepted.
@@ -53,6 +59,7 @@ private:
     void applyChanges();
 
     PageConfiguration m_configuration;
+    std::function<std::optional<PageConfiguration>()> m_binding;
     PageSettingsForm m_form;
     std::optional<PageConfiguration> m_applied;
     bool m_refreshing = false;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPointer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -284,6 +285,11 @@ void PaginatedTextEditor::showPageSettings()
 {
     auto* sheet = new PageSettingsView(pageConfiguration(), window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setBinding([self = QPointer(this)]() -> std::optional<PageConfiguration> {
+        if (!self)
+            return std::nullopt;
+        return self->pageConfiguration();
+    });
     connect(sheet, &PageSettingsView::applied, this, &PaginatedTextEditor::setPageConfiguration);
     sheet->open();
 }
@@ -321,8 +327,9 @@ void PaginatedTextEditor::refreshPageLabel()
     const int caretPage = std::clamp(m_container->layoutManager()->caretPageIndex(m_container->textCursor().position()),
                                      0, std::max(count, 1) - 1)
         + 1;
-    m_container->setAccessibleName(tr("Document text, ") + tr("Page %1 of %2").arg(caretPage).arg(std::max(count, 1)));
-    m_container->setAccessibleDescription(tr("Editable text in the paginated document editor."));
+    m_container->setAccessibleName(tr("Paginated document editor"));
+    m_container->setAccessibleDescription(tr("Page %1 of %2").arg(caretPage).arg(std::max(count, 1)) + QStringLiteral(". ")
+                                          + tr("Editable text in the paginated document editor."));
 }
 
 } // namespace mirefell

@@ -423,7 +423,14 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
         {h.view(), Qt::Key_F3, Qt::NoModifier, 1},
         {h.view(), Qt::Key_F3, Qt::ShiftModifier, 0},
     };
+    using Pulse = EditorFindController::Pulse;
+    const auto released = [&] {
+        return pump([&] { return !h.screen->find()->isHeld(Pulse::next) && !h.screen->find()->isHeld(Pulse::previous); },
+                    2000);
+    };
     for (const auto& [target, key, modifiers, expected] : steps) {
+        // Each step is its own request, past the hold of the one before.
+        ASSERT_TRUE(released());
         QTest::keyClick(target, key, modifiers);
         EXPECT_EQ(current(), (first + expected) % 3) << key << " " << modifiers;
     }
@@ -454,6 +461,49 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     EXPECT_TRUE(h.screen->find()->isShowing());
     EXPECT_TRUE(bar->findText().isEmpty());
     EXPECT_TRUE(bar->replaceRow()->isVisible());
+}
+
+// A request repeated inside its hold is the same request: a double click on "Replace" replaces
+// one match, two quick steps move once; once the hold is over the next request acts again.
+TEST_F(Screens, ARequestRepeatedWithinItsHoldActsOnce)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("cat cat cat cat cat"), *settings, commands);
+    QApplication::setActiveWindow(h.screen.get());
+    h.view()->setFocus();
+    h.screen->editor()->setSelectedRange({0, 3});
+    QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    FindReplaceBar* bar = h.screen->findBar();
+    ASSERT_TRUE(pump([&] { return bar->matchCount() == 5; }, 3000));
+    ASSERT_TRUE(pump([&] { return !bar->isAnimatingReplaceRow(); }, 5000)); // the row slides in
+    QApplication::setActiveWindow(h.screen.get());
+    EditorFindController* find = h.screen->find();
+    using Pulse = EditorFindController::Pulse;
+    const auto releasedAll = [&] {
+        return pump([&] {
+            for (Pulse kind : {Pulse::find, Pulse::next, Pulse::previous, Pulse::replace, Pulse::replaceAll})
+                if (find->isHeld(kind))
+                    return false;
+            return true;
+        }, 2000);
+    };
+    ASSERT_TRUE(releasedAll());
+
+    const auto current = [&] { return h.screen->editor()->find().findStatus().currentMatchIndex.value_or(-1); };
+    const int first = current();
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(current(), (first + 1) % 5);
+
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
+    // A double click: two clicks one after the other.
+    QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text().count(QStringLiteral("dog")), 1) << h.text().toStdString();
+    ASSERT_TRUE(releasedAll());
+    QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text().count(QStringLiteral("dog")), 2) << h.text().toStdString();
 }
 
 TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
@@ -961,6 +1011,9 @@ TEST_F(Screens, FindOnlyKeepsTheOpenReplaceRowAndANewReplacementStepsAtOnce)
     commands.post(CommandNames::showFindReplacePanel, h.screen->editorScopeID());
     EXPECT_FALSE(popup->isMoving());
     EXPECT_EQ(popup->y(), FloatingFindPanel::topInset);
+    // In the editor area's top trailing corner.
+    EXPECT_EQ(popup->geometry().right() + 1, popup->parentWidget()->width() - FloatingFindPanel::sideInset);
+    EXPECT_EQ(popup->width(), FloatingFindPanel::maximumWidth);
     ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 3000));
     ASSERT_TRUE(bar->replaceRow()->isVisible());
     const auto current = [&] { return h.screen->editor()->find().findStatus().currentMatchIndex.value_or(-1); };
@@ -987,6 +1040,49 @@ TEST_F(Screens, FindOnlyKeepsTheOpenReplaceRowAndANewReplacementStepsAtOnce)
     EXPECT_EQ(popup->y(), FloatingFindPanel::topInset);
     EXPECT_FALSE(bar->replaceRow()->isVisible());
     accessibility.setReduceMotion(reduced);
+}
+
+// The current match never stays hidden under the floating bar: a match the editor counts as
+// in view, but under the bar, is scrolled down clear of it, in both editors.
+TEST_F(Screens, TheCurrentMatchIsNotLeftUnderTheFindBar)
+{
+    for (const QString& mode : {QStringLiteral("continuous"), QStringLiteral("paginated")}) {
+        SCOPED_TRACE(mode.toStdString());
+        settings->setValue(QStringLiteral("editorMode"), mode);
+        QStringList lines;
+        for (int i = 0; i < 120; ++i)
+            lines << QStringLiteral("Line %1 of the harbour.").arg(i);
+        lines[60] = QStringLiteral("zebra");
+        const QString text = lines.join(u'\n');
+        Host h(QStringLiteral("A"), text, *settings, commands);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(h.screen.get()));
+        const int zebra = int(text.indexOf(QStringLiteral("zebra")));
+        // The word stands at the trailing edge of the text, where the bar floats.
+        h.screen->editor()->setSelectedRange({zebra, 5});
+        commands.post(CommandNames::formatAlignRight, h.screen->editorScopeID());
+        RichPasteTextView* view = h.view();
+        QTextCursor at(view->document());
+        at.setPosition(zebra);
+        ASSERT_TRUE(pump([&] { return h.screen->editor()->plainText() == text; }, 3000));
+        // Its line scrolled to just below the top edge: in view, but where the bar will be.
+        QApplication::processEvents();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->caretRect(at).top() - 20);
+        ASSERT_NEAR(view->caretRect(at).top(), 20, 2);
+
+        commands.post(CommandNames::showFindPanel, h.screen->editorScopeID());
+        auto* popup = h.screen->findChild<FloatingFindPanel*>(QStringLiteral("FindReplacePopup"));
+        ASSERT_TRUE(popup);
+        FindReplaceBar* bar = h.screen->findBar();
+        ASSERT_EQ(bar->findText(), QStringLiteral("zebra"));
+        ASSERT_TRUE(pump([&] { return bar->matchCount() == 1 && bar->currentMatchIndex() == 0; }, 3000));
+        const QRect barInView(view->viewport()->mapFrom(popup->parentWidget(), popup->geometry().topLeft()), popup->size());
+        ASSERT_TRUE(pump([&] {
+            QTextCursor end(view->document());
+            end.setPosition(zebra + 5);
+            const QRect match = view->caretRect(at) | view->caretRect(end);
+            return match.top() > barInView.bottom() && view->viewport()->rect().contains(match);
+        }, 3000)) << view->caretRect(at).top() << " bar bottom " << barInView.bottom();
+    }
 }
 
 // A change of the stored mode reports a page count only for the paged mode by its name.
@@ -1997,7 +2093,13 @@ TEST_F(Screens, TheSubmissionLayoutAppliedTwiceKeepsOneTitlePage)
     const QString once = h.text();
     EXPECT_EQ(once.count(QStringLiteral("[Your Name]")), 2) << once.toStdString();
     ASSERT_TRUE(pump([&] { return !h.screen->notices()->toast()->isVisible(); }, 10000));
-    h.screen->submissionLayout()->apply();
+    // "Apply Format" on a text already in the layout changes nothing and still confirms it.
+    QTest::keyClick(h.screen->toolbar()->pageWorkflowBar()->submissionButton(), Qt::Key_Space);
+    auto* confirm = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
+    ASSERT_TRUE(confirm);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return h.screen->notices()->toast()->isVisible(); }, 2000));
+    EXPECT_EQ(h.screen->notices()->toast()->text(), QStringLiteral("Submission format applied"));
     EXPECT_EQ(h.text().count(QStringLiteral("[Your Name]")), 2) << h.text().toStdString();
     EXPECT_EQ(h.text(), once);
 }

@@ -518,8 +518,9 @@ TEST(DocumentOutlineListView, EmptyStateAndInsetRowsTakeTheThemeColours)
 
         DocumentOutlineListView list({outlineItem(1, QStringLiteral("Prologue"), 0), outlineItem(2, QStringLiteral("Chapter 1"), 20)},
                                      QStringLiteral("Add headings."), QStringLiteral("Jump"));
-        const QImage image = test::render(list, QSize(420, 420));
         QListWidget* rows = list.list();
+        rows->setCurrentRow(1); // the focus ring on the second row leaves the first one's divider
+        const QImage image = test::render(list, QSize(420, 420));
         const QRect first = rows->visualItemRect(rows->item(0));
         const auto at = [&](QPoint p) { return image.pixelColor(rows->viewport()->mapTo(&list, p)); };
         const QColor surface = AppTheme::Colors::backgroundSecondary.resolve(&list);
@@ -531,6 +532,11 @@ TEST(DocumentOutlineListView, EmptyStateAndInsetRowsTakeTheThemeColours)
             << at(QPoint(first.width() / 2, first.bottom())).name().toStdString();
         const QRect second = rows->visualItemRect(rows->item(1));
         EXPECT_TRUE(test::near(at(QPoint(first.width() / 2, second.bottom() + 4)), surface)) << "no rows below the last";
+        // The row the keys are on keeps the row colour: no accent fill.
+        rows->setCurrentRow(1);
+        const QImage current = test::render(list, QSize(420, 420));
+        const QPoint inside = rows->viewport()->mapTo(&list, QPoint(first.width() / 2, second.top() + 4));
+        EXPECT_TRUE(test::near(current.pixelColor(inside), row)) << current.pixelColor(inside).name().toStdString();
     }
     QApplication::setPalette(previous);
 

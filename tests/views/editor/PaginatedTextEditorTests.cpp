@@ -38,6 +38,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1023,13 +1025,13 @@ TEST_F(PaginatedTextEditorTest, TheTextSaysWhichPageTheCaretIsOn)
     ASSERT_EQ(view->pageCount(), 3);
     setCaret(int(text().indexOf(u'q')));
     test::runQueuedWork();
-    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 3"));
-    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Editable text in the paginated document editor."));
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Paginated document editor"));
+    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Page 2 of 3. Editable text in the paginated document editor."));
     setCaret(0);
     test::runQueuedWork();
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
-    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Document text, Page 1 of 3"));
-    EXPECT_EQ(accessible->text(QAccessible::Help), QStringLiteral("Editable text in the paginated document editor."));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Paginated document editor"));
+    EXPECT_EQ(accessible->text(QAccessible::Help), QStringLiteral("Page 1 of 3. Editable text in the paginated document editor."));
 }
 
 // A text that opens with a page break opens on a blank page, as its PDF, DOCX and HTML do.
@@ -1039,7 +1041,7 @@ TEST_F(PaginatedTextEditorTest, ATextOpeningWithABreakOpensOnABlankPage)
     EXPECT_EQ(view->pageCount(), 2);
     setCaret(int(text().size()));
     test::runQueuedWork();
-    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 2"));
+    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page 2 of 2. ")));
 }
 
 // Page 0 starts at the top of the view. Every scroll makes the page under the middle of the view
@@ -1209,6 +1211,20 @@ TEST_F(PaginatedTextEditorTest, OneRefreshAfterTheLastEditBringsTheCaretBack)
     ASSERT_TRUE(test::pumpUntil([&] { return !view->isEditRefreshPending(); }, 2000));
     QTest::qWait(50);
     EXPECT_EQ(bar->value(), 0);
+
+    // A letter typed over a one-letter selection is as many characters as before, but other
+    // ones: the caret comes back into view.
+    QTextCursor letter = view->textCursor();
+    letter.setPosition(word.selectionStart());
+    letter.setPosition(word.selectionStart() + 1, QTextCursor::KeepAnchor);
+    view->setTextCursor(letter);
+    test::runQueuedWork();
+    QTest::keyClicks(view, QStringLiteral("Z"));
+    ASSERT_TRUE(view->isEditRefreshPending());
+    bar->setValue(0);
+    ASSERT_FALSE(caretInView());
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->isEditRefreshPending(); }, 2000));
+    EXPECT_TRUE(caretInView());
 }
 
 namespace paginated_text_editor_tests {
@@ -1254,13 +1270,18 @@ TEST_F(PaginatedTextEditorTest, SettingsChangesLayLongTextsOutAtOnceAndLogNoLoad
     PaginationLog log;
     QWidget* overlay = view->viewport()->findChild<QWidget*>(QStringLiteral("LoadingOverlay"));
     ASSERT_TRUE(overlay);
-    editor.setAttributedText(AttributedString(prose(200)));
+    const QString loaded = prose(200);
+    editor.setAttributedText(AttributedString(loaded));
     EXPECT_TRUE(view->isLoading());
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), view->viewport()->rect());
     auto* label = overlay->findChild<QLabel*>(QStringLiteral("PreparingPagesLabel"));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QStringLiteral("Preparing pages…"));
+    // Typing before the whole text is laid out: the finish line still counts the text loaded.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }, 20000));
+    if (layout->isProgressiveLayoutPending())
+        QTextCursor(view->document()).insertText(QStringLiteral("typed"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout() && !layout->isProgressiveLayoutPending(); }, 20000));
     EXPECT_FALSE(overlay->isVisible());
     QStringList large;
@@ -1269,6 +1290,8 @@ TEST_F(PaginatedTextEditorTest, SettingsChangesLayLongTextsOutAtOnceAndLogNoLoad
         return large.join(u'\n').contains(QStringLiteral("set-content finish"));
     }));
     EXPECT_TRUE(large.filter(QStringLiteral("set-content finish")).value(0).contains(QStringLiteral(" mode=progressive ")));
+    EXPECT_TRUE(large.filter(QStringLiteral("set-content finish")).value(0).contains(QStringLiteral("chars=%1 ").arg(loaded.size())))
+        << large.filter(QStringLiteral("set-content finish")).value(0).toStdString();
     const QRegularExpression elapsed(QStringLiteral("[Ee]lapsed=([^ ]*)"));
 
     editor.setAttributedText(AttributedString(prose(2)));
@@ -1531,6 +1554,25 @@ TEST_F(PaginatedTextEditorTest, AFindStepSelectsItsMatchAndTheMarksFollowTheHand
     EXPECT_EQ(editor.find().highlightedRanges().front().location, 0);
 }
 
+// Apply builds on the page setup as it is when pressed: a header the document took while the
+// sheet was open stays, with the sheet's own choices over it.
+TEST_F(PaginatedTextEditorTest, ApplyKeepsAChangeMadeWhileThePageSetupWasOpen)
+{
+    editor.showPageSettings();
+    PageSettingsView* sheet = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        sheet = editor.window()->findChild<PageSettingsView*>();
+        return sheet && sheet->isVisible();
+    }));
+    PageConfiguration meanwhile = editor.pageConfiguration();
+    meanwhile.headerContent.rightText = QStringLiteral("Okafor / Salt / {page}");
+    editor.setPageConfiguration(meanwhile);
+    sheet->orientationButton(PageOrientation::landscape)->click();
+    sheet->applyButton()->click();
+    EXPECT_EQ(editor.pageConfiguration().orientation, PageOrientation::landscape);
+    EXPECT_EQ(editor.pageConfiguration().headerContent.rightText, QStringLiteral("Okafor / Salt / {page}"));
+}
+
 // A host zoom within a hundredth of the one in force leaves the pages alone.
 TEST_F(PaginatedTextEditorTest, AHostZoomWithinAHundredthChangesNothing)
 {
@@ -1541,6 +1583,51 @@ TEST_F(PaginatedTextEditorTest, AHostZoomWithinAHundredthChangesNothing)
     EXPECT_TRUE(changes.isEmpty());
     editor.setZoomLevel(1.02);
     EXPECT_DOUBLE_EQ(editor.zoomLevel(), 1.02);
+}
+
+// A pinch zooms the pages with the fingers and, when it ends, the zoom takes the pinched
+// magnification, clamped, reported once; a pinch that ends where it started changes nothing.
+TEST_F(PaginatedTextEditorTest, APinchSetsTheZoomOnceItEnds)
+{
+    load(prose(6));
+    const auto pinch = [&](std::initializer_list<double> steps) {
+        const QPointF at = view->viewport()->rect().center();
+        const auto send = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                      view->viewport()->mapToGlobal(at), value, QPointF());
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        for (double step : steps)
+            send(Qt::ZoomNativeGesture, step);
+    };
+    const auto end = [&] {
+        const QPointF at = view->viewport()->rect().center();
+        QNativeGestureEvent event(Qt::EndNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                  view->viewport()->mapToGlobal(at), 0, QPointF());
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    const struct {
+        std::initializer_list<double> steps;
+        double zoom;
+        bool reported;
+    } cases[] = {
+        {{0.2, 0.25}, 1.5, true},      // 1 x 1.2 x 1.25
+        {{1.0, 1.0}, 2.0, true},       // clamped to the largest zoom
+        {{0.004}, 1.0, false},         // within a hundredth
+        {{-0.5, -0.5}, 0.5, true},     // clamped to the smallest
+    };
+    for (const auto& c : cases) {
+        view->setZoomLevel(1.0);
+        QSignalSpy reports(view, &PageContainerView::zoomChanged);
+        pinch(c.steps);
+        EXPECT_TRUE(reports.isEmpty()) << "reported before the pinch ended";
+        end();
+        EXPECT_NEAR(view->zoomLevel(), c.zoom, 1e-9);
+        ASSERT_EQ(reports.size(), c.reported ? 1 : 0) << c.zoom;
+        if (c.reported)
+            EXPECT_NEAR(reports.front().front().toDouble(), c.zoom, 1e-9);
+    }
 }
 
 // The name says which page the caret is on: scrolling other pages into view does not change it,
@@ -1555,9 +1642,9 @@ TEST_F(PaginatedTextEditorTest, TheDescriptionFollowsTheCaretNotTheScroll)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     test::runQueuedWork();
     ASSERT_GT(view->activePageIndex(), 0);
-    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 1 of %1").arg(total));
+    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page 1 of %1. ").arg(total)));
     load(prose(40, QStringLiteral("q")));
-    EXPECT_TRUE(view->accessibleName().startsWith(QStringLiteral("Document text, Page %1 of").arg(caretPage() + 1)));
+    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page %1 of").arg(caretPage() + 1)));
 }
 
 // On the pages the host hears of a find operation once it has returned: on a later turn, the
@@ -1600,21 +1687,19 @@ TEST_F(PaginatedTextEditorTest, ReplaceAllSelectsTheCurrentMatchThatRemains)
 
 // "highlightRange" on the pages tints the range and glides there: the view is where it was when
 // the command returns, and comes to rest with the range in sight; no indicator flashes over it.
-TEST_F(PaginatedTextEditorTest, AHighlightedRangeIsATintThePagesGlideTo)
+TEST_F(PaginatedTextEditorTest, AHighlightedRangeIsATintThePagesJumpTo)
 {
     load(prose(60));
     const int far = int(text().indexOf(QStringLiteral("p50w3")));
     ASSERT_GE(layout->pageIndex(far), 3);
-    const int before = view->verticalScrollBar()->value();
     commands.post(CommandNames::highlightRange, pagesScope,
                   QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), far},
                                                                     {QStringLiteral("length"), 5}}}});
     EXPECT_FALSE(editor.findIndicator().has_value());
-    EXPECT_EQ(view->verticalScrollBar()->value(), before);
+    // Brought into view as the caret is, at once: no glide.
     QTextCursor at(view->document());
     at.setPosition(far);
-    EXPECT_TRUE(test::pumpUntil([&] { return view->viewport()->rect().contains(view->caretRect(at)); }));
-    EXPECT_TRUE(test::pumpUntil([&] { return !view->isScrollAnimating(); }));
+    EXPECT_FALSE(view->isScrollAnimating());
     EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(at)));
     EXPECT_EQ(editor.attributedText().string(), text());
 }
