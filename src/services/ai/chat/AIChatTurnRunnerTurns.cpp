@@ -137,10 +137,9 @@ QCoro::Task<bool> AIChatTurnRunner::sendChatMessage(QString text, std::optional<
 
         AISettings* settings = m_settings;
         const auto selected = settings->currentModel();
-        if (!selected || selected->isEmpty())
+        // A chosen model with a list at hand sends at once; only a missing one waits for a listing.
+        if (!selected || selected->isEmpty() || m_models.availableModels().empty())
             co_await m_scope(m_models.loadModels(false));
-        else
-            co_await m_scope(m_models.listingSettled());
         if (m_isStreaming || !m_settings || !m_context)
             co_return false;
         if (const auto model = settings->currentModel(); !model || model->isEmpty()) {

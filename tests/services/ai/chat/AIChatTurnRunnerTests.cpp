@@ -71,6 +71,50 @@ TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
     EXPECT_EQ(handedOut[0][0].profileProposal->name, "Mara");
 }
 
+// A chosen model with a list at hand: a turn sends at once, even while the model list is being
+// fetched again; only a turn without a model (or without a list) waits for the listing.
+TEST_F(AIProviderTest, ATurnWithAChosenModelDoesNotWaitForARunningListing)
+{
+    struct ForgetChat {
+        ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
+        ~ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
+    } forget;
+    TemporaryDataFolder folder;
+    auto container = openModelStore(folder.path() + QStringLiteral("/listing.store"));
+    ASSERT_TRUE(container);
+    store::ModelContext& context = container->mainContext();
+    auto* s = context.create<AISettings>();
+    s->setProvider(AIProviderType::openAICompatibleLocal);
+    s->openAICompatibleLocalEndpoint = server.baseAddress();
+    s->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+    s->autoGenerateTitles = false;
+    ASSERT_TRUE(context.save());
+    ScriptedResponse list = ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})");
+    ScriptedResponse heldList = list;
+    heldList.held = true;
+    server.route(QStringLiteral("/v1/models"), std::vector<ScriptedResponse>{list, heldList});
+    server.route(QStringLiteral("/v1/chat/completions"),
+                 ScriptedResponse::events({sse(R"({"choices":[{"delta":{"content":"The keeper."}}]})"), sse("[DONE]")}));
+
+    AIServiceManager manager(AppVariant::direct);
+    AIChatTurnRunner::Dependencies deps;
+    deps.serviceManager = &manager;
+    deps.checkProvidersOnConfigure = false;
+    AIChatTurnRunner runner(deps);
+    runner.configure(&context);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.models().isLoadingModels() && !runner.models().availableModels().empty(); }, 5000));
+
+    auto refreshing = runner.models().loadModels(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/v1/models")) == 2; }, 5000));
+    ASSERT_TRUE(runner.models().isLoadingModels());
+    auto sending = runner.sendMessage(QStringLiteral("Who keeps the light?"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/v1/chat/completions")) == 1; }, 5000));
+    EXPECT_TRUE(runner.models().isLoadingModels());
+    server.releaseHeldAnswers();
+    EXPECT_TRUE(QCoro::waitFor(std::move(sending)));
+    QCoro::waitFor(std::move(refreshing));
+}
+
 // A restart with a cloud provider chosen: checking every provider still asks the two local
 // servers at the addresses the author stored, not the default ones.
 TEST_F(AIProviderTest, LoadedSettingsPointBothLocalClientsAtTheirStoredServers)
