@@ -89,7 +89,7 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager
     connect(&m_dragEnd, &QTimer::timeout, this, [this] {
         // The end of the author's drag: a new width is kept, unless the window went full screen.
         const auto before = std::exchange(m_widthBeforeDrag, std::nullopt);
-        if (before && isVisible() && !isFullScreen() && frameGeometry().width() != *before)
+        if (before && isVisible() && !isFullScreen() && !isMaximized() && frameGeometry().width() != *before)
             AIChatPreferences::aiChatWindowWidth.setValue(m_settings, double(frameGeometry().width()));
     });
     connect(&AIAssistantWindowContextStore::shared(), &AIAssistantWindowContextStore::changed, this,
@@ -185,7 +185,10 @@ void AIChatWindowView::restoreWidthAfterLayout(double requested)
         if (!frame)
             return;
         m_resizingItself = true;
-        setGeometry(frame->marginsRemoved(margins));
+        // The frame's corner, then the inner size: setting the inner rectangle at the frame's
+        // corner would put the title bar above it (off the screen at the top edge).
+        move(frame->topLeft());
+        resize(frame->size().shrunkBy(margins));
         m_resizingItself = false;
     });
 }
@@ -217,9 +220,23 @@ void AIChatWindowView::hideEvent(QHideEvent* event)
     AIAssistantWindowContextStore::shared().setWindowVisible(false);
 }
 
+void AIChatWindowView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        m_stateChange.start();
+}
+
 void AIChatWindowView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Maximising, going full screen and coming back are the window manager's resizes, not a
+    // drag by the author: no width is kept from them.
+    if (isMaximized() || isFullScreen() || m_stateChange.isValid() && m_stateChange.elapsed() < 500) {
+        m_widthBeforeDrag.reset();
+        m_dragEnd.stop();
+        return;
+    }
     if (m_resizingItself || !event->spontaneous() || event->oldSize().width() == event->size().width() || !isVisible())
         return;
     // The author's drag: the width it started from, and its end once the resizes stop.

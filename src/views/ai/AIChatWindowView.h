@@ -14,6 +14,7 @@
 // the screen: never wider than the screen's available area, never narrower than the minimum.
 
 #include <QRect>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -58,6 +59,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void bindToStore();
@@ -70,6 +72,7 @@ private:
     AISidePanelContent* m_panel = nullptr;
     QTimer m_dragEnd;
     bool m_resizingItself = false;
+    QElapsedTimer m_stateChange; // since the last maximise, full screen or restore
     std::optional<int> m_widthBeforeDrag;
     std::optional<int> m_widthBeforeSwitchingApps;
 };
