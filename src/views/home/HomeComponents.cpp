@@ -977,7 +977,6 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     m_delete = new CircleButton(QStringLiteral("trash"), this);
     m_delete->setObjectName(QStringLiteral("deleteSeries"));
     m_delete->setAccessibleName(tr("Delete Series"));
-    m_delete->setToolTip(tr("Delete Series"));
     connect(m_delete, &QAbstractButton::clicked, this, &SeriesCard::deleteRequested);
     // The trash stays where it is while the card grows under it.
     keepOutOfLift(m_delete);

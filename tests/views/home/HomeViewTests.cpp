@@ -492,6 +492,9 @@ TEST_F(HomeScreenTest, TheCloseControlsOfTheSuggestionAndTheTipsAreQuietSymbols)
     auto* close = find(QStringLiteral("dismissAISuggestion"));
     auto* tips = find(QStringLiteral("dismissTips"));
     ASSERT_TRUE(close && tips);
+    // Only the suggestion's close control explains itself on hover.
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Dismiss"));
+    EXPECT_TRUE(tips->toolTip().isEmpty()) << qPrintable(tips->toolTip());
     EXPECT_EQ(close->size(), QSize(28, 28));
     const QColor circle = AppTheme::Colors::backgroundSecondary.resolve(close);
     const int primaryGray = qGray(AppTheme::Colors::textPrimary.resolve(close).rgb());
