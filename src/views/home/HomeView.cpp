@@ -287,7 +287,8 @@ public:
     {
         if (m_valueColor)
             return m_valueColor->resolve(this);
-        return isDarkPalette(palette()) ? QColor(Qt::white) : QColor::fromRgbF(0.38f, 0.65f, 0.98f);
+        // Dark: the label colour the rest of the page's text uses; light: a calibrated blue.
+        return isDarkPalette(palette()) ? C::textPrimary.resolve(this) : QColor::fromRgbF(0.38f, 0.65f, 0.98f);
     }
 
 protected:

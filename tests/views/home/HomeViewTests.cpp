@@ -19,6 +19,10 @@
 #include "views/home/HomeComponents.h"
 #include "views/home/HomeSectionViews.h"
 #include "views/home/HomeView.h"
+#include "theme/Appearance.h"
+#include "theme/AccessibilitySettings.h"
+#include "models/editor/DailyWritingHistory.h"
+#include "models/editor/DailyWritingHistorySnapshot.h"
 #include "views/components/DateSeriesChart.h"
 #include "support/WidgetRendering.h"
 #include "theme/AppTheme.h"
@@ -699,6 +703,39 @@ TEST_F(HomeScreenTest, AFocusTilesNewValueEasesIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return wordValue() && wordValue()->text() == QStringLiteral("5"); }, 5000));
     EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(wordValue()->graphicsEffect()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordValue() && !wordValue()->graphicsEffect(); }, 3000));
+}
+
+// The word tile's value is a calibrated blue in light, the page's label colour in dark; the
+// edited-days tile always uses the label colour.
+TEST_F(HomeScreenTest, TheWordTileValueFollowsTheAppearance)
+{
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    ASSERT_TRUE(test::pumpUntil([&] { return view->data().summariesReady(); }));
+    settle();
+    const auto drawnValue = [&](int index) {
+        const auto tiles = view->findChildren<QWidget*>(QStringLiteral("metricTile"));
+        EXPECT_EQ(tiles.size(), 2);
+        QWidget* tile = tiles.value(index);
+        if (!tile)
+            return std::pair<QColor, QColor>();
+        tile->grab();
+        return std::pair{tile->findChild<QLabel*>(QStringLiteral("value"))->palette().color(QPalette::WindowText),
+                         AppTheme::Colors::textPrimary.resolve(tile)};
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        const auto [words, label] = drawnValue(0);
+        if (scheme == ColorScheme::dark)
+            EXPECT_EQ(words.rgba(), label.rgba());
+        else
+            EXPECT_EQ(words.rgba(), QColor::fromRgbF(0.38f, 0.65f, 0.98f).rgba());
+        const auto [edited, editedLabel] = drawnValue(1);
+        EXPECT_EQ(edited.rgba(), editedLabel.rgba());
+    }
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
 }
 
 // The headline figure shrinks to 78 % of its size where it does not fit, and only then is cut.
