@@ -19,6 +19,7 @@
 #include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -31,6 +32,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -1078,6 +1080,60 @@ void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& 
     p.restore();
 }
 
+// ---- one-line widths -----------------------------------------------------------------------
+
+namespace {
+
+int oneLineLayoutWidth(const QLayout* layout);
+
+int oneLineItemWidth(QLayoutItem* item)
+{
+    if (item->isEmpty())
+        return -1;
+    if (const QWidget* widget = item->widget())
+        return oneLineWidth(widget);
+    if (const QLayout* layout = item->layout())
+        return oneLineLayoutWidth(layout);
+    return item->sizeHint().width();
+}
+
+int oneLineLayoutWidth(const QLayout* layout)
+{
+    const auto* box = qobject_cast<const QBoxLayout*>(layout);
+    if (!box)
+        return layout->sizeHint().width();
+    const bool row = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < box->count(); ++i) {
+        const int item = oneLineItemWidth(box->itemAt(i));
+        if (item < 0)
+            continue;
+        width = row ? width + item : std::max(width, item);
+        ++shown;
+    }
+    if (row && shown > 1)
+        width += (shown - 1) * std::max(0, box->spacing());
+    const QMargins m = box->contentsMargins();
+    return width + m.left() + m.right();
+}
+
+} // namespace
+
+int oneLineWidth(const QWidget* widget)
+{
+    int width = widget->sizeHint().width();
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap()) {
+        const QMargins m = label->contentsMargins();
+        width = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + m.left() + m.right();
+    } else if (const QLayout* layout = widget->layout(); layout && width == layout->totalSizeHint().width()) {
+        // A plain container: its layout decides its size, so its items' one-line widths do.
+        const QMargins m = widget->contentsMargins();
+        width = oneLineLayoutWidth(layout) + m.left() + m.right();
+    }
+    return std::clamp(width, widget->minimumWidth(), widget->maximumWidth());
+}
+
 // ---- ResponsiveGrid ------------------------------------------------------------------------
 
 ResponsiveGrid::ResponsiveGrid(std::vector<std::pair<int, int>> steps, QWidget* parent)
@@ -1093,10 +1149,25 @@ int ResponsiveGrid::columnsFor(int width) const
 {
     int columns = 1;
     for (const auto& [from, count] : m_steps) {
-        if (width >= from)
+        if (width >= (m_naturalWidths ? std::max(from, naturalWidth(count)) : from))
             columns = count;
     }
     return columns;
+}
+
+void ResponsiveGrid::setUsesNaturalWidths(bool on)
+{
+    m_naturalWidths = on;
+    if (m_columns)
+        relayout(columnsFor(width()));
+}
+
+int ResponsiveGrid::naturalWidth(int columns) const
+{
+    int widest = 0;
+    for (const QWidget* item : m_items)
+        widest = std::max(widest, oneLineWidth(item));
+    return columns * widest + std::max(0, columns - 1) * 12;
 }
 
 void ResponsiveGrid::addWidget(QWidget* widget)

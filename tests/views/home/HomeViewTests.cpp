@@ -683,6 +683,93 @@ TEST_F(HomeScreenTest, BlocksStandSideBySideWhereTheyFitAndStackWhereTheyDoNot)
     }
 }
 
+// The four headline cards stand in a row only where their texts fit on one line there: long week
+// comparisons put them two by two even with more than 660 offered, and below 660 never four.
+TEST_F(HomeScreenTest, HeadlineCardsStandFourInARowOnlyWhereTheirTextsFitOnOneLine)
+{
+    QString text;
+    for (int i = 0; i < 1300; ++i)
+        text += QStringLiteral("word ");
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60), text);
+    // Week-old and fortnight-old totals, so each card compares with the weeks before.
+    for (const auto& [daysAgo, words, documents] : {std::tuple{10, 100, 4}, std::tuple{17, 0, 1}}) {
+        const QDateTime start = QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(0, 0));
+        context().insert(std::make_unique<DailyWritingHistory>(start, dayKey(start), start.addSecs(3600), words, 0,
+                                                               documents, 0, 0, QStringList{}));
+    }
+    open();
+    view->setWritingActivityExpanded(true);
+    settle();
+    auto* grid = find<ResponsiveGrid>(QStringLiteral("headlineCards"));
+    ASSERT_TRUE(grid);
+    const auto details = [&] {
+        std::vector<ThemeLabel*> labels;
+        for (auto* card : grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (auto* detail = card->findChild<ThemeLabel*>(QStringLiteral("detail")))
+                labels.push_back(detail);
+        return labels;
+    };
+    ASSERT_EQ(details().size(), 4u);
+    EXPECT_TRUE(details()[0]->text().startsWith(QStringLiteral("+1.2K words"))) << details()[0]->text().toStdString();
+    bool sawTwoPastTheMinimum = false, sawFour = false;
+    for (int width = 560; width <= 1600; width += 40) {
+        view->resize(width, 2400);
+        settle();
+        SCOPED_TRACE(grid->width());
+        if (grid->width() < 660)
+            EXPECT_LT(grid->columns(), 4);
+        if (grid->columns() == 2 && grid->width() >= 660)
+            sawTwoPastTheMinimum = true;
+        if (grid->columns() != 4)
+            continue;
+        sawFour = true;
+        for (ThemeLabel* detail : details())
+            EXPECT_LE(QFontMetricsF(detail->font()).horizontalAdvance(detail->text()), detail->width() + 0.5)
+                << detail->text().toStdString() << ": four in a row with a wrapped comparison";
+    }
+    EXPECT_TRUE(sawTwoPastTheMinimum);
+    EXPECT_TRUE(sawFour);
+}
+
+// The focus card keeps its tiles beside the content only where the content fits there with its
+// texts on one line: a long preview sends them under it at a width where it would only have
+// wrapped, and a window wide enough for the whole line takes them back beside it.
+TEST_F(HomeScreenTest, ALongFocusPreviewSendsTheTilesUnderTheContent)
+{
+    QString text;
+    while (text.size() < 200)
+        text += QStringLiteral("salt marsh light ");
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60), text);
+    open();
+    auto* preview = find<ThemeLabel>(QStringLiteral("focusPreview"));
+    auto* content = find<QWidget>(QStringLiteral("focusContent"));
+    ASSERT_TRUE(preview && content);
+    const auto tilesBeside = [&] {
+        auto* tile = find<QWidget>(QStringLiteral("metricTile"));
+        return tile->mapTo(view.get(), QPoint()).x() >= content->mapTo(view.get(), QPoint()).x() + content->width();
+    };
+    const int line = int(std::ceil(QFontMetricsF(preview->font()).horizontalAdvance(preview->text())));
+    // The two tiles side by side: 114 each (104 and the padding), 12 apart, 16 from the content.
+    const int needed = line + 16 + 2 * 114 + 12;
+    bool sawUnder = false, sawBeside = false;
+    for (int width = 600; width <= needed + 300; width += 20) {
+        view->resize(width, 2400);
+        settle();
+        const int body = find<QWidget>(QStringLiteral("focusBody"))->width();
+        SCOPED_TRACE(body);
+        if (std::abs(body - needed) <= 8)
+            continue;
+        EXPECT_EQ(tilesBeside(), body > needed) << "a preview line of " << line;
+        if (!tilesBeside()) {
+            sawUnder = sawUnder || body > line / 2;
+            EXPECT_EQ(preview->width(), content->width());
+        }
+        sawBeside = sawBeside || tilesBeside();
+    }
+    EXPECT_TRUE(sawUnder) << "under the content where the preview would only have wrapped beside the tiles";
+    EXPECT_TRUE(sawBeside);
+}
+
 // A focus tile's value that changes eases in, and the tile rests once it is in.
 TEST_F(HomeScreenTest, AFocusTilesNewValueEasesIn)
 {
