@@ -65,26 +65,39 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-// Draws `text` wrapped into at most `lines` lines inside `rect`, the last one elided; returns
-// the height used.
-double drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, int lines)
+// The lines `text` takes wrapped at `width`, at most `lines` of them: start and length of each.
+std::vector<std::pair<int, int>> wrappedLines(const QString& text, const QFont& font, double width, int lines)
 {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    double y = 0;
-    const QFontMetricsF metrics(font);
     std::vector<std::pair<int, int>> ranges;
     for (int i = 0; i < lines; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         ranges.emplace_back(line.textStart(), line.textLength());
     }
     layout.endLayout();
+    return ranges;
+}
+
+// The height drawWrapped() uses for the same text.
+double wrappedHeight(const QString& text, const QFont& font, double width, int lines)
+{
+    return double(wrappedLines(text, font, width, lines).size()) * QFontMetricsF(font).lineSpacing();
+}
+
+// Draws `text` wrapped into at most `lines` lines inside `rect`, the last one elided; returns
+// the height used.
+double drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, int lines)
+{
+    double y = 0;
+    const QFontMetricsF metrics(font);
+    const std::vector<std::pair<int, int>> ranges = wrappedLines(text, font, rect.width(), lines);
     p.setFont(font);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         QString piece = text.mid(ranges[i].first, ranges[i].second).trimmed();
@@ -1038,17 +1051,38 @@ QString RecentDocumentCard::previewText(const QString& plainText)
     return plainText.left(end);
 }
 
-void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& palette, bool hovered, bool focused,
+namespace {
+
+QFont recentCardTitleFont()
+{
+    QFont font = T::bodySmall();
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+int RecentDocumentCard::heightForWidth(double width) const
+{
+    const double inner = std::max(1.0, width - 24);
+    double height = 12 + 24 + 8 + wrappedHeight(title, recentCardTitleFont(), inner, 2) + 8 - 4;
+    if (badge)
+        height += DocumentLibraryBadgeView::size(*badge).height() + 8;
+    height += wrappedHeight(preview, T::caption(), inner, 2) + 12;
+    return int(std::ceil(height));
+}
+
+void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& palette, double scale, bool focused,
                                const QDateTime& now) const
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     // Under the pointer the whole card grows a little about its centre, as the home's cards
-    // do; nothing else changes (and with reduced motion not even that).
-    if (hovered && !AccessibilitySettings::shared().reduceMotion()) {
+    // do; nothing else changes.
+    if (scale != 1.0) {
         const QPointF centre = rect.center();
         p.translate(centre);
-        p.scale(InteractiveCardButton::maximumLift, InteractiveCardButton::maximumLift);
+        p.scale(scale, scale);
         p.translate(-centre);
     }
     const QRectF bounds = rect.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -1067,10 +1101,8 @@ void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& 
     p.drawText(QRectF(inner.left() + 30, y, inner.width() - 30, 24), Qt::AlignRight | Qt::AlignVCenter,
                abbreviatedRelativeTime(lastModified, now));
     y += 24 + 8;
-    QFont titleFont = T::bodySmall();
-    titleFont.setWeight(QFont::Medium);
     p.setPen(C::textPrimary.resolve(palette));
-    y += drawWrapped(p, QRectF(inner.left(), y, inner.width(), 0), title, titleFont, 2) + 8 - 4;
+    y += drawWrapped(p, QRectF(inner.left(), y, inner.width(), 0), title, recentCardTitleFont(), 2) + 8 - 4;
     if (badge) {
         const QSizeF size = DocumentLibraryBadgeView::paint(p, QPointF(inner.left(), y), *badge, palette);
         y += size.height() + 8;

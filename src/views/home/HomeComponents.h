@@ -237,7 +237,6 @@ private:
 // a two-line preview.
 struct RecentDocumentCard {
     static constexpr int previewCharacters = 100;
-    static constexpr int height = 150;
     QString title;
     QDateTime lastModified;
     std::optional<DocumentLibraryBadge> badge;
@@ -245,7 +244,10 @@ struct RecentDocumentCard {
 
     // The first 100 characters of the text as they are; "Empty document" when there are none.
     static QString previewText(const QString& plainText);
-    void paint(QPainter& painter, const QRectF& rect, const QPalette& palette, bool hovered, bool focused,
+    // As tall as its content at `width`: header, title and preview lines, badge, padding.
+    int heightForWidth(double width) const;
+    // `scale`: the hover lift drawn now (1 at rest), about the card's centre.
+    void paint(QPainter& painter, const QRectF& rect, const QPalette& palette, double scale, bool focused,
                const QDateTime& now) const;
 };
 

@@ -1038,6 +1038,95 @@ TEST_F(LibraryScreenTest, CardsKeepThePaddingOnTheScreensOwnBackground)
     EXPECT_NEAR(cardTop - introBottom, 16, 1);
 }
 
+// A card is as tall as what it holds: a short one ends with its padding under the preview, a
+// row is as tall as its tallest card, and a shorter card stands in the middle of its row.
+TEST_F(LibraryScreenTest, ACardIsAsTallAsItsContent)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    tracked(QStringLiteral("Short"), now.addSecs(-60), QStringLiteral("a b"));
+    QString longText;
+    for (int i = 0; i < 30; ++i)
+        longText += QStringLiteral("words ");
+    tracked(QStringLiteral("A draft whose title is long enough to take a second line in a card of the library grid"),
+            now.addSecs(-120), longText);
+    openLibrary();
+    libraryView->resize(1029, 900); // three columns: both cards in the first row
+    settle();
+    settle();
+    QListView* grid = libraryView->grid();
+    const QImage image = libraryView->grab().toImage();
+    const QColor page(250, 250, 251);
+    // The card's top and bottom edges down the middle of its cell, and its last line of ink.
+    struct Extent {
+        int top = -1, bottom = -1, lastInk = -1;
+    };
+    const auto extent = [&](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        const QPoint origin = grid->viewport()->mapTo(libraryView.get(), cell.topLeft());
+        Extent e;
+        const int x = origin.x() + cell.width() / 2;
+        for (int y = origin.y(); y < std::min(image.height(), origin.y() + cell.height() + 4); ++y) {
+            const bool onPage = test::near(image.pixelColor(x, y), page, 0);
+            if (e.top < 0 && !onPage)
+                e.top = y;
+            else if (e.top >= 0 && e.bottom < 0 && onPage)
+                e.bottom = y;
+        }
+        for (int y = e.top + 4; y < e.bottom - 3; ++y)
+            for (int px = origin.x() + 20; px < origin.x() + cell.width() - 30; ++px)
+                if (qGray(image.pixel(px, y)) < 200)
+                    e.lastInk = y;
+        return e;
+    };
+    const Extent shortCard = extent(0), longCard = extent(1);
+    ASSERT_GE(shortCard.top, 0);
+    ASSERT_GT(shortCard.bottom, shortCard.top);
+    ASSERT_GT(longCard.bottom, longCard.top);
+    EXPECT_LT(shortCard.bottom - shortCard.top, longCard.bottom - longCard.top);
+    EXPECT_LE(shortCard.bottom - shortCard.lastInk, 12 + 8) << "no empty band under the preview";
+    EXPECT_LE(longCard.bottom - longCard.lastInk, 12 + 8);
+    EXPECT_NEAR((shortCard.top + shortCard.bottom) / 2.0, (longCard.top + longCard.bottom) / 2.0, 1.5)
+        << "the shorter card stands in the middle of its row";
+}
+
+// The card under the pointer grows to its lift over a short animation and comes back the same
+// way when the pointer moves on; with reduced motion it stays as it rests.
+TEST_F(LibraryScreenTest, ACardLiftsGraduallyUnderThePointer)
+{
+    const bool wasReduced = AccessibilitySettings::shared().reduceMotion();
+    AccessibilitySettings::shared().setReduceMotion(false);
+    const QDateTime now = QDateTime::currentDateTime();
+    tracked(QStringLiteral("First"), now.addSecs(-60));
+    tracked(QStringLiteral("Second"), now.addSecs(-120));
+    openLibrary();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(libraryView.get()));
+    QWidget* viewport = libraryView->grid()->viewport();
+    const auto centre = [&](int row) { return libraryView->cardRect(row).center().toPoint(); };
+    constexpr double lifted = InteractiveCardButton::maximumLift;
+
+    QTest::mouseMove(viewport, centre(0));
+    EXPECT_LT(libraryView->cardLift(0), lifted) << "not at once";
+    bool between = false;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const double lift = libraryView->cardLift(0);
+        between = between || (lift > 1.0 && lift < lifted);
+        return lift == lifted;
+    }, 3000));
+    EXPECT_TRUE(between) << "it grows through the sizes in between";
+    EXPECT_EQ(libraryView->cardLift(1), 1.0);
+
+    QTest::mouseMove(viewport, centre(1));
+    EXPECT_GT(libraryView->cardLift(0), 1.0) << "the card left behind eases back";
+    ASSERT_TRUE(test::pumpUntil([&] { return libraryView->cardLift(0) == 1.0 && libraryView->cardLift(1) == lifted; }, 3000));
+
+    AccessibilitySettings::shared().setReduceMotion(true);
+    QTest::mouseMove(viewport, centre(0));
+    settle();
+    EXPECT_EQ(libraryView->cardLift(0), 1.0);
+    EXPECT_EQ(libraryView->cardLift(1), 1.0);
+    AccessibilitySettings::shared().setReduceMotion(wasReduced);
+}
+
 TEST_F(LibraryScreenTest, SaysItIsLoadingUntilTheCatalogIsInInsteadOfOfferingAnEmptyLibrary)
 {
     tracked(QStringLiteral("Listed"), QDateTime::currentDateTime().addSecs(-60));
