@@ -281,10 +281,13 @@ public:
         m_cellWidth = cellWidth;
         m_cardWidth = cardWidth;
         m_columns = std::max(1, columns);
+        // Worked out once per width: painting asks for them again and again.
+        m_cardHeights.resize(std::size_t(m_model->rowCount()));
         m_rowHeights.assign(std::size_t((m_model->rowCount() + m_columns - 1) / m_columns), 0);
         for (int row = 0; row < m_model->rowCount(); ++row) {
+            m_cardHeights[std::size_t(row)] = m_model->card(row).heightForWidth(m_cardWidth);
             int& height = m_rowHeights[std::size_t(row / m_columns)];
-            height = std::max(height, m_model->card(row).heightForWidth(m_cardWidth));
+            height = std::max(height, m_cardHeights[std::size_t(row)]);
         }
     }
     int rowsHeight() const
@@ -301,16 +304,21 @@ public:
         // cards share the width exactly instead, 12 apart, the first and the last at the
         // padding's edges.
         const int column = m_cellWidth > 0 ? qRound(double(cell.x()) / m_cellWidth) : 0;
-        const int height = m_model->card(row).heightForWidth(m_cardWidth);
+        const int height = cardHeight(row);
         return QRectF(gap / 2.0 + column * (m_cardWidth + gap), cell.y() + (rowHeight(row) - height) / 2.0, m_cardWidth,
                       height);
     }
 
 private:
+    int cardHeight(int row) const
+    {
+        return std::size_t(row) < m_cardHeights.size() ? m_cardHeights[std::size_t(row)]
+                                                       : m_model->card(row).heightForWidth(m_cardWidth);
+    }
     int rowHeight(int row) const
     {
         const std::size_t line = std::size_t(row / m_columns);
-        return line < m_rowHeights.size() ? m_rowHeights[line] : m_model->card(row).heightForWidth(m_cardWidth);
+        return line < m_rowHeights.size() ? m_rowHeights[line] : cardHeight(row);
     }
 
     LibraryCardModel* m_model;
@@ -318,6 +326,7 @@ private:
     int m_cellWidth = minimumCardWidth + gap;
     double m_cardWidth = minimumCardWidth;
     int m_columns = 1;
+    std::vector<int> m_cardHeights;
     std::vector<int> m_rowHeights;
 };
 
