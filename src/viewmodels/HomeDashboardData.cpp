@@ -1,5 +1,6 @@
 #include "viewmodels/HomeDashboardData.h"
 
+
 #include "platform/text/TextSearch.h"
 
 #include "models/editor/DailyWritingHistory.h"
@@ -29,6 +30,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -493,12 +495,17 @@ QString HomeDashboardData::compactCount(qint64 count)
 {
     if (count < 1000)
         return QString::number(count);
-    // Thousands with one decimal and no larger unit: one million reads "1000.0K". The C
-    // library's conversion rounds an exact half to even (1,250 gives 1.2K), which
-    // QString::asprintf does not do.
+    // Thousands with one decimal and no larger unit: one million reads "1000.0K". The
+    // conversion rounds an exact half to even as printf does (1,250 gives 1.2K), which
+    // QString::asprintf does not do, and always writes a point: the process's numeric locale
+    // (a comma under German, say) must not reach these figures.
     char text[40];
-    std::snprintf(text, sizeof text, "%.1fK", double(count) / 1000.0);
-    return QString::fromLatin1(text);
+    const auto [end, error] = std::to_chars(text, text + sizeof text - 1, double(count) / 1000.0,
+                                            std::chars_format::fixed, 1);
+    if (error != std::errc())
+        return QString::number(count);
+    *end = 'K';
+    return QString::fromLatin1(text, end + 1 - text);
 }
 
 QString HomeDashboardData::weekComparisonText(std::optional<qint64> delta, const QString& singular,

@@ -15,7 +15,16 @@
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 
+#include <QFile>
 #include <QFutureWatcher>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -278,15 +287,75 @@ TEST_F(HomeDashboardDataTest, HistoryCarriesTotalsAndComparesWeeks)
     EXPECT_EQ(*data.averageDailyDelta(), 26 - 2);
 }
 
+namespace {
+
+// German number conventions for the test's duration, in Qt's default locale and, where a German
+// locale can be had (installed, or compiled here with localedef), in the C library's numeric
+// locale as well, as QCoreApplication sets it from the environment.
+class GermanNumberLocale {
+public:
+    GermanNumberLocale() : m_qt(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        m_c = std::setlocale(LC_NUMERIC, nullptr);
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return;
+        if (!m_dir.isValid() || QStandardPaths::findExecutable(QStringLiteral("localedef")).isEmpty())
+            return;
+        QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                                         QStringLiteral("UTF-8"), m_dir.filePath(QStringLiteral("de_DE.UTF-8"))});
+        m_hadPath = qEnvironmentVariableIsSet("LOCPATH");
+        m_path = qgetenv("LOCPATH");
+        qputenv("LOCPATH", QFile::encodeName(m_dir.path()));
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~GermanNumberLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_c.c_str());
+        if (m_hadPath)
+            qputenv("LOCPATH", m_path);
+        else
+            qunsetenv("LOCPATH");
+        QLocale::setDefault(m_qt);
+    }
+    // Whether the C library now writes a decimal comma.
+    static bool cWritesComma()
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        return std::string(text) == "1,5";
+    }
+
+private:
+    QLocale m_qt;
+    std::string m_c;
+    QTemporaryDir m_dir;
+    bool m_hadPath = false;
+    QByteArray m_path;
+};
+
+} // namespace
+
 TEST(HomeDashboardTexts, FormatsCountsComparisonsTimesAndGreetings)
 {
     const std::pair<qint64, const char*> counts[] = {{999, "999"},     {1000, "1.0K"},     {1049, "1.0K"},
                                                      {1050, "1.1K"},   {1250, "1.2K"},     {12345, "12.3K"},
+                                                     {1150, "1.1K"},   {1750, "1.8K"},     {2250, "2.2K"},
                                                      {-40, "-40"},     {999949, "999.9K"},
                                                      {999950, "1000.0K"}, {1000000, "1000.0K"}, {12345678, "12345.7K"},
                                                      {6000000000, "6000000.0K"}};
     for (const auto& [n, text] : counts)
         EXPECT_EQ(HomeDashboardData::compactCount(n), QString::fromLatin1(text)) << n;
+    {
+        // A point whatever the locale says.
+        GermanNumberLocale german;
+        if (!GermanNumberLocale::cWritesComma())
+            std::cerr << "note: no German C locale here; only Qt's default locale is German\n";
+        EXPECT_EQ(HomeDashboardData::compactCount(1250), QStringLiteral("1.2K"));
+        EXPECT_EQ(HomeDashboardData::compactCount(12345), QStringLiteral("12.3K"));
+        EXPECT_EQ(HomeDashboardData::weekComparisonText(-1500, QStringLiteral("word"), QStringLiteral("words")),
+                  QStringLiteral("-1.5K words vs prior week"));
+    }
 
     const QString word = QStringLiteral("word"), words = QStringLiteral("words");
     EXPECT_EQ(HomeDashboardData::weekComparisonText(std::nullopt, word, words), QStringLiteral("No prior week data"));

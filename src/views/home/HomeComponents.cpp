@@ -19,6 +19,7 @@
 #include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -31,6 +32,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -63,26 +65,39 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-// Draws `text` wrapped into at most `lines` lines inside `rect`, the last one elided; returns
-// the height used.
-double drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, int lines)
+// The lines `text` takes wrapped at `width`, at most `lines` of them: start and length of each.
+std::vector<std::pair<int, int>> wrappedLines(const QString& text, const QFont& font, double width, int lines)
 {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    double y = 0;
-    const QFontMetricsF metrics(font);
     std::vector<std::pair<int, int>> ranges;
     for (int i = 0; i < lines; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         ranges.emplace_back(line.textStart(), line.textLength());
     }
     layout.endLayout();
+    return ranges;
+}
+
+// The height drawWrapped() uses for the same text.
+double wrappedHeight(const QString& text, const QFont& font, double width, int lines)
+{
+    return double(wrappedLines(text, font, width, lines).size()) * QFontMetricsF(font).lineSpacing();
+}
+
+// Draws `text` wrapped into at most `lines` lines inside `rect`, the last one elided; returns
+// the height used.
+double drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, int lines)
+{
+    double y = 0;
+    const QFontMetricsF metrics(font);
+    const std::vector<std::pair<int, int>> ranges = wrappedLines(text, font, rect.width(), lines);
     p.setFont(font);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         QString piece = text.mid(ranges[i].first, ranges[i].second).trimmed();
@@ -977,7 +992,6 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     m_delete = new CircleButton(QStringLiteral("trash"), this);
     m_delete->setObjectName(QStringLiteral("deleteSeries"));
     m_delete->setAccessibleName(tr("Delete Series"));
-    m_delete->setToolTip(tr("Delete Series"));
     connect(m_delete, &QAbstractButton::clicked, this, &SeriesCard::deleteRequested);
     // The trash stays where it is while the card grows under it.
     keepOutOfLift(m_delete);
@@ -1037,17 +1051,38 @@ QString RecentDocumentCard::previewText(const QString& plainText)
     return plainText.left(end);
 }
 
-void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& palette, bool hovered, bool focused,
+namespace {
+
+QFont recentCardTitleFont()
+{
+    QFont font = T::bodySmall();
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+int RecentDocumentCard::heightForWidth(double width) const
+{
+    const double inner = std::max(1.0, width - 24);
+    double height = 12 + 24 + 8 + wrappedHeight(title, recentCardTitleFont(), inner, 2) + 8 - 4;
+    if (badge)
+        height += DocumentLibraryBadgeView::size(*badge).height() + 8;
+    height += wrappedHeight(preview, T::caption(), inner, 2) + 12;
+    return int(std::ceil(height));
+}
+
+void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& palette, double scale, bool focused,
                                const QDateTime& now) const
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     // Under the pointer the whole card grows a little about its centre, as the home's cards
-    // do; nothing else changes (and with reduced motion not even that).
-    if (hovered && !AccessibilitySettings::shared().reduceMotion()) {
+    // do; nothing else changes.
+    if (scale != 1.0) {
         const QPointF centre = rect.center();
         p.translate(centre);
-        p.scale(InteractiveCardButton::maximumLift, InteractiveCardButton::maximumLift);
+        p.scale(scale, scale);
         p.translate(-centre);
     }
     const QRectF bounds = rect.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -1066,10 +1101,8 @@ void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& 
     p.drawText(QRectF(inner.left() + 30, y, inner.width() - 30, 24), Qt::AlignRight | Qt::AlignVCenter,
                abbreviatedRelativeTime(lastModified, now));
     y += 24 + 8;
-    QFont titleFont = T::bodySmall();
-    titleFont.setWeight(QFont::Medium);
     p.setPen(C::textPrimary.resolve(palette));
-    y += drawWrapped(p, QRectF(inner.left(), y, inner.width(), 0), title, titleFont, 2) + 8 - 4;
+    y += drawWrapped(p, QRectF(inner.left(), y, inner.width(), 0), title, recentCardTitleFont(), 2) + 8 - 4;
     if (badge) {
         const QSizeF size = DocumentLibraryBadgeView::paint(p, QPointF(inner.left(), y), *badge, palette);
         y += size.height() + 8;
@@ -1077,6 +1110,60 @@ void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& 
     p.setPen(C::textSecondary.resolve(palette));
     drawWrapped(p, QRectF(inner.left(), y, inner.width(), 0), preview, T::caption(), 2);
     p.restore();
+}
+
+// ---- one-line widths -----------------------------------------------------------------------
+
+namespace {
+
+int oneLineLayoutWidth(const QLayout* layout);
+
+int oneLineItemWidth(QLayoutItem* item)
+{
+    if (item->isEmpty())
+        return -1;
+    if (const QWidget* widget = item->widget())
+        return oneLineWidth(widget);
+    if (const QLayout* layout = item->layout())
+        return oneLineLayoutWidth(layout);
+    return item->sizeHint().width();
+}
+
+int oneLineLayoutWidth(const QLayout* layout)
+{
+    const auto* box = qobject_cast<const QBoxLayout*>(layout);
+    if (!box)
+        return layout->sizeHint().width();
+    const bool row = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < box->count(); ++i) {
+        const int item = oneLineItemWidth(box->itemAt(i));
+        if (item < 0)
+            continue;
+        width = row ? width + item : std::max(width, item);
+        ++shown;
+    }
+    if (row && shown > 1)
+        width += (shown - 1) * std::max(0, box->spacing());
+    const QMargins m = box->contentsMargins();
+    return width + m.left() + m.right();
+}
+
+} // namespace
+
+int oneLineWidth(const QWidget* widget)
+{
+    int width = widget->sizeHint().width();
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap()) {
+        const QMargins m = label->contentsMargins();
+        width = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + m.left() + m.right();
+    } else if (const QLayout* layout = widget->layout(); layout && width == layout->totalSizeHint().width()) {
+        // A plain container: its layout decides its size, so its items' one-line widths do.
+        const QMargins m = widget->contentsMargins();
+        width = oneLineLayoutWidth(layout) + m.left() + m.right();
+    }
+    return std::clamp(width, widget->minimumWidth(), widget->maximumWidth());
 }
 
 // ---- ResponsiveGrid ------------------------------------------------------------------------
@@ -1094,10 +1181,25 @@ int ResponsiveGrid::columnsFor(int width) const
 {
     int columns = 1;
     for (const auto& [from, count] : m_steps) {
-        if (width >= from)
+        if (width >= (m_naturalWidths ? std::max(from, naturalWidth(count)) : from))
             columns = count;
     }
     return columns;
+}
+
+void ResponsiveGrid::setUsesNaturalWidths(bool on)
+{
+    m_naturalWidths = on;
+    if (m_columns)
+        relayout(columnsFor(width()));
+}
+
+int ResponsiveGrid::naturalWidth(int columns) const
+{
+    int widest = 0;
+    for (const QWidget* item : m_items)
+        widest = std::max(widest, oneLineWidth(item));
+    return columns * widest + std::max(0, columns - 1) * 12;
 }
 
 void ResponsiveGrid::addWidget(QWidget* widget)

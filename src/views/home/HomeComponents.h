@@ -237,7 +237,6 @@ private:
 // a two-line preview.
 struct RecentDocumentCard {
     static constexpr int previewCharacters = 100;
-    static constexpr int height = 150;
     QString title;
     QDateTime lastModified;
     std::optional<DocumentLibraryBadge> badge;
@@ -245,9 +244,17 @@ struct RecentDocumentCard {
 
     // The first 100 characters of the text as they are; "Empty document" when there are none.
     static QString previewText(const QString& plainText);
-    void paint(QPainter& painter, const QRectF& rect, const QPalette& palette, bool hovered, bool focused,
+    // As tall as its content at `width`: header, title and preview lines, badge, padding.
+    int heightForWidth(double width) const;
+    // `scale`: the hover lift drawn now (1 at rest), about the card's centre.
+    void paint(QPainter& painter, const QRectF& rect, const QPalette& palette, double scale, bool focused,
                const QDateTime& now) const;
 };
+
+// The width a widget asks for with each of its texts on one line: a wrapped label counts its
+// whole text, a row adds up its items and a column takes its widest one. Widgets that work out
+// their own size are taken at their size hint.
+int oneLineWidth(const QWidget* widget);
 
 // A grid of equal columns whose count follows the width offered: each step names the width
 // from which its column count applies (ascending, the first at 0).
@@ -258,6 +265,10 @@ public:
     void addWidget(QWidget* widget);
     int columns() const { return m_columns; }
     int columnsFor(int width) const;
+    // With natural widths on, a step also needs its columns' natural width: that many of the
+    // widest item with its texts on one line, 12 apart. A step's width is then a minimum.
+    void setUsesNaturalWidths(bool on);
+    int naturalWidth(int columns) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -268,6 +279,7 @@ private:
     std::vector<std::pair<int, int>> m_steps;
     int m_columns = 0;
     std::vector<QWidget*> m_items;
+    bool m_naturalWidths = false;
 };
 
 // The first of its alternatives whose natural width fits the width offered; the last one is

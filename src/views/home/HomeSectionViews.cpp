@@ -220,7 +220,6 @@ HomeQuickHelpSection::HomeQuickHelpSection(bool showingAllTips, QWidget* summary
     auto* dismiss = new HomeSymbolButton(QStringLiteral("xmark.circle.fill"), 18, C::textTertiary, std::nullopt, 24);
     dismiss->setObjectName(QStringLiteral("dismissTips"));
     dismiss->setAccessibleName(tr("Dismiss"));
-    dismiss->setToolTip(tr("Dismiss"));
     connect(dismiss, &QAbstractButton::clicked, this, &HomeQuickHelpSection::dismiss);
     m_dismiss = dismiss;
     auto* controls = new QHBoxLayout;

@@ -287,7 +287,8 @@ public:
     {
         if (m_valueColor)
             return m_valueColor->resolve(this);
-        return isDarkPalette(palette()) ? QColor(Qt::white) : QColor::fromRgbF(0.38f, 0.65f, 0.98f);
+        // Dark: the label colour the rest of the page's text uses; light: a calibrated blue.
+        return isDarkPalette(palette()) ? C::textPrimary.resolve(this) : QColor::fromRgbF(0.38f, 0.65f, 0.98f);
     }
 
 protected:
@@ -798,9 +799,11 @@ QWidget* HomeView::buildFocusCard(const WritingDocument& document)
     body->setObjectName(QStringLiteral("focusBody"));
     body->addItem(contentHolder, Qt::AlignTop, {}, 1);
     body->addItem(tiles, Qt::AlignTop | Qt::AlignRight, Qt::AlignLeft);
+    // The content counts with its texts on one line (a long preview wraps only once the tiles
+    // have gone under it).
     body->setWideWidth([contentHolder, wordTile, editedTile] {
         const int row = wordTile->sizeHint().width() + 12 + editedTile->sizeHint().width();
-        return contentHolder->sizeHint().width() + 16 + std::min(420, row);
+        return oneLineWidth(contentHolder) + 16 + std::min(420, row);
     });
     body->setOnArrange([tiles, tileLayout](bool wide) {
         tileLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -1113,6 +1116,7 @@ QWidget* HomeView::buildStatisticsSection()
     };
     auto* grid = new ResponsiveGrid({{0, 1}, {324, 2}, {660, 4}});
     grid->setObjectName(QStringLiteral("headlineCards"));
+    grid->setUsesNaturalWidths(true);
     const auto words = comparison(m_data.weeklyWordDelta(), QStringLiteral("word"), QStringLiteral("words"), true);
     grid->addWidget(statCard(QStringLiteral("TOTAL WORDS"),
                              ready ? HomeDashboardData::compactCount(m_data.cachedTotalWordCount()) : QStringLiteral("…"),

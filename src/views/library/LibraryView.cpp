@@ -6,6 +6,7 @@
 #include "services/library/DocumentEntry.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/HomeDocumentSummary.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeSurface.h"
 #include "theme/StyledButton.h"
@@ -20,7 +21,9 @@
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -30,9 +33,11 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <map>
 
 namespace mirefell {
 
@@ -175,37 +180,154 @@ private:
     std::vector<RecentDocumentCard> m_cards;
 };
 
+// The hover lift of each card: it grows to the lift when the pointer comes over it and back to
+// rest when the pointer leaves, each change eased over the theme's quick animation (at once, and
+// not at all, with reduced motion).
+class CardLifts : public QObject {
+public:
+    CardLifts(QWidget* viewport, QObject* parent) : QObject(parent), m_viewport(viewport) {}
+
+    double scale(int row) const
+    {
+        const auto it = m_scales.find(row);
+        return it == m_scales.end() ? 1.0 : it->second;
+    }
+    int hovered() const { return m_hovered; }
+    void setHovered(int row)
+    {
+        if (row == m_hovered)
+            return;
+        const int left = m_hovered;
+        m_hovered = row;
+        if (left >= 0)
+            animate(left, 1.0);
+        if (row >= 0)
+            animate(row, AccessibilitySettings::shared().reduceMotion() ? 1.0 : InteractiveCardButton::maximumLift);
+    }
+    // The rows were made again: nothing is lifted.
+    void clear()
+    {
+        for (auto& [row, animation] : m_animations)
+            delete animation;
+        m_animations.clear();
+        m_scales.clear();
+        m_hovered = -1;
+    }
+
+private:
+    void animate(int row, double target)
+    {
+        auto& animation = m_animations[row];
+        if (animation)
+            animation->stop();
+        const double from = scale(row);
+        if (AccessibilitySettings::shared().reduceMotion() || from == target || !m_viewport->isVisible()) {
+            set(row, target);
+            return;
+        }
+        if (!animation) {
+            animation = new QVariantAnimation(this);
+            animation->setObjectName(QStringLiteral("cardLift"));
+            connect(animation, &QVariantAnimation::valueChanged, this,
+                    [this, row](const QVariant& value) { set(row, value.toDouble()); });
+        }
+        const AnimationCurve& curve = AppTheme::Animation::quick;
+        animation->setStartValue(from);
+        animation->setEndValue(target);
+        animation->setDuration(curve.durationMs());
+        animation->setEasingCurve(curve.easingCurve());
+        animation->start();
+    }
+    void set(int row, double value)
+    {
+        if (value == 1.0)
+            m_scales.erase(row);
+        else
+            m_scales[row] = value;
+        m_viewport->update();
+    }
+
+    QWidget* m_viewport;
+    int m_hovered = -1;
+    std::map<int, double> m_scales;
+    std::map<int, QVariantAnimation*> m_animations;
+};
+
 namespace {
 
 class CardDelegate : public QStyledItemDelegate {
 public:
-    CardDelegate(LibraryCardModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    CardDelegate(LibraryCardModel* model, CardLifts* lifts, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_lifts(lifts)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        // The view lays out whole-pixel cells with a little slack at the end of each row; the cards
-        // share the width exactly instead, 12 apart, the first and the last at the padding's edges.
-        const int column = m_cell.width() > 0 ? qRound(double(option.rect.x()) / m_cell.width()) : 0;
-        const QRectF rect(gap / 2.0 + column * (m_cardWidth + gap), option.rect.y(), m_cardWidth,
-                          RecentDocumentCard::height);
-        const bool hovered = option.state & QStyle::State_MouseOver;
         const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected);
         // The time is taken at each paint: the screen is built once and kept, and a time fixed
         // when it was built would put documents changed since "in" the future.
-        m_model->card(index.row()).paint(*painter, rect, option.palette, hovered, focused, QDateTime::currentDateTime());
+        m_model->card(index.row()).paint(*painter, cardRect(index.row(), option.rect), option.palette,
+                                         m_lifts->scale(index.row()), focused, QDateTime::currentDateTime());
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
-    // The view's cell (a card with the gap after it) and the width each card is drawn at.
-    void setCell(const QSize& cell, double cardWidth)
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        m_cell = cell;
+        return QSize(m_cellWidth, rowHeight(index.row()) + gap);
+    }
+    // The view's cell width (a card with the gap after it), the width each card is drawn at and
+    // the number of cards in a row. Each row is as tall as its tallest card.
+    void setCells(int cellWidth, double cardWidth, int columns)
+    {
+        m_cellWidth = cellWidth;
         m_cardWidth = cardWidth;
+        m_columns = std::max(1, columns);
+        // Worked out once per width: painting asks for them again and again.
+        m_cardHeights.resize(std::size_t(m_model->rowCount()));
+        m_rowHeights.assign(std::size_t((m_model->rowCount() + m_columns - 1) / m_columns), 0);
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            m_cardHeights[std::size_t(row)] = m_model->card(row).heightForWidth(m_cardWidth);
+            int& height = m_rowHeights[std::size_t(row / m_columns)];
+            height = std::max(height, m_cardHeights[std::size_t(row)]);
+        }
+    }
+    int rowsHeight() const
+    {
+        int height = 0;
+        for (const int row : m_rowHeights)
+            height += row + gap;
+        return height;
+    }
+    // Where the card of `row` is drawn in its cell: as tall as its content, centred in its row.
+    QRectF cardRect(int row, const QRect& cell) const
+    {
+        // The view lays out whole-pixel cells with a little slack at the end of each row; the
+        // cards share the width exactly instead, 12 apart, the first and the last at the
+        // padding's edges.
+        const int column = m_cellWidth > 0 ? qRound(double(cell.x()) / m_cellWidth) : 0;
+        const int height = cardHeight(row);
+        return QRectF(gap / 2.0 + column * (m_cardWidth + gap), cell.y() + (rowHeight(row) - height) / 2.0, m_cardWidth,
+                      height);
     }
 
 private:
+    int cardHeight(int row) const
+    {
+        return std::size_t(row) < m_cardHeights.size() ? m_cardHeights[std::size_t(row)]
+                                                       : m_model->card(row).heightForWidth(m_cardWidth);
+    }
+    int rowHeight(int row) const
+    {
+        const std::size_t line = std::size_t(row / m_columns);
+        return line < m_rowHeights.size() ? m_rowHeights[line] : cardHeight(row);
+    }
+
     LibraryCardModel* m_model;
-    QSize m_cell{minimumCardWidth + gap, RecentDocumentCard::height + gap};
+    CardLifts* m_lifts;
+    int m_cellWidth = minimumCardWidth + gap;
     double m_cardWidth = minimumCardWidth;
+    int m_columns = 1;
+    std::vector<int> m_cardHeights;
+    std::vector<int> m_rowHeights;
 };
 
 } // namespace
@@ -261,16 +383,23 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_grid = new QListView;
     m_grid->setObjectName(QStringLiteral("libraryGrid"));
     m_grid->setModel(m_model);
-    auto* delegate = new CardDelegate(m_model, m_grid);
+    m_lifts = new CardLifts(m_grid->viewport(), this);
+    connect(m_model, &QAbstractItemModel::modelReset, m_lifts, &CardLifts::clear);
+    auto* delegate = new CardDelegate(m_model, m_lifts, m_grid);
     m_grid->setItemDelegate(delegate);
     m_grid->setViewMode(QListView::IconMode);
     m_grid->setMovement(QListView::Static);
     m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setUniformItemSizes(true);
+    // Cells butt up against each other; the delegate keeps the gaps. Rows differ in height.
+    m_grid->setSpacing(0);
+    m_grid->setUniformItemSizes(false);
     m_grid->setWrapping(true);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setMouseTracking(true);
+    // The card under the pointer lifts: the viewport reports every move over it.
+    m_grid->viewport()->setMouseTracking(true);
+    m_grid->viewport()->setAttribute(Qt::WA_Hover);
     // The grid is as tall as its cards: the screen scrolls, not the grid.
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -476,8 +605,39 @@ void LibraryView::openAt(const QModelIndex& index)
     emit openDocument(m_model->item(index.row()).document);
 }
 
+double LibraryView::cardLift(int row) const
+{
+    return m_lifts->scale(row);
+}
+
+QRectF LibraryView::cardRect(int row) const
+{
+    const QModelIndex index = m_model->index(row, 0);
+    return static_cast<CardDelegate*>(m_grid->itemDelegate())->cardRect(row, m_grid->visualRect(index));
+}
+
 bool LibraryView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The card under the pointer lifts; the one it left comes back to rest.
+    if (watched == m_grid->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::HoverEnter: {
+            const QPoint at = event->type() == QEvent::MouseMove ? static_cast<QMouseEvent*>(event)->position().toPoint()
+                                                                 : static_cast<QHoverEvent*>(event)->position().toPoint();
+            const QModelIndex index = m_grid->indexAt(at);
+            m_lifts->setHovered(index.isValid() && cardRect(index.row()).contains(at) ? index.row() : -1);
+            break;
+        }
+        case QEvent::Leave:
+        case QEvent::HoverLeave:
+            m_lifts->setHovered(-1);
+            break;
+        default:
+            break;
+        }
+    }
     // The columns follow the grid's own width, known only once its viewport has been resized.
     if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
         updateGridMetrics();
@@ -519,16 +679,12 @@ void LibraryView::updateGridMetrics()
     const double cardWidth = std::max(1.0, double(cards - gap * (columns - 1)) / columns);
     // A few pixels of slack: the view wraps a row that would exactly fill its width.
     const int cell = (available - 4) / columns;
-    const QSize grid(cell, RecentDocumentCard::height + gap);
     auto* delegate = static_cast<CardDelegate*>(m_grid->itemDelegate());
-    delegate->setCell(grid, cardWidth);
-    if (m_grid->gridSize() != grid)
-        m_grid->setGridSize(grid);
-    else
-        m_grid->viewport()->update();
+    delegate->setCells(cell, cardWidth, columns);
+    m_grid->doItemsLayout();
+    m_grid->viewport()->update();
     // As tall as its rows of cards, so the screen around it scrolls them with the header.
-    const int rows = (m_model->rowCount() + columns - 1) / columns;
-    const int height = rows * grid.height() + 2 * m_grid->frameWidth();
+    const int height = delegate->rowsHeight() + 2 * m_grid->frameWidth();
     if (m_grid->minimumHeight() != height || m_grid->maximumHeight() != height)
         m_grid->setFixedHeight(height);
 }

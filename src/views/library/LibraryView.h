@@ -25,6 +25,7 @@ namespace mirefell {
 class DocumentActionsHandler;
 class DocumentActionsManager;
 class DocumentManager;
+class CardLifts;
 class LibraryCardModel;
 class StyledButton;
 class WritingDocument;
@@ -51,6 +52,9 @@ public:
     void setSearchQuery(const QString& query);
     void refresh();
     QColor backgroundColor() const;
+    // The hover lift a card is drawn at now (1 at rest) and where it is drawn in the grid's viewport.
+    double cardLift(int row) const;
+    QRectF cardRect(int row) const;
 
 signals:
     void openDocument(const mirefell::WritingDocument& document);
@@ -75,6 +79,7 @@ private:
     LibraryViewData m_data;
     std::unique_ptr<DocumentActionsManager> m_actions;
     LibraryCardModel* m_model = nullptr;
+    CardLifts* m_lifts = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_header = nullptr;

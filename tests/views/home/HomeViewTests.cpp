@@ -19,6 +19,10 @@
 #include "views/home/HomeComponents.h"
 #include "views/home/HomeSectionViews.h"
 #include "views/home/HomeView.h"
+#include "theme/Appearance.h"
+#include "theme/AccessibilitySettings.h"
+#include "models/editor/DailyWritingHistory.h"
+#include "models/editor/DailyWritingHistorySnapshot.h"
 #include "views/components/DateSeriesChart.h"
 #include "support/WidgetRendering.h"
 #include "theme/AppTheme.h"
@@ -492,6 +496,9 @@ TEST_F(HomeScreenTest, TheCloseControlsOfTheSuggestionAndTheTipsAreQuietSymbols)
     auto* close = find(QStringLiteral("dismissAISuggestion"));
     auto* tips = find(QStringLiteral("dismissTips"));
     ASSERT_TRUE(close && tips);
+    // Only the suggestion's close control explains itself on hover.
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Dismiss"));
+    EXPECT_TRUE(tips->toolTip().isEmpty()) << qPrintable(tips->toolTip());
     EXPECT_EQ(close->size(), QSize(28, 28));
     const QColor circle = AppTheme::Colors::backgroundSecondary.resolve(close);
     const int primaryGray = qGray(AppTheme::Colors::textPrimary.resolve(close).rgb());
@@ -676,6 +683,93 @@ TEST_F(HomeScreenTest, BlocksStandSideBySideWhereTheyFitAndStackWhereTheyDoNot)
     }
 }
 
+// The four headline cards stand in a row only where their texts fit on one line there: long week
+// comparisons put them two by two even with more than 660 offered, and below 660 never four.
+TEST_F(HomeScreenTest, HeadlineCardsStandFourInARowOnlyWhereTheirTextsFitOnOneLine)
+{
+    QString text;
+    for (int i = 0; i < 1300; ++i)
+        text += QStringLiteral("word ");
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60), text);
+    // Week-old and fortnight-old totals, so each card compares with the weeks before.
+    for (const auto& [daysAgo, words, documents] : {std::tuple{10, 100, 4}, std::tuple{17, 0, 1}}) {
+        const QDateTime start = QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(0, 0));
+        context().insert(std::make_unique<DailyWritingHistory>(start, dayKey(start), start.addSecs(3600), words, 0,
+                                                               documents, 0, 0, QStringList{}));
+    }
+    open();
+    view->setWritingActivityExpanded(true);
+    settle();
+    auto* grid = find<ResponsiveGrid>(QStringLiteral("headlineCards"));
+    ASSERT_TRUE(grid);
+    const auto details = [&] {
+        std::vector<ThemeLabel*> labels;
+        for (auto* card : grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (auto* detail = card->findChild<ThemeLabel*>(QStringLiteral("detail")))
+                labels.push_back(detail);
+        return labels;
+    };
+    ASSERT_EQ(details().size(), 4u);
+    EXPECT_TRUE(details()[0]->text().startsWith(QStringLiteral("+1.2K words"))) << details()[0]->text().toStdString();
+    bool sawTwoPastTheMinimum = false, sawFour = false;
+    for (int width = 560; width <= 1600; width += 40) {
+        view->resize(width, 2400);
+        settle();
+        SCOPED_TRACE(grid->width());
+        if (grid->width() < 660)
+            EXPECT_LT(grid->columns(), 4);
+        if (grid->columns() == 2 && grid->width() >= 660)
+            sawTwoPastTheMinimum = true;
+        if (grid->columns() != 4)
+            continue;
+        sawFour = true;
+        for (ThemeLabel* detail : details())
+            EXPECT_LE(QFontMetricsF(detail->font()).horizontalAdvance(detail->text()), detail->width() + 0.5)
+                << detail->text().toStdString() << ": four in a row with a wrapped comparison";
+    }
+    EXPECT_TRUE(sawTwoPastTheMinimum);
+    EXPECT_TRUE(sawFour);
+}
+
+// The focus card keeps its tiles beside the content only where the content fits there with its
+// texts on one line: a long preview sends them under it at a width where it would only have
+// wrapped, and a window wide enough for the whole line takes them back beside it.
+TEST_F(HomeScreenTest, ALongFocusPreviewSendsTheTilesUnderTheContent)
+{
+    QString text;
+    while (text.size() < 200)
+        text += QStringLiteral("salt marsh light ");
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60), text);
+    open();
+    auto* preview = find<ThemeLabel>(QStringLiteral("focusPreview"));
+    auto* content = find<QWidget>(QStringLiteral("focusContent"));
+    ASSERT_TRUE(preview && content);
+    const auto tilesBeside = [&] {
+        auto* tile = find<QWidget>(QStringLiteral("metricTile"));
+        return tile->mapTo(view.get(), QPoint()).x() >= content->mapTo(view.get(), QPoint()).x() + content->width();
+    };
+    const int line = int(std::ceil(QFontMetricsF(preview->font()).horizontalAdvance(preview->text())));
+    // The two tiles side by side: 114 each (104 and the padding), 12 apart, 16 from the content.
+    const int needed = line + 16 + 2 * 114 + 12;
+    bool sawUnder = false, sawBeside = false;
+    for (int width = 600; width <= needed + 300; width += 20) {
+        view->resize(width, 2400);
+        settle();
+        const int body = find<QWidget>(QStringLiteral("focusBody"))->width();
+        SCOPED_TRACE(body);
+        if (std::abs(body - needed) <= 8)
+            continue;
+        EXPECT_EQ(tilesBeside(), body > needed) << "a preview line of " << line;
+        if (!tilesBeside()) {
+            sawUnder = sawUnder || body > line / 2;
+            EXPECT_EQ(preview->width(), content->width());
+        }
+        sawBeside = sawBeside || tilesBeside();
+    }
+    EXPECT_TRUE(sawUnder) << "under the content where the preview would only have wrapped beside the tiles";
+    EXPECT_TRUE(sawBeside);
+}
+
 // A focus tile's value that changes eases in, and the tile rests once it is in.
 TEST_F(HomeScreenTest, AFocusTilesNewValueEasesIn)
 {
@@ -696,6 +790,39 @@ TEST_F(HomeScreenTest, AFocusTilesNewValueEasesIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return wordValue() && wordValue()->text() == QStringLiteral("5"); }, 5000));
     EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(wordValue()->graphicsEffect()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordValue() && !wordValue()->graphicsEffect(); }, 3000));
+}
+
+// The word tile's value is a calibrated blue in light, the page's label colour in dark; the
+// edited-days tile always uses the label colour.
+TEST_F(HomeScreenTest, TheWordTileValueFollowsTheAppearance)
+{
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    ASSERT_TRUE(test::pumpUntil([&] { return view->data().summariesReady(); }));
+    settle();
+    const auto drawnValue = [&](int index) {
+        const auto tiles = view->findChildren<QWidget*>(QStringLiteral("metricTile"));
+        EXPECT_EQ(tiles.size(), 2);
+        QWidget* tile = tiles.value(index);
+        if (!tile)
+            return std::pair<QColor, QColor>();
+        tile->grab();
+        return std::pair{tile->findChild<QLabel*>(QStringLiteral("value"))->palette().color(QPalette::WindowText),
+                         AppTheme::Colors::textPrimary.resolve(tile)};
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        const auto [words, label] = drawnValue(0);
+        if (scheme == ColorScheme::dark)
+            EXPECT_EQ(words.rgba(), label.rgba());
+        else
+            EXPECT_EQ(words.rgba(), QColor::fromRgbF(0.38f, 0.65f, 0.98f).rgba());
+        const auto [edited, editedLabel] = drawnValue(1);
+        EXPECT_EQ(edited.rgba(), editedLabel.rgba());
+    }
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
 }
 
 // The headline figure shrinks to 78 % of its size where it does not fit, and only then is cut.
@@ -909,6 +1036,95 @@ TEST_F(LibraryScreenTest, CardsKeepThePaddingOnTheScreensOwnBackground)
         return -1;
     }();
     EXPECT_NEAR(cardTop - introBottom, 16, 1);
+}
+
+// A card is as tall as what it holds: a short one ends with its padding under the preview, a
+// row is as tall as its tallest card, and a shorter card stands in the middle of its row.
+TEST_F(LibraryScreenTest, ACardIsAsTallAsItsContent)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    tracked(QStringLiteral("Short"), now.addSecs(-60), QStringLiteral("a b"));
+    QString longText;
+    for (int i = 0; i < 30; ++i)
+        longText += QStringLiteral("words ");
+    tracked(QStringLiteral("A draft whose title is long enough to take a second line in a card of the library grid"),
+            now.addSecs(-120), longText);
+    openLibrary();
+    libraryView->resize(1029, 900); // three columns: both cards in the first row
+    settle();
+    settle();
+    QListView* grid = libraryView->grid();
+    const QImage image = libraryView->grab().toImage();
+    const QColor page(250, 250, 251);
+    // The card's top and bottom edges down the middle of its cell, and its last line of ink.
+    struct Extent {
+        int top = -1, bottom = -1, lastInk = -1;
+    };
+    const auto extent = [&](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        const QPoint origin = grid->viewport()->mapTo(libraryView.get(), cell.topLeft());
+        Extent e;
+        const int x = origin.x() + cell.width() / 2;
+        for (int y = origin.y(); y < std::min(image.height(), origin.y() + cell.height() + 4); ++y) {
+            const bool onPage = test::near(image.pixelColor(x, y), page, 0);
+            if (e.top < 0 && !onPage)
+                e.top = y;
+            else if (e.top >= 0 && e.bottom < 0 && onPage)
+                e.bottom = y;
+        }
+        for (int y = e.top + 4; y < e.bottom - 3; ++y)
+            for (int px = origin.x() + 20; px < origin.x() + cell.width() - 30; ++px)
+                if (qGray(image.pixel(px, y)) < 200)
+                    e.lastInk = y;
+        return e;
+    };
+    const Extent shortCard = extent(0), longCard = extent(1);
+    ASSERT_GE(shortCard.top, 0);
+    ASSERT_GT(shortCard.bottom, shortCard.top);
+    ASSERT_GT(longCard.bottom, longCard.top);
+    EXPECT_LT(shortCard.bottom - shortCard.top, longCard.bottom - longCard.top);
+    EXPECT_LE(shortCard.bottom - shortCard.lastInk, 12 + 8) << "no empty band under the preview";
+    EXPECT_LE(longCard.bottom - longCard.lastInk, 12 + 8);
+    EXPECT_NEAR((shortCard.top + shortCard.bottom) / 2.0, (longCard.top + longCard.bottom) / 2.0, 1.5)
+        << "the shorter card stands in the middle of its row";
+}
+
+// The card under the pointer grows to its lift over a short animation and comes back the same
+// way when the pointer moves on; with reduced motion it stays as it rests.
+TEST_F(LibraryScreenTest, ACardLiftsGraduallyUnderThePointer)
+{
+    const bool wasReduced = AccessibilitySettings::shared().reduceMotion();
+    AccessibilitySettings::shared().setReduceMotion(false);
+    const QDateTime now = QDateTime::currentDateTime();
+    tracked(QStringLiteral("First"), now.addSecs(-60));
+    tracked(QStringLiteral("Second"), now.addSecs(-120));
+    openLibrary();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(libraryView.get()));
+    QWidget* viewport = libraryView->grid()->viewport();
+    const auto centre = [&](int row) { return libraryView->cardRect(row).center().toPoint(); };
+    constexpr double lifted = InteractiveCardButton::maximumLift;
+
+    QTest::mouseMove(viewport, centre(0));
+    EXPECT_LT(libraryView->cardLift(0), lifted) << "not at once";
+    bool between = false;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const double lift = libraryView->cardLift(0);
+        between = between || (lift > 1.0 && lift < lifted);
+        return lift == lifted;
+    }, 3000));
+    EXPECT_TRUE(between) << "it grows through the sizes in between";
+    EXPECT_EQ(libraryView->cardLift(1), 1.0);
+
+    QTest::mouseMove(viewport, centre(1));
+    EXPECT_GT(libraryView->cardLift(0), 1.0) << "the card left behind eases back";
+    ASSERT_TRUE(test::pumpUntil([&] { return libraryView->cardLift(0) == 1.0 && libraryView->cardLift(1) == lifted; }, 3000));
+
+    AccessibilitySettings::shared().setReduceMotion(true);
+    QTest::mouseMove(viewport, centre(0));
+    settle();
+    EXPECT_EQ(libraryView->cardLift(0), 1.0);
+    EXPECT_EQ(libraryView->cardLift(1), 1.0);
+    AccessibilitySettings::shared().setReduceMotion(wasReduced);
 }
 
 TEST_F(LibraryScreenTest, SaysItIsLoadingUntilTheCatalogIsInInsteadOfOfferingAnEmptyLibrary)

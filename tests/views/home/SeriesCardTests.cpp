@@ -291,6 +291,10 @@ TEST_F(SeriesCardTest, LiftsOnHoverWithItsEdgeAsItRests)
     Stage stage;
     auto* card = new SeriesCard(*s, 0, 0, &stage);
     card->setGeometry(40, 40, 340, card->heightForWidth(340));
+    // The corner trash has no hover text of its own.
+    auto* deleteButton = card->findChild<QAbstractButton*>(QStringLiteral("deleteSeries"));
+    ASSERT_TRUE(deleteButton);
+    EXPECT_TRUE(deleteButton->toolTip().isEmpty()) << qPrintable(deleteButton->toolTip());
     pointerAway(stage);
     stage.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
