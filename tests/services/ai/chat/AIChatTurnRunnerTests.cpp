@@ -24,23 +24,34 @@ using namespace mirefell::test;
 
 namespace {
 
+// A store whose settings choose the OpenAI-compatible local server at `address` with one model.
+// The chat the runner opens is remembered in the shared settings; no other test may see it.
+struct LocalServerStore {
+    explicit LocalServerStore(const QString& address)
+    {
+        ChatSessionSelectionStore::setCurrentSessionID(std::nullopt);
+        container = openModelStore(folder.path() + QStringLiteral("/runner.store"));
+        if (!container)
+            return;
+        store::ModelContext& context = container->mainContext();
+        auto* s = context.create<AISettings>();
+        s->setProvider(AIProviderType::openAICompatibleLocal);
+        s->openAICompatibleLocalEndpoint = address;
+        s->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+        s->autoGenerateTitles = false;
+        if (!context.save())
+            container.reset();
+    }
+    ~LocalServerStore() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
+    TemporaryDataFolder folder;
+    std::unique_ptr<store::ModelContainer> container;
+};
+
 TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
 {
-    // The chat the runner opens is remembered in the shared settings; no other test may see it.
-    struct ForgetChat {
-        ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
-        ~ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
-    } forget;
-    TemporaryDataFolder folder;
-    auto container = openModelStore(folder.path() + QStringLiteral("/runner.store"));
-    ASSERT_TRUE(container);
-    store::ModelContext& context = container->mainContext();
-    auto* s = context.create<AISettings>();
-    s->setProvider(AIProviderType::openAICompatibleLocal);
-    s->openAICompatibleLocalEndpoint = server.baseAddress();
-    s->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
-    s->autoGenerateTitles = false;
-    ASSERT_TRUE(context.save());
+    LocalServerStore local(server.baseAddress());
+    ASSERT_TRUE(local.container);
+    store::ModelContext& context = local.container->mainContext();
     server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
     server.route(QStringLiteral("/v1/chat/completions"),
                  ScriptedResponse::events({sse(R"({"choices":[{"delta":{"content":"Here is Mara.\n"}}]})"),
@@ -75,20 +86,9 @@ TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
 // fetched again; only a turn without a model (or without a list) waits for the listing.
 TEST_F(AIProviderTest, ATurnWithAChosenModelDoesNotWaitForARunningListing)
 {
-    struct ForgetChat {
-        ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
-        ~ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
-    } forget;
-    TemporaryDataFolder folder;
-    auto container = openModelStore(folder.path() + QStringLiteral("/listing.store"));
-    ASSERT_TRUE(container);
-    store::ModelContext& context = container->mainContext();
-    auto* s = context.create<AISettings>();
-    s->setProvider(AIProviderType::openAICompatibleLocal);
-    s->openAICompatibleLocalEndpoint = server.baseAddress();
-    s->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
-    s->autoGenerateTitles = false;
-    ASSERT_TRUE(context.save());
+    LocalServerStore local(server.baseAddress());
+    ASSERT_TRUE(local.container);
+    store::ModelContext& context = local.container->mainContext();
     ScriptedResponse list = ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})");
     ScriptedResponse heldList = list;
     heldList.held = true;
