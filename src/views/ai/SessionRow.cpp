@@ -3,11 +3,13 @@
 #include "models/ai/ChatSession.h"
 #include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "views/components/RelativeTime.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -68,6 +70,7 @@ SessionRow::SessionRow(ChatSession* session, bool isSelected, std::function<void
     , m_onDelete(std::move(onDelete))
     , m_onPin(std::move(onPin))
 {
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
@@ -186,15 +189,43 @@ void SessionRow::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
+void SessionRow::keyPressEvent(QKeyEvent* event)
+{
+    // A row is a button: Return or Space presses it, as a click does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && event->modifiers() == Qt::NoModifier) {
+        if (m_onSelect)
+            m_onSelect();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SessionRow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SessionRow::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void SessionRow::paintEvent(QPaintEvent*)
 {
-    if (!m_isSelected)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(path, AppTheme::Colors::accentBackground.withOpacity(0.5).resolve(this));
+    if (m_isSelected) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(path, AppTheme::Colors::accentBackground.withOpacity(0.5).resolve(this));
+    }
+    // The ring only while the row holds the keyboard.
+    if (hasFocus())
+        ControlStyle::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), this, 12);
 }
 
 } // namespace mirefell

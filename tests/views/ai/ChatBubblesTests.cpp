@@ -20,7 +20,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextDocument>
+#include "support/Waiting.h"
+
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -365,6 +368,31 @@ TEST(SessionRowTest, SelectsOnPressAndOffersPinAndDeleteOnHover)
     QTest::mouseClick(row.deleteButton(), Qt::LeftButton);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(selected, 1);
+}
+
+// A row is a button from the keyboard too: Tab reaches it, and Return or Space picks the chat.
+TEST(SessionRowTest, TheKeyboardReachesARowAndPicksItsChat)
+{
+    ChatSession first(QStringLiteral("Harbour notes"));
+    ChatSession second(QStringLiteral("Lighthouse"));
+    int firstPicked = 0, secondPicked = 0;
+    QWidget list;
+    auto* column = new QVBoxLayout(&list);
+    auto* a = new SessionRow(&first, true, [&] { ++firstPicked; }, [] {}, [] {}, &list);
+    auto* b = new SessionRow(&second, false, [&] { ++secondPicked; }, [] {}, [] {}, &list);
+    column->addWidget(a);
+    column->addWidget(b);
+    list.show();
+    QApplication::setActiveWindow(&list);
+    a->setFocus();
+    ASSERT_TRUE(test::pumpUntil([&] { return a->hasFocus(); }));
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(firstPicked, 1);
+    QTest::keyClick(a, Qt::Key_Tab);
+    ASSERT_TRUE(test::pumpUntil([&] { return b->hasFocus(); }));
+    QTest::keyClick(b, Qt::Key_Space);
+    EXPECT_EQ(secondPicked, 1);
+    EXPECT_EQ(firstPicked, 1);
 }
 
 // A title is shown on one line whatever it holds, and a pinned chat's pin follows the title.
