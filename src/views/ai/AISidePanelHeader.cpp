@@ -31,7 +31,10 @@ AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool i
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(10);
-    auto* sparkles = new SymbolView(QStringLiteral("sparkles"), 18, AppTheme::Colors::accent);
+    // The symbol at the title-3 text size, so it grows and shrinks with the type ramp.
+    auto* sparkles = new SymbolView(QStringLiteral("sparkles"),
+                                    AppTheme::Typography::pointSize(AppTheme::Typography::TextStyle::title3),
+                                    AppTheme::Colors::accent);
     sparkles->setAccessibleName(QString());
     row->addWidget(sparkles);
     auto* titles = new QVBoxLayout;
