@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
 #include <QMenu>
 #include <QMenuBar>
@@ -278,11 +280,18 @@ TEST_F(ApplicationMenusTest, OpenDocumentIsIgnoredWhileAFileIsBeingRead)
     QAction* open = shell->window().findChild<QAction*>(QStringLiteral("openDocumentAction"));
     ASSERT_TRUE(open);
     FileImportEntry& import = shell->entry().fileImport();
-    // The read runs on a worker; its end reaches this thread only through the event loop.
+    // The read runs on a worker. Every worker is kept busy until the panel has been asked for, so
+    // the read is still waiting to run then, however fast the machine.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    QSemaphore gate;
+    for (int i = 0; i < workers; ++i)
+        pool.start([&gate] { gate.acquire(); });
     auto importing = import.handleFileImport({path});
     ASSERT_TRUE(import.isReading());
     open->trigger();
     EXPECT_EQ(shell->window().findChild<QFileDialog*>(), nullptr);
+    gate.release(workers);
     ASSERT_TRUE(test::awaitResult(std::move(importing)));
     EXPECT_FALSE(import.isReading());
     open->trigger();
